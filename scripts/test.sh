@@ -2,8 +2,9 @@
 # Installs what Orvanel needs, builds everything and runs every test: the
 # release build with all tests, then the same tests once more in random order
 # with twice the jobs (tests that share a folder or file race there), then the
-# sanitizer build with all tests, the windows' included. Run as root on
-# Debian 12; prints how long each step took.
+# sanitizer build with all tests, the windows' included, then the fuzz targets
+# built with clang-14, each seed run once. Run as root on Debian 12; prints
+# how long each step took.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -85,6 +86,11 @@ cmake --build --preset asan -j "$jobs"
 step "sanitizer build"
 ctest --preset asan -j "$jobs" || status=1
 step "sanitizer tests"
+
+# The fuzz targets built with clang-14 (libFuzzer), every input of their
+# corpora run once: the README's fuzz command keeps working.
+./scripts/fuzz.sh 0 "$jobs" || status=1
+step "fuzz targets"
 
 echo "time: all $(($(date +%s) - started)) s"
 exit $status

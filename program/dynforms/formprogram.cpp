@@ -36,6 +36,8 @@ void setVariable(const QString& name, const QString& value)
         mf->SetFieldValue(name, mf->LocalData(), value);
 }
 
+QString expandValue(const TOV_FormCommand* command, const QString& whole);
+
 int toIntZero(const QString& text)
 {
     bool ok = false;
@@ -123,7 +125,7 @@ TOV_FormText::TOV_FormText(TOV_Form* form, TOV_FormCommand* owner, const QString
 
 void TOV_FormText::Execute()
 {
-    if (!FForm->TakeSteps(FOwner))
+    if (!FForm->TakeSteps(FOwner) || !FForm->TakeOutput(FOwner, FText.size()))
         return;
     if (FForm->FDynamicFrame)
         FForm->FDynamicFrame->OVFormsCharData(FText);
@@ -167,12 +169,22 @@ void TOV_FormCommand::runChildren(bool stopOnMarks)
 
 void TOV_FormCommand::reportElement()
 {
+    if (!FForm->TakeOutput(this, attributeChars()))
+        return;
     TFormEventSink* sink = FForm->FDynamicFrame;
     if (sink)
         sink->OVFormsStartElement(FCommand, FAttribs);
     runChildren(false);
     if (sink)
         sink->OVFormsEndElement(FCommand);
+}
+
+qint64 TOV_FormCommand::attributeChars() const
+{
+    qint64 chars = FCommand.size();
+    for (const QString& line : FAttribs)
+        chars += line.size();
+    return chars;
 }
 
 void TOV_FormCommand::markUpTo(unsigned flag, const QString& stop1, const QString& stop2)
@@ -208,7 +220,7 @@ void TOV_FormCommand::executeCase()
 {
     if (!FOwner)
         return;
-    if (ExpandFormValue(FOwner->Attr(QStringLiteral("@value"))) != ExpandFormValue(Attr(QStringLiteral("@value"))))
+    if (expandValue(this, FOwner->Attr(QStringLiteral("@value"))) != expandValue(this, Attr(QStringLiteral("@value"))))
         return;
     FControlFlags = cfNone;
     runChildren(true);
@@ -217,10 +229,10 @@ void TOV_FormCommand::executeCase()
 void TOV_FormCommand::executeFor()
 {
     const QString var = Attr(QStringLiteral("@var"));
-    const int start = toIntZero(ExpandFormValue(Attr(QStringLiteral("@start"))));
-    const int end = toIntZero(ExpandFormValue(Attr(QStringLiteral("@end"))));
+    const int start = toIntZero(expandValue(this, Attr(QStringLiteral("@start"))));
+    const int end = toIntZero(expandValue(this, Attr(QStringLiteral("@end"))));
     bool ok = false;
-    int inc = ExpandFormValue(Attr(QStringLiteral("@increment"))).trimmed().toInt(&ok);
+    int inc = expandValue(this, Attr(QStringLiteral("@increment"))).trimmed().toInt(&ok);
     if (!ok)
         inc = 1;
     if (inc == 0)
@@ -250,6 +262,8 @@ void TOV_FormCommand::executeFormTitle()
     for (const auto& child : FCommandList)
         if (auto* t = dynamic_cast<TOV_FormText*>(child.get()))
             title += t->FText.trimmed();
+    if (!FForm->TakeOutput(this, attributeChars() + title.size()))
+        return;
     if (TFormEventSink* sink = FForm->FDynamicFrame) {
         QStringList attrs = FAttribs;
         attrs.append(QStringLiteral("title=") + title);
@@ -264,8 +278,8 @@ void TOV_FormCommand::Execute()
         return;
     const QString& c = FCommand;
     if (sameText(c, QStringLiteral("STATIC"))) {
-        const QString v = ExpandFormValue(Attr(QStringLiteral("@value")));
-        if (!v.isEmpty() && FForm->FDynamicFrame)
+        const QString v = expandValue(this, Attr(QStringLiteral("@value")));
+        if (!v.isEmpty() && FForm->TakeOutput(this, v.size()) && FForm->FDynamicFrame)
             FForm->FDynamicFrame->OVFormsCharData(v);
     } else if (sameText(c, QStringLiteral("if"))) {
         executeIf();
@@ -274,7 +288,7 @@ void TOV_FormCommand::Execute()
     } else if (sameText(c, QStringLiteral("case"))) {
         executeCase();
     } else if (sameText(c, QStringLiteral("set"))) {
-        setVariable(Attr(QStringLiteral("@var")), ExpandFormValue(Attr(QStringLiteral("@value"))));
+        setVariable(Attr(QStringLiteral("@var")), expandValue(this, Attr(QStringLiteral("@value"))));
     } else if (sameText(c, QStringLiteral("for"))) {
         executeFor();
     } else if (sameText(c, QStringLiteral("break"))) {
@@ -316,7 +330,7 @@ void TOV_IncludeCommand::Execute()
     if (!FForm->TakeSteps(this))
         return;
     const bool isTemplate = HasAttr(QStringLiteral("@template"));
-    const QString name = ExpandFormValue(Attr(isTemplate ? QStringLiteral("@template") : QStringLiteral("@plan")));
+    const QString name = expandValue(this, Attr(isTemplate ? QStringLiteral("@template") : QStringLiteral("@plan")));
     if (!mayInclude(name))
         return;
     if (name != FCachedFormName) {
@@ -416,15 +430,34 @@ void TOV_Form::Stop(const QString& message)
         FRefusal = message;
 }
 
+bool TOV_Form::Charged(bool taken)
+{
+    if (!taken) {
+        FErrors.append(FBudget.SpentText());
+        Stop(FBudget.SpentText());
+    }
+    return taken;
+}
+
 bool TOV_Form::TakeSteps(const TOV_FormCommand* command, qint64 steps)
 {
     if (FStopped)
         return false;
-    if (FBudget.Take(command ? command->FFileName : QString(), command ? command->FLine : 0, steps))
-        return true;
-    FErrors.append(FBudget.SpentText());
-    Stop(FBudget.SpentText());
-    return false;
+    return Charged(FBudget.Take(command ? command->FFileName : QString(), command ? command->FLine : 0, steps));
+}
+
+bool TOV_Form::TakeChars(const TOV_FormCommand* command, qint64 chars)
+{
+    if (FStopped)
+        return false;
+    return Charged(FBudget.TakeChars(command ? command->FFileName : QString(), command ? command->FLine : 0, chars));
+}
+
+bool TOV_Form::TakeOutput(const TOV_FormCommand* command, qint64 chars)
+{
+    if (FStopped)
+        return false;
+    return Charged(FBudget.TakeOutput(command ? command->FFileName : QString(), command ? command->FLine : 0, chars));
 }
 
 void TOV_Form::Execute(TFormEventSink* frame)
@@ -446,33 +479,84 @@ void TOV_Form::Execute(TFormEventSink* frame)
 
 // ---- Value expansion ------------------------------------------------------------
 
-QString ExpandFormValue(const QString& text)
+namespace {
+
+// A step of an expansion that waits for the value of the rest of the text.
+struct TPendingStep {
+    // How many "$" in a row; 0: an index into the list of the field `ref`.
+    qsizetype translations = 0;
+    QString ref;
+};
+
+// The expansion reads its text once from the front: a "$" or an index
+// stands before the rest of the text, whose value it needs; each is noted,
+// the rest is expanded, and the notes are applied innermost first. So a text
+// of thousands of "$" or nested indexes is neither copied nor recursed into
+// at each level. The characters it works through are charged to the run of
+// `command`, when there is one.
+QString expandValue(const TOV_FormCommand* command, const QString& whole)
 {
-    if (text.isEmpty())
-        return QString();
-    const QChar first = text.at(0);
-    if (first == u'$') {
-        const QString key = ExpandFormValue(text.mid(1));
-        return LocalizedText(QStringLiteral("DATA_TEXT"), key, key);
-    }
-    if (first == u'=') {
-        if (text.startsWith(QStringLiteral("=count("))) {
-            const QString ref = text.mid(7, text.size() - 8);
-            return QString::number(CommaTextToList(fieldValue(ref, true)).size());
+    auto charge = [command](qint64 chars) {
+        if (command)
+            command->FForm->TakeChars(command, chars);
+    };
+    charge(whole.size());
+    std::vector<TPendingStep> pending;
+    QStringView text(whole);
+    QString value;
+    for (bool rest = true; rest && !text.isEmpty();) {
+        rest = false;
+        const QChar first = text.at(0);
+        if (first == u'$') {
+            qsizetype n = 0;
+            while (n < text.size() && text.at(n) == u'$')
+                ++n;
+            pending.push_back({n, {}});
+            text = text.mid(n);
+            rest = true;
+        } else if (first == u'=') {
+            if (text.startsWith(QStringLiteral("=count("))) {
+                const QString list = fieldValue(text.mid(7, std::max<qsizetype>(0, text.size() - 8)).toString(), true);
+                charge(list.size());
+                value = QString::number(CommaTextToList(list).size());
+            }
+        } else if (first == u'@') {
+            const QStringView ref = text.mid(1);
+            const qsizetype br = ref.indexOf(u'[');
+            if (br >= 1) {
+                pending.push_back({0, ref.left(br).toString()});
+                // The index runs to the last character, which closes it.
+                text = ref.mid(br + 1, std::max<qsizetype>(0, ref.size() - br - 2));
+                rest = true;
+            } else {
+                value = fieldValue(ref.toString(), true);
+            }
+        } else {
+            value = text.toString();
         }
-        return QString();
     }
-    if (first == u'@') {
-        QString ref = text.mid(1);
-        const int br = ref.indexOf(u'[');
-        if (br >= 1) {
-            const QString index = ref.mid(br + 1, ref.size() - br - 2);
-            ref = ref.left(br);
-            const QStringList items = CommaTextToList(fieldValue(ref, true));
-            const int n = toIntZero(ExpandFormValue(index));
-            return n >= 1 && n <= items.size() ? items.at(n - 1) : QString();
+    for (auto step = pending.rbegin(); step != pending.rend(); ++step) {
+        if (step->translations == 0) {
+            const int n = toIntZero(value);
+            const QString list = fieldValue(step->ref, true);
+            charge(list.size());
+            const QStringList items = CommaTextToList(list);
+            value = n >= 1 && n <= items.size() ? items.at(n - 1) : QString();
+            continue;
         }
-        return fieldValue(ref, true);
+        // A translation that finds no other text gives its key: every
+        // further "$" would give it again.
+        for (qsizetype k = 0; k < step->translations; ++k) {
+            charge(value.size());
+            QString translated = LocalizedText(QStringLiteral("DATA_TEXT"), value, value);
+            if (translated == value)
+                break;
+            value = std::move(translated);
+        }
     }
-    return text;
+    return value;
 }
+
+} // namespace
+
+QString ExpandFormValue(const QString& text) { return expandValue(nullptr, text); }

@@ -83,6 +83,8 @@ public:
 protected:
     void runChildren(bool stopOnMarks);
     void reportElement();
+    // The characters of the name and attributes the frame receives.
+    qint64 attributeChars() const;
 
 private:
     void executeFor();
@@ -141,7 +143,12 @@ public:
     // Takes `steps` of the run's budget for `command`; false (the run
     // stopped, the budget's message the refusal) once it is spent.
     bool TakeSteps(const ovforms::TOV_FormCommand* command, qint64 steps = 1);
+    // As TakeSteps for the characters `command` works through, and before it
+    // reports `chars` characters to the frame (dynforms/templatebudget.h).
+    bool TakeChars(const ovforms::TOV_FormCommand* command, qint64 chars);
+    bool TakeOutput(const ovforms::TOV_FormCommand* command, qint64 chars);
     const TTemplateBudget& Budget() const { return FBudget; }
+    TTemplateBudget& Budget() { return FBudget; }
     // The template file whose absence ended the last run; empty when the
     // run went to its end.
     const QString& MissingTemplate() const { return FMissingTemplate; }
@@ -153,13 +160,15 @@ public:
     TFormEventSink* FDynamicFrame = nullptr;
     QStringList FErrors;
     int FIncludeDepth = 0;
-    TTemplateBudget FBudget{TTemplateBudget::kFormSteps};
+    TTemplateBudget FBudget{TTemplateBudget::kFormSteps, TTemplateBudget::kFormOutputChars};
     bool FStopped = false;
     QString FRefusal;
     QString FMissingTemplate;
 
 private:
     TOV_Form() = default;
+    // `taken`; when false the run stops with the budget's message.
+    bool Charged(bool taken);
 };
 
 // The value expansion of form attributes: "$K" translated (DATA_TEXT), "@F"

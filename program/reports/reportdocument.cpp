@@ -40,7 +40,7 @@ TOV_DocText::TOV_DocText(TOV_Document* document, TOV_DocCommand* owner, const QS
 void TOV_DocText::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
-    if (FDocument->TakeSteps(FOwner, TOV_Document::kStepsPerElement))
+    if (FDocument->TakeSteps(FOwner, TOV_Document::kStepsPerElement) && FDocument->TakeOutput(FOwner, FText.size()))
         OVLayoutDLL().rpt_printtext(dochandle, FText);
 }
 
@@ -49,7 +49,7 @@ TOV_DocXML::TOV_DocXML(TOV_Document* document, TOV_DocCommand* owner) : TOV_DocO
 void TOV_DocXML::Execute(lyt_dochandle dochandle)
 {
     FDocHandle = dochandle;
-    if (FDocument->TakeSteps(FOwner, TOV_Document::kStepsPerElement))
+    if (FDocument->TakeSteps(FOwner, TOV_Document::kStepsPerElement) && FDocument->TakeOutput(FOwner, FWriter.size()))
         OVLayoutDLL().rpt_printxml(dochandle, FWriter);
 }
 
@@ -115,7 +115,10 @@ void TOV_DocCommand::RunAsElement()
         const qsizetype eq = a.indexOf(u'=');
         QString name = a.left(eq);
         name.replace(u'-', u'_');
-        dll.rpt_setattribute(FDocHandle, name, ExpandValue(FDocument, a.mid(eq + 1)));
+        const QString value = ExpandValue(FDocument, a.mid(eq + 1));
+        if (!FDocument->TakeOutput(this, name.size() + value.size()))
+            break;
+        dll.rpt_setattribute(FDocHandle, name, value);
     }
     RunGuarded();
     dll.rpt_endelement(FDocHandle, FCommand);
@@ -135,6 +138,7 @@ void TOV_IncludeCommand::Execute(lyt_dochandle dochandle)
     FDocHandle = dochandle;
     if (!FDocument->TakeSteps(this))
         return;
+    const TRunningCommandScope running(FDocument, this);
     // A plan this program cannot turn into a template yet: said, not left
     // out quietly.
     const bool loaded = Load();
@@ -443,9 +447,10 @@ QString ReadField(TOV_Document* document, const QString& name)
 {
     QString value;
     bool found = false;
+    TGenericDataSet* ds = document ? document->ReportData() : nullptr;
     if (TOVMainForm* mf = MainForm())
-        mf->GetFieldValue(name, document->ReportData(), value, found);
-    else if (TGenericDataSet* ds = document->ReportData(); ds && !name.contains(u'.'))
+        mf->GetFieldValue(name, ds, value, found);
+    else if (ds && !name.contains(u'.'))
         value = ds->GetField(name, found);
     return value;
 }
@@ -485,66 +490,162 @@ QString StripReportData(const QString& name)
     return name.startsWith(prefix, Qt::CaseInsensitive) ? name.mid(prefix.size()) : name;
 }
 
-QString FieldReference(TOV_Document* document, const QString& text)
-{
-    QString name = text.mid(1);
-    QString index;
+// What a reference to a field names: "@name" or "@name[index]".
+struct TFieldName {
+    QString name;
+    QStringView index;
     bool indexed = false;
+};
+
+TFieldName SplitFieldReference(QStringView text)
+{
+    TFieldName f;
+    QStringView name = text.mid(1);
     const qsizetype open = name.indexOf(u'[');
     if (open >= 1) {
-        index = name.mid(open + 1, name.size() - open - 2);
+        // The index runs to the last character, which closes it.
+        f.index = name.mid(open + 1, std::max<qsizetype>(0, name.size() - open - 2));
         name = name.left(open);
-        indexed = true;
+        f.indexed = true;
     }
-    name = StripReportData(name);
-    static const QString guestPrefix = QStringLiteral("GUESTDATA.");
-    if (name.startsWith(guestPrefix, Qt::CaseInsensitive) && document->FCurrentContextGuest)
-        return document->FCurrentContextGuest->GetFieldValue(name.mid(guestPrefix.size()));
-    QString value = ReadField(document, name);
-    if (indexed) {
-        const int i = StrToIntDefault(ExpandValue(document, index), 0);
-        const QStringList items = ListItems(value);
-        value = (i >= 1 && i <= items.size()) ? items.at(i - 1) : QString();
-    }
-    return value;
+    f.name = StripReportData(name.toString());
+    return f;
 }
 
-QString Expression(TOV_Document* document, const QString& text)
-{
-    static const QString count = QStringLiteral("=count(");
-    static const QString concat = QStringLiteral("=concat(");
-    if (text.startsWith(count, Qt::CaseInsensitive)) {
-        const QString name = StripReportData(text.mid(count.size(), text.size() - count.size() - 1));
-        const QString value = ReadField(document, name);
-        return QString::number(ListItems(value).size());
-    }
-    if (text.startsWith(concat, Qt::CaseInsensitive)) {
-        const qsizetype comma = text.indexOf(u',', concat.size());
-        if (comma < 0)
-            return QStringLiteral("ERROR: ") + text;
-        const QString a = text.mid(concat.size(), comma - concat.size());
-        const QString b = text.mid(comma + 1, text.size() - comma - 2);
-        return ExpandValue(document, a) + ExpandValue(document, b);
-    }
-    return {};
-}
+// A step of an expansion that waits for the value of the rest of the text.
+struct TPendingStep {
+    enum TKind { Translate, Item, Prefix } kind;
+    // Translate: how many "$" in a row.
+    qsizetype count = 0;
+    // Item: the field whose list the value picks from.
+    QString name;
+    // Prefix: the expanded first part of a concat.
+    QString prefix;
+};
 
 } // namespace
 
-QString ExpandValue(TOV_Document* document, const QString& text)
+// An expansion reads its text once from the front. A "$", an index or the
+// second part of a concat stands before the rest of the text, whose value it
+// needs: each is noted, the rest is expanded, and the notes are applied
+// innermost first. So a text of thousands of "$" or nested indexes is
+// neither copied nor recursed into at each level; only the first part of a
+// concat, which holds no comma and so no concat of its own, is expanded on
+// its own.
+QString ExpandValue(TOV_Document* document, const QString& whole)
 {
-    if (text.isEmpty())
-        return {};
-    switch (text.at(0).unicode()) {
-    case u'$': {
-        const QString key = ExpandValue(document, text.mid(1));
-        return LocalizedText(QStringLiteral("DATA_TEXT"), key, key);
+    // Outside a document (a list's selections in a test) nothing is charged.
+    auto charge = [document](qint64 chars) {
+        if (document)
+            document->TakeChars(chars);
+    };
+    auto mayMake = [document](qint64 chars) { return !document || document->TakeValue(chars); };
+    charge(whole.size());
+    std::vector<TPendingStep> pending;
+    QStringView text(whole);
+    QString value;
+    for (bool rest = true; rest;) {
+        rest = false;
+        if (text.isEmpty())
+            break;
+        switch (text.at(0).unicode()) {
+        case u'$': {
+            qsizetype n = 0;
+            while (n < text.size() && text.at(n) == u'$')
+                ++n;
+            pending.push_back({TPendingStep::Translate, n, {}, {}});
+            text = text.mid(n);
+            rest = true;
+            break;
+        }
+        case u'\'': value = text.mid(1, std::max<qsizetype>(0, text.size() - 2)).toString(); break;
+        case u'=': {
+            static const QString count = QStringLiteral("=count(");
+            static const QString concat = QStringLiteral("=concat(");
+            if (text.startsWith(count, Qt::CaseInsensitive)) {
+                const QString name = StripReportData(
+                    text.mid(count.size(), std::max<qsizetype>(0, text.size() - count.size() - 1)).toString());
+                const QString list = ReadField(document, name);
+                charge(list.size());
+                value = QString::number(ListItems(list).size());
+            } else if (text.startsWith(concat, Qt::CaseInsensitive)) {
+                const qsizetype comma = text.indexOf(u',', concat.size());
+                if (comma < 0) {
+                    if (mayMake(7 + text.size()))
+                        value = QStringLiteral("ERROR: ") + text.toString();
+                    break;
+                }
+                pending.push_back({TPendingStep::Prefix,
+                                   0,
+                                   {},
+                                   ExpandValue(document, text.mid(concat.size(), comma - concat.size()).toString())});
+                text = text.mid(comma + 1, std::max<qsizetype>(0, text.size() - comma - 2));
+                rest = true;
+            }
+            break;
+        }
+        case u'@': {
+            TFieldName f = SplitFieldReference(text);
+            static const QString guestPrefix = QStringLiteral("GUESTDATA.");
+            if (f.name.startsWith(guestPrefix, Qt::CaseInsensitive) && document && document->FCurrentContextGuest) {
+                value = document->FCurrentContextGuest->GetFieldValue(f.name.mid(guestPrefix.size()));
+            } else if (f.indexed) {
+                pending.push_back({TPendingStep::Item, 0, std::move(f.name), {}});
+                text = f.index;
+                rest = true;
+            } else {
+                value = ReadField(document, f.name);
+            }
+            break;
+        }
+        default: value = text.toString();
+        }
     }
-    case u'\'': return text.mid(1, text.size() - 2);
-    case u'=': return Expression(document, text);
-    case u'@': return FieldReference(document, text);
-    default: return text;
+    // The notes, innermost first; the parts of concats in a row are joined
+    // at once.
+    QStringList parts;
+    auto join = [&]() {
+        if (parts.isEmpty())
+            return;
+        qsizetype size = value.size();
+        for (const QString& p : parts)
+            size += p.size();
+        QString joined;
+        if (mayMake(size)) {
+            joined.reserve(size);
+            for (auto p = parts.crbegin(); p != parts.crend(); ++p)
+                joined += *p;
+            joined += value;
+        }
+        value = joined;
+        parts.clear();
+    };
+    for (auto step = pending.rbegin(); step != pending.rend(); ++step) {
+        if (step->kind == TPendingStep::Prefix) {
+            parts << std::move(step->prefix);
+            continue;
+        }
+        join();
+        if (step->kind == TPendingStep::Item) {
+            const int i = StrToIntDefault(value, 0);
+            const QString list = ReadField(document, step->name);
+            charge(list.size());
+            const QStringList items = ListItems(list);
+            value = (i >= 1 && i <= items.size()) ? items.at(i - 1) : QString();
+        } else {
+            // A translation that finds no other text gives its key: every
+            // further "$" would give it again.
+            for (qsizetype k = 0; k < step->count; ++k) {
+                charge(value.size());
+                QString translated = LocalizedText(QStringLiteral("DATA_TEXT"), value, value);
+                if (translated == value)
+                    break;
+                value = std::move(translated);
+            }
+        }
     }
+    join();
+    return value;
 }
 
 float ReportLengthToMillimetres(const QString& text)
@@ -600,14 +701,71 @@ void TOV_Document::AddError(const QString& text)
         FErrors << text;
 }
 
+namespace {
+
+QString FileOf(const TOV_DocCommand* command) { return command ? command->FileName() : QString(); }
+qint64 LineOf(const TOV_DocCommand* command) { return command ? command->Line() : 0; }
+
+} // namespace
+
+bool TOV_Document::Charged(bool taken)
+{
+    if (!taken)
+        AddError(FBudget.SpentText());
+    return taken;
+}
+
 bool TOV_Document::TakeSteps(const TOV_DocCommand* command, qint64 steps)
 {
     if (FBudget.Spent())
         return false;
-    if (FBudget.Take(command ? command->FileName() : QString(), command ? command->Line() : 0, steps))
-        return true;
-    AddError(FBudget.SpentText());
-    return false;
+    return Charged(FBudget.Take(FileOf(command), LineOf(command), steps));
+}
+
+bool TOV_Document::TakeChars(qint64 chars)
+{
+    if (FBudget.Spent())
+        return false;
+    return Charged(FBudget.TakeChars(FileOf(FRunningCommand), LineOf(FRunningCommand), chars));
+}
+
+bool TOV_Document::TakeValue(qint64 chars)
+{
+    if (FBudget.Spent())
+        return false;
+    return Charged(FBudget.TakeValue(FileOf(FRunningCommand), LineOf(FRunningCommand), chars));
+}
+
+bool TOV_Document::TakeOutput(const TOV_DocCommand* command, qint64 chars)
+{
+    if (FBudget.Spent())
+        return false;
+    return Charged(FBudget.TakeOutput(FileOf(command), LineOf(command), chars));
+}
+
+bool TOV_Document::TakeHeld(const TOV_DocCommand* command, const QString& name, qint64 chars)
+{
+    if (FBudget.Spent())
+        return false;
+    qint64& held = FHeld[name.toUpper()];
+    if (chars - held > kMaxHeldChars - FHeldChars) {
+        Stop(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_HELD_LIMIT"),
+                              QStringLiteral("The template %s holds values of more than %d characters together (line "
+                                             "%d); the rest was left out."),
+                              {FileOf(command), kMaxHeldChars, LineOf(command)}));
+        return false;
+    }
+    FHeldChars += chars - held;
+    held = chars;
+    return true;
+}
+
+void TOV_Document::Stop(const QString& message)
+{
+    if (FBudget.Spent())
+        return;
+    FBudget.Stop(message);
+    AddError(message);
 }
 
 QString TemplateUnreadableText(const QString& file)

@@ -12,6 +12,7 @@
 #include "foundation/objectref.h"
 #include "ovlayout_api.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -211,8 +212,24 @@ public:
     // then stops where it is, and the error list names the template and
     // line.
     bool TakeSteps(const TOV_DocCommand* command, qint64 steps = 1);
+    // The characters of the run take their steps too, and their bounds stop
+    // the run as the steps do (dynforms/templatebudget.h); the message names
+    // the command that runs. TakeChars: characters worked through.
+    // TakeValue: before a value of `chars` characters is made. TakeOutput:
+    // before `chars` characters go to the library.
+    bool TakeChars(qint64 chars);
+    bool TakeValue(qint64 chars);
+    bool TakeOutput(const TOV_DocCommand* command, qint64 chars);
+    // Before `command` writes a value of `chars` characters into the field
+    // `name`: the fields this document writes hold at most kMaxHeldChars
+    // together, over all its runs (their values outlast the run).
+    bool TakeHeld(const TOV_DocCommand* command, const QString& name, qint64 chars);
+    static constexpr qint64 kMaxHeldChars = qint64(8) << 20;
+    // Stops the run with `message`.
+    void Stop(const QString& message);
     bool Stopped() const { return FBudget.Spent(); }
     const TTemplateBudget& Budget() const { return FBudget; }
+    TTemplateBudget& Budget() { return FBudget; }
 
     // ---- Run state -------------------------------------------------------
     TOV_Object* FCurrentContextObject = nullptr;
@@ -221,6 +238,8 @@ public:
     QString FCurrentRoomContextId;
     QString FCurrentTableContextId;
     QString FCurrentContextObjectId;
+    // The command that runs: charges made while it runs name its line.
+    const TOV_DocCommand* FRunningCommand = nullptr;
     TGuestReport* FCurrentGuestReport = nullptr;
     TSeatReport* FCurrentSeatReport = nullptr;
     float FPageWidth = 0, FPageHeight = 0;
@@ -232,6 +251,8 @@ private:
     // Runs the tree into a new PGX document; the UTF-8 PGX text.
     QByteArray RunToPgx();
     void ResetRunState();
+    // `taken`, after adding the budget's message to the errors when false.
+    bool Charged(bool taken);
 
     // What the includes of a run stopped by its budget read is dropped: a
     // report run again and again does not pile up what it read.
@@ -240,7 +261,29 @@ private:
     TRef<TOV_Report> FOwnerReport;
     std::unique_ptr<TOV_DocCommand> FDocRoot;
     QStringList FErrors;
-    TTemplateBudget FBudget{TTemplateBudget::kReportSteps};
+    TTemplateBudget FBudget{TTemplateBudget::kReportSteps, TTemplateBudget::kReportOutputChars};
+    // The size of each field the document wrote (by upper-case name), and
+    // their sum.
+    QHash<QString, qint64> FHeld;
+    qint64 FHeldChars = 0;
+};
+
+// Makes `command` the document's running command (FRunningCommand) for as
+// long as the scope lasts.
+class TRunningCommandScope {
+public:
+    TRunningCommandScope(TOV_Document* document, const TOV_DocCommand* command)
+        : FDocument(document), FOuter(document->FRunningCommand)
+    {
+        document->FRunningCommand = command;
+    }
+    ~TRunningCommandScope() { FDocument->FRunningCommand = FOuter; }
+    TRunningCommandScope(const TRunningCommandScope&) = delete;
+    TRunningCommandScope& operator=(const TRunningCommandScope&) = delete;
+
+private:
+    TOV_Document* FDocument;
+    const TOV_DocCommand* FOuter;
 };
 
 // The value of an attribute text: "$key" translated, "'text'" unquoted,

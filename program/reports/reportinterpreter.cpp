@@ -43,7 +43,25 @@ bool Is(const QString& command, const char* name)
 
 TEventDataset* EventOfReport() { return MainForm() ? MainForm()->EventData() : nullptr; }
 
-void Print(lyt_dochandle h, const QString& text) { OVLayoutDLL().rpt_printtext(h, text); }
+// Prints `text` for `command`, within the run's bound of output.
+void Print(const TOV_DocCommand* command, const QString& text)
+{
+    if (!text.isEmpty() && command->Document()->TakeOutput(command, text.size()))
+        OVLayoutDLL().rpt_printtext(command->DocHandle(), text);
+}
+
+// Writes `value` into the field `var` of the report's settings (or the data
+// set the name gives), within the bound of what the document's fields hold.
+void WriteField(const TOV_DocCommand* command, const QString& var, const QString& value)
+{
+    TOV_Document* doc = command->Document();
+    if (!doc->TakeHeld(command, var, value.size()))
+        return;
+    if (TOVMainForm* mf = MainForm())
+        mf->SetFieldValue(var, doc->ReportData(), value);
+    else if (TGenericDataSet* ds = doc->ReportData())
+        ds->SetField(var, value);
+}
 
 void PageFunction(lyt_dochandle h, const char* type)
 {
@@ -51,6 +69,26 @@ void PageFunction(lyt_dochandle h, const char* type)
     dll.rpt_startelement(h, QStringLiteral("pagefunc"));
     dll.rpt_setattribute(h, QStringLiteral("type"), QLatin1String(type));
     dll.rpt_endelement(h, QStringLiteral("pagefunc"));
+}
+
+// The largest amount <add> works with, in ten-thousandths: every amount up
+// to it is held by a double to the last of its four decimals, so a sum
+// neither wraps nor loses digits.
+constexpr qint64 kMaxAmount = 900000000000LL * 10000;
+
+// An amount of ten-thousandths in the system's notation, every digit kept.
+QString AmountText(qint64 amount)
+{
+    const QLocale locale;
+    const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
+    QString text = QString::number(magnitude / 10000);
+    if (const quint64 fraction = magnitude % 10000) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QChar(u'0'));
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        text += locale.decimalPoint() + digits;
+    }
+    return amount < 0 ? locale.negativeSign() + text : text;
 }
 
 } // namespace
@@ -61,6 +99,7 @@ void TOV_DocCommand::Execute(lyt_dochandle dochandle)
     TOV_Document* doc = FDocument;
     if (!doc->TakeSteps(this))
         return;
+    const TRunningCommandScope running(doc, this);
     const QString& c = FCommand;
     if (Is(c, "root")) {
         RunPlain();
@@ -72,10 +111,10 @@ void TOV_DocCommand::Execute(lyt_dochandle dochandle)
         RunForEach();
     } else if (Is(c, "room-desc")) {
         if (doc->FCurrentContextObject)
-            Print(dochandle, doc->FCurrentContextObject->EName());
+            Print(this, doc->FCurrentContextObject->EName());
     } else if (Is(c, "table-desc")) {
         if (doc->FCurrentContextObject && doc->FCurrentContextObject->IsTable())
-            Print(dochandle, doc->FCurrentContextObject->ETableID());
+            Print(this, doc->FCurrentContextObject->ETableID());
     } else if (Is(c, "GUESTLIST")) {
         RunGuestList(this);
     } else if (Is(c, "SEATLIST")) {
@@ -198,8 +237,9 @@ void TOV_DocCommand::RunFor()
     for (long long counter = start; increment > 0 ? counter <= end : counter >= end; counter += increment) {
         if (!FDocument->TakeSteps(this))
             break;
-        if (TGenericDataSet* ds = FDocument->ReportData())
-            ds->SetField(var, QString::number(counter));
+        const QString text = QString::number(counter);
+        if (TGenericDataSet* ds = FDocument->ReportData(); ds && FDocument->TakeHeld(this, var, text.size()))
+            ds->SetField(var, text);
         FControlFlags = cfNone;
         for (auto& child : FCommandList) {
             child->Execute(FDocHandle);
@@ -213,27 +253,25 @@ void TOV_DocCommand::RunFor()
     }
 }
 
-void TOV_DocCommand::RunSet()
-{
-    const QString var = Attribute(QStringLiteral("var"));
-    const QString value = Expanded(QStringLiteral("value"));
-    if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(var, FDocument->ReportData(), value);
-    else if (TGenericDataSet* ds = FDocument->ReportData())
-        ds->SetField(var, value);
-}
+void TOV_DocCommand::RunSet() { WriteField(this, Attribute(QStringLiteral("var")), Expanded(QStringLiteral("value"))); }
 
 void TOV_DocCommand::RunAdd()
 {
     const QString var = Attribute(QStringLiteral("var"));
-    const double current = StrToAmountDefault(ExpandValue(FDocument, u'@' + var), 0);
-    const double add = StrToAmountDefault(Expanded(QStringLiteral("value")), 0);
-    const long long sum = std::llround(current * 10000.0) + std::llround(add * 10000.0);
-    const QString value = QString::number(static_cast<double>(sum) / 10000.0, 'g', 15);
-    if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(var, FDocument->ReportData(), value);
-    else if (TGenericDataSet* ds = FDocument->ReportData())
-        ds->SetField(var, value);
+    // Amounts are whole ten-thousandths; an amount or a sum beyond the
+    // largest stops the run rather than wrap or lose its digits.
+    const qint64 current = std::llround(StrToAmountDefault(ExpandValue(FDocument, u'@' + var), 0) * 10000.0);
+    const qint64 add = std::llround(StrToAmountDefault(Expanded(QStringLiteral("value")), 0) * 10000.0);
+    auto beyond = [](qint64 amount) { return amount > kMaxAmount || amount < -kMaxAmount; };
+    qint64 sum = 0;
+    if (beyond(current) || beyond(add) || __builtin_add_overflow(current, add, &sum) || beyond(sum)) {
+        FDocument->Stop(LocalizedTextFmt(
+            QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_AMOUNT_LIMIT"),
+            QStringLiteral("The template %s adds up to more than %s (line %d); the rest was left out."),
+            {FFileName, AmountText(kMaxAmount), FLine}));
+        return;
+    }
+    WriteField(this, var, AmountText(sum));
 }
 
 void TOV_DocCommand::RunField()
@@ -256,7 +294,7 @@ void TOV_DocCommand::RunField()
             units = 0;
         value = MoneyText(units);
     }
-    Print(FDocHandle, value);
+    Print(this, value);
 }
 
 void TOV_DocCommand::RunExpand()
@@ -265,15 +303,15 @@ void TOV_DocCommand::RunExpand()
         return;
     const QString text = Expanded(QStringLiteral("value"));
     qsizetype at = 0;
-    while (at < text.size()) {
+    while (at < text.size() && !FDocument->Stopped()) {
         const qsizetype open = text.indexOf(u'{', at);
         const qsizetype close = open < 0 ? -1 : text.indexOf(u'}', open);
         if (close < 0) {
             // No further token (an unclosed "{" included): the rest as it is.
-            Print(FDocHandle, text.mid(at));
+            Print(this, text.mid(at));
             return;
         }
-        Print(FDocHandle, text.mid(at, open - at));
+        Print(this, text.mid(at, open - at));
         const QString token = text.mid(open, close - open + 1);
         const QString t = token.toLower();
         if (t == QLatin1String("{page}"))
@@ -283,22 +321,22 @@ void TOV_DocCommand::RunExpand()
         else if (t == QLatin1String("{pagecount}"))
             PageFunction(FDocHandle, "#t");
         else if (t == QLatin1String("{date}"))
-            Print(FDocHandle, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+            Print(this, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         else if (t == QLatin1String("{time}"))
-            Print(FDocHandle, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
+            Print(this, QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
         else if (t == QLatin1String("{reporttype}"))
-            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("$@REPORTDATA.RPT_TYPE")));
+            Print(this, ExpandValue(FDocument, QStringLiteral("$@REPORTDATA.RPT_TYPE")));
         else if (t == QLatin1String("{reporttitle}")) {
             // Reports of older files have no name among their settings: their
             // description is their name.
             QString title = ExpandValue(FDocument, QStringLiteral("@REPORTDATA.RPT_NAME"));
             if (title.isEmpty() && FDocument->OwnerReport())
                 title = FDocument->OwnerReport()->Description();
-            Print(FDocHandle, title);
+            Print(this, title);
         } else if (t == QLatin1String("{eventtitle}"))
-            Print(FDocHandle, ExpandValue(FDocument, QStringLiteral("@EVENTDATA.EVT_TITLE")));
+            Print(this, ExpandValue(FDocument, QStringLiteral("@EVENTDATA.EVT_TITLE")));
         else
-            Print(FDocHandle, token);
+            Print(this, token);
         at = close + 1;
     }
 }
@@ -388,6 +426,7 @@ void TOV_Document::ResetRunState()
     FCurrentRoomContextId.clear();
     FCurrentTableContextId.clear();
     FCurrentContextObjectId.clear();
+    FRunningCommand = nullptr;
     FPageWidth = FPageHeight = 0;
     FBodyMarginLeft = FBodyMarginTop = FBodyMarginRight = FBodyMarginBottom = 0;
 }

@@ -192,13 +192,13 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
                                        std::pair{QStringLiteral("WINDOW_QUICKENTRY"), ovwin::QuickEntry}}) {
         actions.Add(
             name,
-            [w, window](QAction* a) {
+            [w, window = window](QAction* a) {
                 QWidget* tool = w->ToolWindow(window);
                 w->ShowToolWindow(tool, a->isChecked());
                 if (tool && a->isChecked())
                     w->ShowDockPanel(nullptr, true, tool);
             },
-            [w, window](QAction* a) {
+            [w, window = window](QAction* a) {
                 QWidget* tool = w->ToolWindow(window);
                 a->setEnabled(tool != nullptr);
                 a->setChecked(w->ToolWindowShown(tool));

@@ -146,6 +146,50 @@ TEST_F(TemplateTest, DefinitionsBeyondTheReadersBoundsAreRefused)
     EXPECT_TRUE(form.Refusal().contains("entities expand")) << form.Refusal().toStdString();
 }
 
+// Values nested thousands deep expand in one pass over their text; what a
+// run reports to the frame has a bound, beyond which the run stops with its
+// file, line and the bound.
+TEST_F(TemplateTest, DeepValuesExpandInLinearTimeAndTheOutputIsBounded)
+{
+    const QString dollars(30000, '$');
+    QString indexes;
+    for (int i = 0; i < 10000; ++i)
+        indexes += "@X[";
+    indexes += "2" + QString(10000, ']');
+    const struct {
+        const char* what;
+        QString body;
+        QStringList texts; // what the frame receives, when the run goes to its end
+        int line;          // the line a stopped run names, or 0
+    } cases[] = {
+        {"thousands of $", "<STATIC value=\"" + dollars + "key\"/>", {"key"}, 0},
+        {"indexes nested deep", "<set var=\"X\" value=\"1,2\"/><STATIC value=\"" + indexes + "\"/>", {"2"}, 0},
+        {"a long text in a long loop",
+         "<for var=\"I\" start=\"1\" end=\"50000\">\n<STATIC value=\"" + QString(16384, 'x') + "\"/></for>",
+         {},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeForm("DEEP", "<form>\n" + c.body + "\n</form>");
+        TOV_Form form("DEEP");
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList texts = run(form);
+        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+        EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+        EXPECT_EQ(form.Stopped(), c.line != 0);
+        if (!c.line) {
+            EXPECT_EQ(texts, c.texts);
+            continue;
+        }
+        EXPECT_TRUE(form.Refusal().contains("DEEP_EN.xml")) << form.Refusal().toStdString();
+        EXPECT_TRUE(form.Refusal().contains(QString("line %1").arg(c.line))) << form.Refusal().toStdString();
+        EXPECT_TRUE(form.Refusal().contains(QString("more than %1 characters").arg(TTemplateBudget::kFormOutputChars)))
+            << form.Refusal().toStdString();
+    }
+}
+
 TEST_F(TemplateTest, BreakAndContinueTakeEffectWhenControlReturnsToTheLoopOrCase)
 {
     // The "if" runs its remaining children; the loop ends after it.

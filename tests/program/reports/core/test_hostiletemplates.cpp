@@ -1,7 +1,9 @@
 // Templates that would run without end: loops nested over the sample's
 // guests, includes fanning out over many templates, a template including
-// itself, a long body in a long loop. Each run stops within the bounds of
-// hostile input, says where it stopped, and the next run starts afresh.
+// itself, a long body in a long loop; values that double or nest thousands
+// deep, texts put out without end, sums beyond the largest amount. Each run
+// stops within the bounds of hostile input, says where it stopped, and the
+// next run starts afresh.
 
 #include "program/reports/reporttestenv.h"
 #include "support/hostileinput.h"
@@ -10,6 +12,7 @@
 #include "event/reportlist.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -120,4 +123,143 @@ TEST_F(HostileTemplates, AStoppedRunNamesTheLineItStoppedAt)
     EXPECT_TRUE(error.contains("NESTED_EN.xml")) << error.toStdString();
     // The inner loop (line 5 of the file) or its "set" (line 6).
     EXPECT_TRUE(error.contains("line 5") || error.contains("line 6")) << error.toStdString();
+}
+
+// Values that grow or nest: a value joined to itself in a loop, thousands of
+// "$" or nested indexes in one value, concats nested deep, a long text put
+// out in a long loop, many values grown side by side. Each expansion is
+// linear; a value or the output beyond its bound stops the run, naming the
+// template and line and the bound; values within them come out whole.
+TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
+{
+    const QByteArray dollars(30000, '$');
+    const QByteArray indexes = Repeat("@X[", 10000) + "2" + QByteArray(10000, ']');
+    const QByteArray concats = Repeat("=concat('a',", 2000) + "'b'" + QByteArray(2000, ')');
+    QByteArray grown;
+    for (int v = 1; v <= 200; ++v)
+        grown += QString("<set var=\"V%1\" value=\"'ab'\"/><for var=\"I\" start=\"1\" end=\"18\">"
+                         "<set var=\"V%1\" value=\"=concat(@V%1,@V%1)\"/></for>\n")
+                     .arg(v)
+                     .toUtf8();
+    // The template's body starts at line 4.
+    const struct {
+        const char* what;
+        QByteArray body;
+        QStringList texts;   // what the run prints, when it goes to its end
+        const char* stopped; // the message of a stopped run, or nullptr
+        qint64 bound;
+        int line;
+    } cases[] = {
+        {"a value doubled in a loop",
+         "<set var=\"X\" value=\"'ab'\"/>\n<for var=\"I\" start=\"1\" end=\"40\">\n"
+         "<set var=\"X\" value=\"=concat(@X,@X)\"/>\n</for>\n<BLOCK>after</BLOCK>",
+         {},
+         "makes a value of more than",
+         TTemplateBudget::kMaxValueChars,
+         6},
+        {"thousands of $",
+         "<set var=\"D\" value=\"" + dollars + "key\"/><BLOCK><OV_FIELD field-name=\"D\"/></BLOCK>",
+         {"key"},
+         nullptr,
+         0,
+         0},
+        {"indexes nested deep",
+         "<set var=\"X\" value=\"1,2\"/><set var=\"Y\" value=\"" + indexes +
+             "\"/><BLOCK><OV_FIELD field-name=\"Y\"/></BLOCK>",
+         {"2"},
+         nullptr,
+         0,
+         0},
+        {"concats nested deep",
+         "<set var=\"Y\" value=\"" + concats + "\"/><BLOCK><OV_FIELD field-name=\"Y\"/></BLOCK>",
+         {QString(2000, 'a') + 'b'},
+         nullptr,
+         0,
+         0},
+        {"a long text in a long loop",
+         "<for var=\"I\" start=\"1\" end=\"1000000\">\n<BLOCK>" + QByteArray(65536, 'x') + "</BLOCK></for>",
+         {},
+         "puts out more than",
+         TTemplateBudget::kReportOutputChars,
+         5},
+        {"many values grown", grown, {}, "holds values of more than", TOV_Document::kMaxHeldChars, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body.constData()));
+        for (int run = 0; run < 2; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const QStringList texts = PgxTexts(doc->Execute());
+            EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+            EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+            EXPECT_EQ(doc->Stopped(), c.stopped != nullptr);
+            if (!c.stopped) {
+                // (A long text comes in lines.)
+                EXPECT_TRUE(texts.join(QString()) == c.texts.join(QString()))
+                    << texts.join(QString()).left(100).toStdString();
+                EXPECT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
+                continue;
+            }
+            ASSERT_EQ(doc->Errors().size(), 1) << doc->Errors().join('\n').toStdString();
+            const QString error = doc->Errors().first();
+            EXPECT_TRUE(error.contains(c.stopped)) << error.toStdString();
+            EXPECT_TRUE(error.contains("template")) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::number(c.bound))) << error.toStdString();
+            if (c.line) {
+                EXPECT_TRUE(error.contains(QString("line %1").arg(c.line))) << error.toStdString();
+            }
+        }
+    }
+}
+
+// <add> sums amounts of four decimals; a sum beyond the largest amount that
+// reads back stops the run at the add rather than wrap, and the field keeps
+// its value. Sums within it keep every digit, in the system's notation.
+TEST_F(HostileTemplates, SumsBeyondTheLargestAmountStopTheRun)
+{
+    const struct {
+        const char* locale;
+        const char* start;
+        const char* add;
+        const char* sum; // nullptr: the run stops
+    } cases[] = {
+        {"C", "900000000000", "0.0001", nullptr},
+        {"C", "-900000000000", "-0.0001", nullptr},
+        {"C", "500000000000", "500000000000", nullptr},
+        {"C", "922337203685477", "922337203685477", nullptr},
+        {"C", "-922337203685477", "-922337203685477", nullptr},
+        {"C", "922337203685477", "-922337203685477", nullptr},
+        {"C", "900000000000", "-0.0001", "899999999999.9999"},
+        {"C", "1.25", "2.5", "3.75"},
+        {"C", "-1", "0.5", "-0.5"},
+        {"C", "123456789012.3456", "0.0001", "123456789012.3457"},
+        {"de_DE", "1,5", "1,25", "2,75"},
+    };
+    const QLocale before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " + " + c.add);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        report.FReportData()->SetField("S", c.start);
+        auto doc = TOV_Document::FromText(
+            &report,
+            ReportTemplate(QString("<BLOCK>before</BLOCK>\n<add var=\"S\" value=\"%1\"/>\n"
+                                   "<BLOCK><OV_FIELD field-name=\"S\"/></BLOCK>")
+                               .arg(c.add)
+                               .toUtf8()
+                               .constData()));
+        const QStringList texts = PgxTexts(doc->Execute());
+        QLocale::setDefault(before);
+        EXPECT_EQ(doc->Stopped(), c.sum == nullptr);
+        if (c.sum) {
+            EXPECT_EQ(texts, QStringList({"before", c.sum}));
+            continue;
+        }
+        EXPECT_EQ(texts, QStringList{"before"});
+        EXPECT_EQ(report.FReportData()->GetField("S"), c.start);
+        ASSERT_EQ(doc->Errors().size(), 1);
+        const QString error = doc->Errors().first();
+        EXPECT_TRUE(error.contains("900000000000")) << error.toStdString();
+        EXPECT_TRUE(error.contains("line 5")) << error.toStdString();
+    }
 }

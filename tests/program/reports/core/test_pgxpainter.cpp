@@ -127,8 +127,9 @@ TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
         ASSERT_GE(renderer.PageCount(), 1);
         const QImage page = RenderPgxPage(renderer, 0, 100);
         // The second page: the table goes on under the page header.
-        if (QByteArray(type) == "GUESTLIST_TABLE" && renderer.PageCount() > 1)
+        if (QByteArray(type) == "GUESTLIST_TABLE" && renderer.PageCount() > 1) {
             EXPECT_TRUE(RenderPgxPage(renderer, 1, 100).save(PicturesFolder() + "/report_guestlist_table_2.png"));
+        }
         EXPECT_TRUE(page.save(PicturesFolder() + "/report_" + QString::fromLatin1(type).toLower() + ".png"));
         // Something besides the white page is drawn.
         EXPECT_LT(MeanDifference(page, QImage(page.size(), QImage::Format_RGB32)), 254.9);

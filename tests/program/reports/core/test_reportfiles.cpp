@@ -64,14 +64,17 @@ TEST_F(ShippedReports, EveryReportTypeRunsCleanlyInBothLanguages)
             EXPECT_EQ(TakeLibraryErrors(), QString());
             const QStringList texts = PgxTexts(pgx);
             EXPECT_TRUE(texts.contains("Title of the report"));
-            if (QByteArray(lang) == "EN" && *r.expectEn)
+            if (QByteArray(lang) == "EN" && *r.expectEn) {
                 EXPECT_TRUE(texts.join(u'\n').contains(QString::fromUtf8(r.expectEn)))
                     << texts.join(u'|').left(400).toStdString();
-            if (QByteArray(r.type) == "ROOMPLAN")
+            }
+            if (QByteArray(r.type) == "ROOMPLAN") {
                 EXPECT_EQ(pgx.filter(QRegularExpression("^EO .* ROOM_0\\|")).size(), 1)
                     << pgx.filter("EO").join(u'\n').toStdString();
-            if (QByteArray(r.type) == "GUESTLIST_ALPHA")
+            }
+            if (QByteArray(r.type) == "GUESTLIST_ALPHA") {
                 EXPECT_TRUE(texts.contains(QString::number(event->GuestList()->count())));
+            }
         }
     }
 }

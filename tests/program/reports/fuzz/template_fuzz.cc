@@ -1,13 +1,20 @@
-// libFuzzer target of the report templates (built only on request, with a
-// compiler that supports -fsanitize=fuzzer, or replayed from corpus/ as a
-// test): the input is parsed as a report template and, when it parses, run
-// into the built layout library twice, as a preview runs a report again.
-// The program folder holds the shipped templates and forms, and a few
-// templates that include each other, so that includes of the input find
-// something to read. Every run must end within the run's budget.
+// libFuzzer target of the report and form templates (built only on request,
+// with a compiler that supports -fsanitize=fuzzer, or replayed from corpus/
+// as a test): the input is parsed as a report template and, when it parses,
+// run into the built layout library twice, as a preview runs a report
+// again; then it is parsed and run as a form program. The program folder
+// holds the shipped templates and forms, and a few templates that include
+// each other, so that includes of the input find something to read.
+//
+// Every run must end within its budget of steps and output. The runs take
+// smaller budgets than the program's: a step's work is bounded (its
+// characters are charged), so a small budget finds what a large one does,
+// at a pace at which the fuzzer gets somewhere; an input that still takes
+// seconds is a fault.
 //   cmake -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang ... &&
 //   cmake --build . --target fuzz_ov_reporttemplate && tests/fuzz_ov_reporttemplate
 
+#include "dynforms/formprogram.h"
 #include "event/reportlist.h"
 #include "foundation/ovexceptions.h"
 #include "platform/folders.h"
@@ -25,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -73,6 +81,18 @@ struct Environment {
 
 Environment* g_environment = nullptr;
 
+// The budgets of the fuzzed runs, and the processor time one input may take.
+constexpr qint64 kReportSteps = 5000;
+constexpr qint64 kFormSteps = 2000;
+constexpr double kSecondsPerInput = 3.0;
+
+// A run beyond its budget is a fault.
+void RequireWithin(const TTemplateBudget& budget)
+{
+    if (budget.Used() > budget.Limit() || budget.Output() > budget.OutputLimit())
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -86,26 +106,35 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::clock_t started = std::clock();
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     // Nothing of one input stays for the next: what a run sets lives in the
     // report's settings and the main window's local data.
     g_environment->prompts.clearRecord();
     g_environment->mainForm.LocalData()->Clear();
-    TOV_Report report{QStringLiteral("fuzz.xml"), QStringLiteral("Fuzz")};
-    std::unique_ptr<TOV_Document> doc;
-    try {
-        doc = TOV_Document::FromText(&report, text);
-    } catch (const EOvError&) {
-        return 0;
-    }
-    for (int run = 0; run < 2; ++run) {
+    {
+        TOV_Report report{QStringLiteral("fuzz.xml"), QStringLiteral("Fuzz")};
+        std::unique_ptr<TOV_Document> doc;
         try {
-            doc->Execute();
+            doc = TOV_Document::FromText(&report, text);
         } catch (const EOvError&) {
-            // A missing include ends the run; the next one starts afresh.
         }
-        if (doc->Budget().Used() > doc->Budget().Limit())
-            std::abort();
+        for (int run = 0; doc && run < 2; ++run) {
+            doc->Budget().SetLimit(kReportSteps);
+            try {
+                doc->Execute();
+            } catch (const EOvError&) {
+                // A missing include ends the run; the next one starts afresh.
+            }
+            RequireWithin(doc->Budget());
+        }
     }
+    g_environment->mainForm.LocalData()->Clear();
+    auto form = TOV_Form::FromText(QString::fromUtf8(text));
+    form->Budget().SetLimit(kFormSteps);
+    form->Execute(nullptr);
+    RequireWithin(form->Budget());
+    if (double(std::clock() - started) / CLOCKS_PER_SEC > kSecondsPerInput)
+        std::abort();
     return 0;
 }
