@@ -18,6 +18,7 @@
 
 #include "cards/cardlayouts.h"
 #include "cards/cardview.h"
+#include "controls/commandtable.h"
 #include "dynforms/dynframe.h"
 #include "roomview/roomwindow.h"
 
@@ -199,7 +200,8 @@ private:
     std::unique_ptr<TFormCardTextInput> FTextDialog;
     QAction* FNameValidate = nullptr;
 
-    QList<QAction*> FActions;
+    // The designer's commands; after each the window shows its state anew.
+    TCommandTable FCommands{this, [this] { UpdateActions(); }};
     QComboBox* CardLayoutCombo = nullptr;
     QComboBox* CardFormatCombo = nullptr;
     QComboBox* FontNameCombo = nullptr;
