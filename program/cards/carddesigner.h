@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -112,6 +113,10 @@ public:
     QAction* Action(const QString& name) const;
     QComboBox* LayoutBox() const { return CardLayoutCombo; }
     QComboBox* FormatBox() const { return CardFormatCombo; }
+    // The layout or format of an entry of its box; nullptr for none, and
+    // once the store let it go.
+    TOV_CardLayout* LayoutAt(int index) const;
+    TOV_CardFormat* FormatAt(int index) const;
     QComboBox* ZoomBox() const { return FZoomCombo; }
     QComboBox* FontNameBox() const { return FontNameCombo; }
     QComboBox* FontSizeBox() const { return FontSizeCombo; }
@@ -204,6 +209,9 @@ private:
     TCommandTable FCommands{this, [this] { UpdateActions(); }};
     QComboBox* CardLayoutCombo = nullptr;
     QComboBox* CardFormatCombo = nullptr;
+    // What the entries of the two boxes stand for, entry by entry.
+    std::vector<TRef<TOV_CardLayout>> FLayoutEntries;
+    std::vector<TRef<TOV_CardFormat>> FFormatEntries;
     QComboBox* FontNameCombo = nullptr;
     QComboBox* FontSizeCombo = nullptr;
     TColorPickCombo* ColorPickCombo1 = nullptr;
