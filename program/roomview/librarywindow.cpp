@@ -412,19 +412,17 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& k
 
     // Actions, tool bar and context menu.
     auto* styles = new QActionGroup(this);
-    QList<QAction*> styleActions{
-        addLibraryAction(QStringLiteral("LIB_VIEW_ICONS"), [this] { SetViewStyle(TLibraryViewStyle::Icons); })};
+    QList<QAction*> styleActions{FCommands.Add(
+        {QStringLiteral("LIB_VIEW_ICONS"), [this] { SetViewStyle(TLibraryViewStyle::Icons); }, {}, true})};
     if (kind.smallIcons)
-        styleActions << addLibraryAction(QStringLiteral("LIB_VIEW_SMALLICONS"),
-                                         [this] { SetViewStyle(TLibraryViewStyle::SmallIcons); });
-    styleActions << addLibraryAction(QStringLiteral("LIB_VIEW_DETAILS"),
-                                     [this] { SetViewStyle(TLibraryViewStyle::Details); });
-    for (QAction* a : styleActions) {
-        a->setCheckable(true);
+        styleActions << FCommands.Add(
+            {QStringLiteral("LIB_VIEW_SMALLICONS"), [this] { SetViewStyle(TLibraryViewStyle::SmallIcons); }, {}, true});
+    styleActions << FCommands.Add(
+        {QStringLiteral("LIB_VIEW_DETAILS"), [this] { SetViewStyle(TLibraryViewStyle::Details); }, {}, true});
+    for (QAction* a : styleActions)
         styles->addAction(a);
-    }
     styleActions.back()->setChecked(true);
-    QAction* viewStyle = addLibraryAction(QStringLiteral("LIBRARY_VIEWSTYLE"), {});
+    QAction* viewStyle = FCommands.Add({QStringLiteral("LIBRARY_VIEWSTYLE")});
     auto* styleMenu = new QMenu(this);
     styleMenu->addActions(styleActions);
     viewStyle->setMenu(styleMenu);
@@ -434,12 +432,11 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& k
 
     FContextMenu = new QMenu(this);
     FContextMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    FContextMenu->addAction(addLibraryAction(QStringLiteral("RENAME_FAVORITE"), [this] { RenameFavorite(); }));
-    FContextMenu->addAction(addLibraryAction(QStringLiteral("MODIFY_FAVORITE"), [this] { ModifyFavorite(); }));
-    FContextMenu->addAction(addLibraryAction(QStringLiteral("DELETE_FAVORITE"), [this] { DeleteFavorite(); }));
+    FContextMenu->addAction(FCommands.Add({QStringLiteral("RENAME_FAVORITE"), [this] { RenameFavorite(); }}));
+    FContextMenu->addAction(FCommands.Add({QStringLiteral("MODIFY_FAVORITE"), [this] { ModifyFavorite(); }}));
+    FContextMenu->addAction(FCommands.Add({QStringLiteral("DELETE_FAVORITE"), [this] { DeleteFavorite(); }}));
     // A user's own table opens in the table designer.
-    QAction* edit = addLibraryAction(QStringLiteral("EDIT_CUSTOMTABLE"), [this] { EditCustomTable(); });
-    FContextMenu->addAction(edit);
+    FContextMenu->addAction(FCommands.Add({QStringLiteral("EDIT_CUSTOMTABLE"), [this] { EditCustomTable(); }}));
 
     connect(FTabs, &QTabBar::currentChanged, this, [this] { UpdateListView(); });
 
@@ -467,27 +464,11 @@ void TFormLibraryBase::showEvent(QShowEvent* event)
     UpdateListView();
 }
 
-QAction* TFormLibraryBase::addLibraryAction(const QString& name, std::function<void()> run)
-{
-    auto* a = new QAction(this);
-    a->setObjectName(name);
-    if (run)
-        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    FActions << a;
-    return a;
-}
-
-QAction* TFormLibraryBase::FindAction(const QString& actname) const
-{
-    for (QAction* a : FActions)
-        if (a->objectName().compare(actname, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TFormLibraryBase::FindAction(const QString& actname) const { return FCommands.Find(actname); }
 
 void TFormLibraryBase::translate()
 {
-    for (QAction* a : FActions) {
+    for (QAction* a : FCommands.Actions()) {
         a->setText(actionCaption(a->objectName()));
         a->setToolTip(uiText("ACTION_HINTS", a->objectName(), a->text()));
         if (TOVMainForm* mf = MainForm())

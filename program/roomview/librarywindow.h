@@ -16,6 +16,7 @@
 // as it announces saved user objects and the progress of drawing a
 // category's thumbnails.
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "rooms/dragobjects.h"
 #include "roomview/roomwindows.h"
@@ -169,7 +170,6 @@ protected:
     virtual int drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const;
     // The selection changed or the list was clicked: the preview follows.
     virtual void previewChanged();
-    QAction* addLibraryAction(const QString& name, std::function<void()> run);
     // The text shown in the preview without a selected object.
     QString previewIdleText() const;
     QWidget* previewWidget() const;
@@ -190,7 +190,8 @@ private:
     QPointer<TRoomWindows> FRoomWindows;
     QStringList FCategories;
     QStringList FColumns;
-    QList<QAction*> FActions;
+    // The view styles and the favourite commands.
+    TCommandTable FCommands{this, {}};
     QImage FSizingImg;
     bool FProgressShown = false;
     QString FProgressForCategory;
