@@ -18,6 +18,7 @@
 
 #include "controls/commandtable.h"
 #include "controls/dockform.h"
+#include "foundation/objectref.h"
 #include "rooms/dragobjects.h"
 #include "roomview/roomwindows.h"
 
@@ -26,6 +27,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QAbstractItemView;
 class QAction;
@@ -83,7 +85,9 @@ private:
     TTableLibrary* FLibrary = nullptr;
     QString FCategory;
     QStringList FColumns;
-    QList<TOV_Object*> FObjects; // nullptr rows without column
+    // Handles: a row whose object the library freed reads nothing (the
+    // library's notice takes the row out); nullptr rows without column.
+    std::vector<TRef<TOV_Object>> FObjects;
     bool FSmallPictures = false;
     bool FCountSegmentSeats = false;
     TDragSourceType FSourceType = dsTableLibrary;
