@@ -528,13 +528,7 @@ void TBaseTreeviewFrame::DetachModel()
 
 TBaseTreeviewFrame::~TBaseTreeviewFrame() { DetachModel(); }
 
-QAction* TBaseTreeviewFrame::Action(const QString& name) const
-{
-    for (QAction* a : actions_)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TBaseTreeviewFrame::Action(const QString& name) const { return FCommands.Find(name); }
 
 void TBaseTreeviewFrame::ShowFindDialog(ov::TColor background)
 {
@@ -551,26 +545,6 @@ void TBaseTreeviewFrame::ShowFindDialog(ov::TColor background)
     FindDialog1->activateWindow();
 }
 
-QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<void(QAction*)> execute,
-                                            std::function<void(QAction*)> update, bool checkable)
-{
-    auto* a = new QAction(name, this);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    if (execute)
-        connect(a, &QAction::triggered, this, [a, execute] { execute(a); });
-    if (update)
-        updates_.insert(a, std::move(update));
-    actions_ << a;
-    TranslateFrameAction(a);
-    return a;
-}
-
-void TBaseTreeviewFrame::SetUpdateHandler(QAction* action, std::function<void(QAction*)> update)
-{
-    updates_.insert(action, std::move(update));
-}
-
 void TBaseTreeviewFrame::AdoptGuestFilterAction(QAction* action, TOV_FilterSet* filters)
 {
     auto* fa = dynamic_cast<TGuestFilterAction*>(action);
@@ -581,7 +555,7 @@ void TBaseTreeviewFrame::AdoptGuestFilterAction(QAction* action, TOV_FilterSet* 
     }
     const QString name = action->objectName();
     action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
-    AdoptAction(action, [fa](QAction*) { fa->Update(); });
+    FCommands.Adopt(action, [fa](QAction*) { fa->Update(); });
 }
 
 TOV_Filter* TBaseTreeviewFrame::FilterOfAction(QAction* sender, TOV_FilterSet* filters)
@@ -597,29 +571,9 @@ void TBaseTreeviewFrame::UpdateFilterAction(QAction* sender, const TOV_Filter* c
     sender->setChecked(fa && current && current->FilterID().compare(fa->FilterID(), Qt::CaseInsensitive) == 0);
 }
 
-void TBaseTreeviewFrame::AdoptAction(QAction* action, std::function<void(QAction*)> update)
-{
-    action->setParent(this);
-    actions_ << action;
-    if (update)
-        updates_.insert(action, std::move(update));
-}
+void TBaseTreeviewFrame::UpdateAction(QAction* action) { FCommands.Update(action); }
 
-void TBaseTreeviewFrame::UpdateAction(QAction* action)
-{
-    const auto it = updates_.constFind(action);
-    if (it != updates_.constEnd() && *it)
-        (*it)(action);
-}
-
-void TBaseTreeviewFrame::UpdateActions()
-{
-    for (QAction* a : actions_) {
-        const auto it = updates_.constFind(a);
-        if (it != updates_.constEnd() && *it)
-            (*it)(a);
-    }
-}
+void TBaseTreeviewFrame::UpdateActions() { FCommands.Update(); }
 
 void TBaseTreeviewFrame::FormCreate()
 {
@@ -631,24 +585,21 @@ void TBaseTreeviewFrame::FormCreate()
     caption_ = FCaptionID.isEmpty() ? QString()
                                     : LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
 
-    AddFrameAction(
-        QStringLiteral("SELECTCOLUMNS"), [this](QAction*) { SelectColumns(); },
-        [this](QAction* a) { a->setEnabled(columnFields_->Count() > 0); });
-    AddFrameAction(
-        QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { tree_->collapseAll(); },
-        [this](QAction* a) { a->setEnabled(HasTreeLevels()); });
-    AddFrameAction(
-        QStringLiteral("TREE_EXPANDALL"), [this](QAction*) { tree_->expandAll(); },
-        [this](QAction* a) { a->setEnabled(HasTreeLevels()); });
-    QAction* prev = AddFrameAction(
-        QStringLiteral("FINDGUEST_PREVIOUS"),
-        [this](QAction*) { SelectGuestByName(FindEdit->text(), sdAbove, SpeedButton1->isChecked(), true); },
-        [this](QAction* a) { a->setEnabled(FHasPrevResult); });
-    QAction* next = AddFrameAction(
-        QStringLiteral("FINDGUEST_NEXT"),
-        [this](QAction*) { SelectGuestByName(FindEdit->text(), sdBelow, SpeedButton1->isChecked(), true); },
-        [this](QAction* a) { a->setEnabled(FHasNextResult); });
-    AddFrameAction(QStringLiteral("FIND_MATCHCASE"), [this](QAction*) { UpdateFindState(); });
+    FCommands.Add({{QStringLiteral("SELECTCOLUMNS"), [this] { SelectColumns(); },
+                    [this](QAction* a) { a->setEnabled(columnFields_->Count() > 0); }},
+                   {QStringLiteral("TREE_COLLAPSEALL"), [this] { tree_->collapseAll(); },
+                    [this](QAction* a) { a->setEnabled(HasTreeLevels()); }},
+                   {QStringLiteral("TREE_EXPANDALL"), [this] { tree_->expandAll(); },
+                    [this](QAction* a) { a->setEnabled(HasTreeLevels()); }}});
+    QAction* prev = FCommands.Add(
+        {QStringLiteral("FINDGUEST_PREVIOUS"),
+         [this] { SelectGuestByName(FindEdit->text(), sdAbove, SpeedButton1->isChecked(), true); },
+         [this](QAction* a) { a->setEnabled(FHasPrevResult); }});
+    QAction* next = FCommands.Add(
+        {QStringLiteral("FINDGUEST_NEXT"),
+         [this] { SelectGuestByName(FindEdit->text(), sdBelow, SpeedButton1->isChecked(), true); },
+         [this](QAction* a) { a->setEnabled(FHasNextResult); }});
+    FCommands.Add({QStringLiteral("FIND_MATCHCASE"), [this] { UpdateFindState(); }});
     connect(UpButton, &QToolButton::clicked, prev, &QAction::trigger);
     connect(DownButton, &QToolButton::clicked, next, &QAction::trigger);
     connect(SpeedButton1, &QToolButton::toggled, this, [this] { UpdateFindState(); });
@@ -657,7 +608,7 @@ void TBaseTreeviewFrame::FormCreate()
     StyleToolbar();
     LoadColumnSettings();
     CreateColumnActions();
-    for (QAction* a : actions_)
+    for (QAction* a : FCommands.Actions())
         TranslateFrameAction(a);
     CreateColumns();
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -699,7 +650,7 @@ void TBaseTreeviewFrame::UpdateFormUIL()
 {
     caption_ = FCaptionID.isEmpty() ? QString()
                                     : LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
-    for (QAction* a : actions_)
+    for (QAction* a : FCommands.Actions())
         TranslateFrameAction(a);
     CreateColumns();
 }
@@ -822,27 +773,30 @@ void TBaseTreeviewFrame::CreateColumnActions()
 {
     for (int i = 0; i < 8; ++i) {
         const QString field = QStringLiteral("field") + QString::number(i);
-        QAction* a = AddFrameAction(FColumnActionPrefix + QStringLiteral("_") + field, {}, {}, true);
+        QAction* a = FCommands.Add(
+            {FColumnActionPrefix + QStringLiteral("_") + field,
+             [this](QAction* column) {
+                 SetColumnVisible(column->property("ovFieldName").toString(), column->isChecked());
+                 CreateColumns();
+             },
+             [this](QAction* column) {
+                 const QString name = column->property("ovFieldName").toString();
+                 TFieldItem* f = columnFields_->GetByName(name);
+                 if (!f) {
+                     column->setEnabled(false);
+                     column->setChecked(false);
+                     return;
+                 }
+                 column->setChecked(f->Visible());
+                 column->setEnabled(f->Enabled() && name.compare(QLatin1String("NAME"), Qt::CaseInsensitive) != 0 &&
+                                    name.compare(QLatin1String("NAME2"), Qt::CaseInsensitive) != 0);
+             },
+             true});
+        TranslateFrameAction(a);
         a->setProperty("ovColumnAction", true);
         a->setProperty("ovFieldName", field);
         a->setText(field);
         a->setVisible(false);
-        connect(a, &QAction::triggered, this, [this, a](bool checked) {
-            SetColumnVisible(a->property("ovFieldName").toString(), checked);
-            CreateColumns();
-        });
-        SetUpdateHandler(a, [this](QAction* act) {
-            const QString name = act->property("ovFieldName").toString();
-            TFieldItem* f = columnFields_->GetByName(name);
-            if (!f) {
-                act->setEnabled(false);
-                act->setChecked(false);
-                return;
-            }
-            act->setChecked(f->Visible());
-            act->setEnabled(f->Enabled() && name.compare(QLatin1String("NAME"), Qt::CaseInsensitive) != 0 &&
-                            name.compare(QLatin1String("NAME2"), Qt::CaseInsensitive) != 0);
-        });
         PopupMenu2->addAction(a);
     }
     // The column chooser below the columns.

@@ -8,6 +8,7 @@
 // The model holds one object reference per node and asks the frame for every
 // text, picture and sort key on demand; the view never copies the data.
 
+#include "controls/commandtable.h"
 #include "foundation/objectref.h"
 #include "platform/colour.h"
 
@@ -191,7 +192,7 @@ public:
 
     // The frame's own actions by name (column, find, filter actions ...).
     QAction* Action(const QString& name) const;
-    const QList<QAction*>& Actions() const { return actions_; }
+    const QList<QAction*>& Actions() const { return FCommands.Actions(); }
     // Runs every action's update handler (the idle update of the program).
     void UpdateActions();
     // Runs one action's update handler.
@@ -296,15 +297,9 @@ protected:
     // Rebuilds the header from the visible fields (first field at least
     // `firstMinWidth` wide) and fills the column list.
     void BuildHeaderColumns(int firstMinWidth);
-    // Adds an action to the frame's list with handlers.
-    QAction* AddFrameAction(const QString& name, std::function<void(QAction*)> execute,
-                            std::function<void(QAction*)> update = {}, bool checkable = false);
-    void SetUpdateHandler(QAction* action, std::function<void(QAction*)> update);
     // Concrete frames call it first in their destructor: the view stops
     // asking the frame while it is taken apart.
     void DetachModel();
-    // Takes an action made elsewhere into the frame's list (owned from then on).
-    void AdoptAction(QAction* action, std::function<void(QAction*)> update);
     // A filter action that a filter set makes for every filter and sorter
     // it holds: the guest-list filters become the frame's, any other is
     // deleted.
@@ -324,6 +319,9 @@ protected:
     QString FFindText;
     bool FHasNextResult = false;
     bool FHasPrevResult = false;
+    // The frame's commands: the base's (columns, finding), the concrete
+    // frame's and the filter actions it adopts.
+    TCommandTable FCommands{this, {}};
 
 private:
     void findEditChanged(const QString& text);
@@ -334,8 +332,6 @@ private:
 
     QTreeView* tree_ = nullptr;
     TTreeNodeModel* model_ = nullptr;
-    QList<QAction*> actions_;
-    QHash<QAction*, std::function<void(QAction*)>> updates_;
     std::unique_ptr<TFieldItems> columnFields_;
     QStringList columnlist_;
     QString caption_;
