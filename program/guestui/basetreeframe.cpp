@@ -190,8 +190,8 @@ TTreeNode* TTreeNodeModel::attach(TTreeNode* parent, int row, TTreeNode::TObject
     TTreeNode* raw = node.get();
     parent->children.insert(parent->children.begin() + row, std::move(node));
     ++nodeCount_;
-    if (const void* key = raw->Key())
-        byData_.insert(key, raw);
+    if (raw->key)
+        byData_.insert(raw->key, raw);
     return raw;
 }
 
@@ -222,18 +222,23 @@ TTreeNode* TTreeNodeModel::InsertNode(TTreeNode* parent, int row, TTreeNode::TOb
     return n;
 }
 
-TTreeNode* TTreeNodeModel::find(const void* key, TTreeNode::TKind kind) const
+TTreeNode* TTreeNodeModel::find(const void* address, TTreeNode::TKind kind) const
 {
-    TTreeNode* n = key ? byData_.value(key, nullptr) : nullptr;
-    return n && n->Kind() == kind ? n : nullptr;
+    TTreeNode* n = address ? byData_.value(address, nullptr) : nullptr;
+    return n && n->Kind() == kind && AddressOf(n->object) == address ? n : nullptr;
+}
+
+TTreeNode* TTreeNodeModel::NodeOfObject(const TTreeNode::TObject& object) const
+{
+    return find(AddressOf(object), static_cast<TTreeNode::TKind>(object.index()));
 }
 
 void TTreeNodeModel::forget(const TTreeNode* node)
 {
     for (const auto& child : node->children)
         forget(child.get());
-    if (const void* key = node->Key(); key && byData_.value(key) == node)
-        byData_.remove(key);
+    if (node->key && byData_.value(node->key) == node)
+        byData_.remove(node->key);
 }
 
 void TTreeNodeModel::RemoveNode(TTreeNode* node)
@@ -940,7 +945,7 @@ QList<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const
 TBaseTreeviewFrame::TViewState TBaseTreeviewFrame::SaveViewState() const
 {
     TViewState state;
-    auto ref = [](const TTreeNode* n) { return qMakePair(n->Key(), n->Kind()); };
+    auto ref = [](const TTreeNode* n) { return n->object; };
     for (const QModelIndex& i : tree_->selectionModel()->selectedRows())
         if (TTreeNode* n = model_->NodeOf(i))
             state.selected << ref(n);
@@ -956,15 +961,15 @@ void TBaseTreeviewFrame::RestoreViewState(const TViewState& state)
 {
     tree_->expandAll();
     for (const auto& c : state.collapsed)
-        if (TTreeNode* n = model_->NodeOfKey(c.first, c.second))
+        if (TTreeNode* n = model_->NodeOfObject(c))
             tree_->collapse(model_->IndexOf(n));
-    if (state.selected.isEmpty() && !state.current.first)
+    if (state.selected.isEmpty() && std::holds_alternative<std::monostate>(state.current))
         return;
     QItemSelection sel;
     for (const auto& s : state.selected)
-        if (TTreeNode* n = model_->NodeOfKey(s.first, s.second))
+        if (TTreeNode* n = model_->NodeOfObject(s))
             sel.select(model_->IndexOf(n), model_->IndexOf(n, model_->columnCount() - 1));
-    if (TTreeNode* n = model_->NodeOfKey(state.current.first, state.current.second))
+    if (TTreeNode* n = model_->NodeOfObject(state.current))
         tree_->selectionModel()->setCurrentIndex(model_->IndexOf(n), QItemSelectionModel::NoUpdate);
     tree_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }

@@ -53,7 +53,7 @@ struct TTableRef {
 // its children in shown order, hidden by the filter or not. The typed
 // accessors give the object when the node is of that kind, else nullptr.
 // Nodes hold handles: a node whose object went (its removal notice takes
-// the node first) stands for nothing.
+// the node first) stands for nothing, and no object is found at it.
 struct TTreeNode {
     enum TKind { nkNone = 0, nkGuest, nkGroup, nkTable, nkSeat };
     using TObject = std::variant<std::monostate, TRef<TOV_Guest>, TRef<TOV_GuestGroup>, TTableRef, TRef<TOV_Seat>>;
@@ -73,9 +73,6 @@ struct TTreeNode {
         return t ? t->table.get() : nullptr;
     }
     TOV_Seat* Seat() const { return get<TOV_Seat>(); }
-    // The object's address when the node was made (nullptr for none): the
-    // key of the model's lookup, never used to reach the object.
-    const void* Key() const { return key; }
     bool Visible() const { return !hidden && !(parent && parent->hidden); }
 
 private:
@@ -86,6 +83,8 @@ private:
         const TRef<T>* p = std::get_if<TRef<T>>(&object);
         return p ? p->get() : nullptr;
     }
+    // The object's address when the node was made (nullptr for none): where
+    // the model's lookup files the node, never used to reach the object.
     const void* key = nullptr;
 };
 
@@ -139,8 +138,8 @@ public:
     TTreeNode* NodeOfGroup(const TOV_GuestGroup* group) const { return find(group, TTreeNode::nkGroup); }
     TTreeNode* NodeOfTable(const TOV_Object* table) const { return find(table, TTreeNode::nkTable); }
     TTreeNode* NodeOfSeat(const TOV_Seat* seat) const { return find(seat, TTreeNode::nkSeat); }
-    // The node of the object of that kind (what TTreeNode::Key gives).
-    TTreeNode* NodeOfKey(const void* key, TTreeNode::TKind kind) const { return find(key, kind); }
+    // The node of the object a handle holds (nullptr once it went).
+    TTreeNode* NodeOfObject(const TTreeNode::TObject& object) const;
     QModelIndex IndexOf(const TTreeNode* node, int column = 0) const;
     // Every node in tree order (parents before their children).
     std::vector<TTreeNode*> AllNodes() const;
@@ -159,11 +158,15 @@ private:
     void sortChildren(TTreeNode* parent, int column, Qt::SortOrder order);
 
     void forget(const TTreeNode* node);
-    TTreeNode* find(const void* key, TTreeNode::TKind kind) const;
+    // The node that stands for the object at `address`: its handle must
+    // still read that object (a node left of an object that went is not
+    // the node of a new object at the same address).
+    TTreeNode* find(const void* address, TTreeNode::TKind kind) const;
     TTreeNode* attach(TTreeNode* parent, int row, TTreeNode::TObject object);
 
     TBaseTreeviewFrame* frame_;
     std::unique_ptr<TTreeNode> root_;
+    // The nodes by the address their object had when they were made.
     QHash<const void*, TTreeNode*> byData_;
     QStringList titles_;
     QList<int> alignments_;
@@ -240,13 +243,14 @@ public:
     // Whether the guest's names match the search text (the guest name search).
     static bool GuestMatches(TOV_Guest* guest, const QString& findname, bool matchcase);
 
-    // What the view shows beyond the nodes, by their objects: the selected
-    // and the current one and the collapsed parents. Kept across a whole
-    // rebuild of the nodes (objects that are gone are skipped).
+    // What the view shows beyond the nodes, by handles to their objects:
+    // the selected and the current one and the collapsed parents. Kept
+    // across a whole rebuild of the nodes (objects that are gone are
+    // skipped).
     struct TViewState {
-        QList<QPair<const void*, TTreeNode::TKind>> selected;
-        QPair<const void*, TTreeNode::TKind> current{nullptr, TTreeNode::nkNone};
-        QList<QPair<const void*, TTreeNode::TKind>> collapsed;
+        QList<TTreeNode::TObject> selected;
+        TTreeNode::TObject current;
+        QList<TTreeNode::TObject> collapsed;
     };
     TViewState SaveViewState() const;
     // Expands every parent but the collapsed ones and selects again.
