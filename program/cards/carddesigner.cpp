@@ -112,30 +112,10 @@ TFormCardDesigner::~TFormCardDesigner()
         FEditCardLayout->CardCanvas()->Notifier()->disconnect(this);
 }
 
-QAction* TFormCardDesigner::Action(const QString& name) const
-{
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TFormCardDesigner::Action(const QString& name) const { return FCommands.Find(name); }
 
 void TFormCardDesigner::createActions()
 {
-    auto add = [this](const char* name, std::function<void()> run, bool checkable = false) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        a->setCheckable(checkable);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        if (run)
-            connect(a, &QAction::triggered, this, [this, run] {
-                run();
-                UpdateActions();
-            });
-        addAction(a);
-        FActions << a;
-        return a;
-    };
     auto* tools = new QActionGroup(this);
     const struct {
         const char* name;
@@ -146,37 +126,79 @@ void TFormCardDesigner::createActions()
                     {"TOOL_IMAGEOBJECT", TCardEditMode::remImage}};
     for (const auto& t : toolList) {
         const TCardEditMode mode = t.mode;
-        tools->addAction(add(
-            t.name, [this, mode] { FOVView->SetCurrentEditMode(mode); }, true));
+        tools->addAction(
+            FCommands.Add({QLatin1String(t.name), [this, mode] { FOVView->SetCurrentEditMode(mode); },
+                           [this, mode](QAction* a) { a->setChecked(FOVView->CurrentEditMode() == mode); }, true}));
     }
-    for (const char* z : {"ONE_TO_FRONT", "ONE_TO_BACK", "TO_FRONT", "TO_BACK"}) {
-        const QString which = QLatin1String(z);
-        add(z, [this, which] { ZOrderExecute(which); });
+    // Forward while the selected object has a sibling in front of it,
+    // backward while one is behind it.
+    const struct {
+        const char* name;
+        bool forward;
+    } orders[] = {{"ONE_TO_FRONT", true}, {"ONE_TO_BACK", false}, {"TO_FRONT", true}, {"TO_BACK", false}};
+    for (const auto& o : orders) {
+        const QString which = QLatin1String(o.name);
+        FCommands.Add({which, [this, which] { ZOrderExecute(which); },
+                       [this, forward = o.forward](QAction* a) {
+                           TOV_CardObject* one = SingleSelected();
+                           const TOV_CardObject* parent = one ? one->EParent() : nullptr;
+                           a->setEnabled(parent &&
+                                         (forward ? parent->GetNextChild(one) : parent->GetPreviousChild(one)));
+                       }});
     }
-    add("SELECT_NEXT", {});
-    add("REMOVECARDOBJECT", [this] { REMOVECARDOBJECTExecute(); });
-    add("TEXT_PROPERTIES", [this] { TEXT_PROPERTIESExecute(); });
-    add("SAVE_SELECTION", [this] { SAVE_SELECTIONExecute(); });
-    add("GROUP_OBJECTS", [this] { GROUP_OBJECTSExecute(); });
-    add("UNGROUP_OBJECTS", [this] { UNGROUP_OBJECTSExecute(); });
-    add("DUPLICATE_SELECTION", [this] { FOVView->DuplicateSelection(); });
-    add("COPY_SELECTION", [this] { FOVView->CopySelectionToClipboard(); });
-    add("INSERT_FROM_CLIPBOARD", [this] { FOVView->PasteFromClipboard(); });
-    add("ROTATE_180", [this] { ROTATE_180Execute(); });
-    add(
-        "SHOW_GRID", [this] { FOVView->SetShowGrid(Action(QStringLiteral("SHOW_GRID"))->isChecked()); }, true);
-    add(
-        "SHOW_RULER",
-        [this] {
-            const bool on = Action(QStringLiteral("SHOW_RULER"))->isChecked();
-            showRulers(on);
-            FScrollBox->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
-        },
-        true);
-    for (const char* s : {"CARD_FONT_BOLD", "CARD_FONT_ITALIC", "CARD_FONT_UNDERLINE"}) {
-        const QString which = QLatin1String(s);
-        add(
-            s, [this, which] { FontStyleExecute(which); }, true);
+    auto selected = [this](int atLeast) {
+        return [this, atLeast](QAction* a) { a->setEnabled(FOVView->SelectionCount() >= atLeast); };
+    };
+    FCommands.Add({
+        {QStringLiteral("SELECT_NEXT")},
+        {QStringLiteral("REMOVECARDOBJECT"), [this] { REMOVECARDOBJECTExecute(); }, selected(1)},
+        {QStringLiteral("TEXT_PROPERTIES"), [this] { TEXT_PROPERTIESExecute(); },
+         [this](QAction* a) {
+             a->setVisible(FOVView->SelectionCount() == 1);
+             a->setEnabled(SingleText() != nullptr);
+         }},
+        {QStringLiteral("SAVE_SELECTION"), [this] { SAVE_SELECTIONExecute(); }, selected(1)},
+        {QStringLiteral("GROUP_OBJECTS"), [this] { GROUP_OBJECTSExecute(); }, selected(2)},
+        {QStringLiteral("UNGROUP_OBJECTS"), [this] { UNGROUP_OBJECTSExecute(); },
+         [this](QAction* a) {
+             TOV_CardObject* one = SingleSelected();
+             a->setEnabled(one && one->EObjType() == ovCardObjGroup);
+         }},
+        {QStringLiteral("DUPLICATE_SELECTION"), [this] { FOVView->DuplicateSelection(); },
+         [this](QAction* a) { a->setEnabled(FOVView->CanDuplicate()); }},
+        {QStringLiteral("COPY_SELECTION"), [this] { FOVView->CopySelectionToClipboard(); },
+         [this](QAction* a) { a->setEnabled(FOVView->CanCopy()); }},
+        {QStringLiteral("INSERT_FROM_CLIPBOARD"), [this] { FOVView->PasteFromClipboard(); },
+         [](QAction* a) { a->setEnabled(TOV_CardViewControl::ClipboardHasCardObjects()); }},
+        {QStringLiteral("ROTATE_180"), [this] { ROTATE_180Execute(); }, selected(1)},
+        {QStringLiteral("SHOW_GRID"), [this](QAction* a) { FOVView->SetShowGrid(a->isChecked()); },
+         [this](QAction* a) { a->setChecked(FOVView->ShowGrid()); }, true},
+        {QStringLiteral("SHOW_RULER"),
+         [this](QAction* a) {
+             const bool on = a->isChecked();
+             showRulers(on);
+             FScrollBox->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+         },
+         [this](QAction* a) { a->setChecked(FVertRuler->isVisibleTo(this)); }, true},
+    });
+    // A style the font chosen in the box does not offer is not offered.
+    const struct {
+        const char* name;
+        TCardFontStyle style;
+        bool TCardFontStyles::*has;
+    } styles[] = {{"CARD_FONT_BOLD", TCardFontStyle::Bold, &TCardFontStyles::bold},
+                  {"CARD_FONT_ITALIC", TCardFontStyle::Italic, &TCardFontStyles::italic},
+                  {"CARD_FONT_UNDERLINE", TCardFontStyle::Underline, &TCardFontStyles::underline}};
+    for (const auto& st : styles) {
+        const QString which = QLatin1String(st.name);
+        FCommands.Add({which, [this, which] { FontStyleExecute(which); },
+                       [this, style = st.style, has = st.has](QAction* a) {
+                           TOV_CardTextObject* text = SingleText();
+                           const bool offered = text && FontFamilyOffers(FontNameCombo->currentText(), style);
+                           a->setEnabled(offered);
+                           a->setChecked(offered && text->EFontStyle().*has);
+                       },
+                       true});
     }
     auto* aligns = new QActionGroup(this);
     const struct {
@@ -187,20 +209,52 @@ void TFormCardDesigner::createActions()
                      {"CARD_TEXTALIGN_CENTER", taCenter}};
     for (const auto& al : alignList) {
         const TAlignment alignment = al.alignment;
-        aligns->addAction(add(
-            al.name, [this, alignment] { AlignExecute(alignment); }, true));
+        aligns->addAction(FCommands.Add({QLatin1String(al.name), [this, alignment] { AlignExecute(alignment); },
+                                         [this, alignment](QAction* a) {
+                                             TOV_CardTextObject* text = SingleText();
+                                             a->setEnabled(text != nullptr);
+                                             if (text)
+                                                 a->setChecked(text->EAlignment() == alignment);
+                                         },
+                                         true}));
     }
-    for (const char* plain :
-         {"SEL_FONTCOLOR", "LABEL_FONT", "LABEL_FORMAT", "LABEL_ZOOM", "LABEL_DESIGN", "CARDFORMAT_NEW", "SEL_ROTATE"})
-        add(plain, {});
-    add("CARDLAYOUT_SAVE", [this] { CARDLAYOUT_SAVEExecute(); });
-    add("CARDLAYOUT_NEW", [this] { CARDLAYOUT_NEWExecute(); });
-    add("CARDLAYOUT_DELETE", [this] { CARDLAYOUT_DELETEExecute(); });
-    add("CARDFORMAT_EDIT", [this] { CARDFORMAT_EDITExecute(); });
-    FNameValidate = new TCardNameValidateAction(
+    auto withText = [this](QAction* a) { a->setEnabled(SingleText() != nullptr); };
+    FCommands.Add({
+        {QStringLiteral("SEL_FONTCOLOR"),
+         {},
+         [this](QAction* a) { a->setEnabled(FOVView->ObjTree() && SingleText()); }},
+        {QStringLiteral("LABEL_FONT"), {}, withText},
+        {QStringLiteral("LABEL_FORMAT")},
+        {QStringLiteral("LABEL_ZOOM")},
+        {QStringLiteral("LABEL_DESIGN")},
+        {QStringLiteral("CARDFORMAT_NEW")},
+        {QStringLiteral("SEL_ROTATE"), {}, [this](QAction* a) { a->setEnabled(FOVView->SelectionCount() == 1); }},
+        {QStringLiteral("CARDLAYOUT_SAVE"), [this] { CARDLAYOUT_SAVEExecute(); },
+         [this](QAction* a) { a->setEnabled(FModified); }},
+        {QStringLiteral("CARDLAYOUT_NEW"), [this] { CARDLAYOUT_NEWExecute(); }},
+        {QStringLiteral("CARDLAYOUT_DELETE"), [this] { CARDLAYOUT_DELETEExecute(); },
+         [this](QAction* a) { a->setEnabled(FSelCardLayout && FSelCardLayout->IsUserDef()); }},
+        {QStringLiteral("CARDFORMAT_EDIT"), [this] { CARDFORMAT_EDITExecute(); }},
+    });
+    // The boxes of the font row act on the one selected text and show its
+    // font; the status bar shows the selection's place and size.
+    FCommands.AddUpdate([this] {
+        TOV_CardTextObject* text = SingleText();
+        FontNameCombo->setEnabled(text != nullptr);
+        FontSizeCombo->setEnabled(text != nullptr);
+        ColorPickCombo1->setEnabled(text != nullptr);
+        if (text)
+            showFontOfSelection();
+    });
+    FCommands.AddUpdate([this] { statusBarUpdate(); });
+    // The commands' keys work in the designer and the controls in it.
+    for (QAction* a : FCommands.Actions()) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    FNameValidate = FCommands.Adopt(new TCardNameValidateAction(
         [this](const QString& n) { return FServices.store && FServices.store->Layouts().FindItemByName(n); },
-        QStringLiteral("CARDLAYOUTNAME_ALREADY_EXISTS"), this);
-    FActions << FNameValidate;
+        QStringLiteral("CARDLAYOUTNAME_ALREADY_EXISTS"), this));
     // The edit commands have the keys every editor has (the language files
     // may name others).
     const struct {
@@ -489,7 +543,7 @@ TFormCardTextInput* TFormCardDesigner::TextDialog()
 void TFormCardDesigner::UpdateFormUIL()
 {
     setWindowTitle(Caption(QStringLiteral("FORM_CAPTIONS"), FCaptionID));
-    for (QAction* a : FActions) {
+    for (QAction* a : FCommands.Actions()) {
         if (FServices.translateAction)
             FServices.translateAction(a);
         else
@@ -537,75 +591,7 @@ TOV_CardObject* TFormCardDesigner::SingleSelected()
     return sel.size() == 1 ? sel.first() : nullptr;
 }
 
-void TFormCardDesigner::UpdateActions()
-{
-    const int count = FOVView->SelectionCount();
-    TOV_CardObject* one = SingleSelected();
-    TOV_CardTextObject* text = SingleText();
-    auto set = [this](const char* name, bool enabled) { Action(QLatin1String(name))->setEnabled(enabled); };
-    const TOV_CardObject* parent = one ? one->EParent() : nullptr;
-    set("ONE_TO_FRONT", parent && parent->GetNextChild(one));
-    set("TO_FRONT", parent && parent->GetNextChild(one));
-    set("ONE_TO_BACK", parent && parent->GetPreviousChild(one));
-    set("TO_BACK", parent && parent->GetPreviousChild(one));
-    set("REMOVECARDOBJECT", count > 0);
-    Action(QStringLiteral("TEXT_PROPERTIES"))->setVisible(count == 1);
-    set("TEXT_PROPERTIES", text != nullptr);
-    set("SAVE_SELECTION", count > 0);
-    set("GROUP_OBJECTS", count > 1);
-    set("UNGROUP_OBJECTS", one && one->EObjType() == ovCardObjGroup);
-    set("DUPLICATE_SELECTION", FOVView->CanDuplicate());
-    set("COPY_SELECTION", FOVView->CanCopy());
-    set("INSERT_FROM_CLIPBOARD", TOV_CardViewControl::ClipboardHasCardObjects());
-    set("ROTATE_180", count > 0);
-    Action(QStringLiteral("SHOW_GRID"))->setChecked(FOVView->ShowGrid());
-    Action(QStringLiteral("SHOW_RULER"))->setChecked(FVertRuler->isVisibleTo(this));
-    // A style the font chosen in the box does not offer is not offered.
-    const QString family = text ? FontNameCombo->currentText() : QString();
-    const struct {
-        const char* name;
-        TCardFontStyle style;
-        bool has;
-    } styles[] = {{"CARD_FONT_BOLD", TCardFontStyle::Bold, text && text->EFontStyle().bold},
-                  {"CARD_FONT_ITALIC", TCardFontStyle::Italic, text && text->EFontStyle().italic},
-                  {"CARD_FONT_UNDERLINE", TCardFontStyle::Underline, text && text->EFontStyle().underline}};
-    for (const auto& s : styles) {
-        const bool offered = text && FontFamilyOffers(family, s.style);
-        set(s.name, offered);
-        Action(QLatin1String(s.name))->setChecked(s.has && offered);
-    }
-    const struct {
-        const char* name;
-        TAlignment alignment;
-    } aligns[] = {{"CARD_TEXTALIGN_LEFT", taLeftJustify},
-                  {"CARD_TEXTALIGN_RIGHT", taRightJustify},
-                  {"CARD_TEXTALIGN_CENTER", taCenter}};
-    for (const auto& a : aligns) {
-        set(a.name, text != nullptr);
-        if (text)
-            Action(QLatin1String(a.name))->setChecked(text->EAlignment() == a.alignment);
-    }
-    set("SEL_FONTCOLOR", FOVView->ObjTree() && text);
-    set("LABEL_FONT", text != nullptr);
-    FontNameCombo->setEnabled(text != nullptr);
-    FontSizeCombo->setEnabled(text != nullptr);
-    ColorPickCombo1->setEnabled(text != nullptr);
-    if (text)
-        showFontOfSelection();
-    set("CARDLAYOUT_SAVE", FModified);
-    set("CARDLAYOUT_DELETE", FSelCardLayout && FSelCardLayout->IsUserDef());
-    set("SEL_ROTATE", count == 1);
-    const struct {
-        const char* name;
-        TCardEditMode mode;
-    } tools[] = {{"TOOL_SELECT", TCardEditMode::remSelect},
-                 {"TOOL_TEXTOBJECT", TCardEditMode::remText},
-                 {"TOOL_FIELDOBJECT", TCardEditMode::remTextRect},
-                 {"TOOL_IMAGEOBJECT", TCardEditMode::remImage}};
-    for (const auto& t : tools)
-        Action(QLatin1String(t.name))->setChecked(FOVView->CurrentEditMode() == t.mode);
-    statusBarUpdate();
-}
+void TFormCardDesigner::UpdateActions() { FCommands.Update(); }
 
 void TFormCardDesigner::showFontOfSelection()
 {

@@ -18,6 +18,7 @@
 
 #include "cards/cardlayouts.h"
 #include "cards/cardview.h"
+#include "controls/commandtable.h"
 #include "dynforms/dynframe.h"
 #include "roomview/roomwindow.h"
 
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -111,6 +113,10 @@ public:
     QAction* Action(const QString& name) const;
     QComboBox* LayoutBox() const { return CardLayoutCombo; }
     QComboBox* FormatBox() const { return CardFormatCombo; }
+    // The layout or format of an entry of its box; nullptr for none, and
+    // once the store let it go.
+    TOV_CardLayout* LayoutAt(int index) const;
+    TOV_CardFormat* FormatAt(int index) const;
     QComboBox* ZoomBox() const { return FZoomCombo; }
     QComboBox* FontNameBox() const { return FontNameCombo; }
     QComboBox* FontSizeBox() const { return FontSizeCombo; }
@@ -199,9 +205,13 @@ private:
     std::unique_ptr<TFormCardTextInput> FTextDialog;
     QAction* FNameValidate = nullptr;
 
-    QList<QAction*> FActions;
+    // The designer's commands; after each the window shows its state anew.
+    TCommandTable FCommands{this, [this] { UpdateActions(); }};
     QComboBox* CardLayoutCombo = nullptr;
     QComboBox* CardFormatCombo = nullptr;
+    // What the entries of the two boxes stand for, entry by entry.
+    std::vector<TRef<TOV_CardLayout>> FLayoutEntries;
+    std::vector<TRef<TOV_CardFormat>> FFormatEntries;
     QComboBox* FontNameCombo = nullptr;
     QComboBox* FontSizeCombo = nullptr;
     TColorPickCombo* ColorPickCombo1 = nullptr;

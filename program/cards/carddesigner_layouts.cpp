@@ -66,10 +66,21 @@ bool TFormCardDesigner::SetCardLayout(TOV_CardLayout* layout)
     return true;
 }
 
+TOV_CardLayout* TFormCardDesigner::LayoutAt(int index) const
+{
+    return index >= 0 && index < static_cast<int>(FLayoutEntries.size()) ? FLayoutEntries[size_t(index)].get()
+                                                                         : nullptr;
+}
+
+TOV_CardFormat* TFormCardDesigner::FormatAt(int index) const
+{
+    return index >= 0 && index < static_cast<int>(FFormatEntries.size()) ? FFormatEntries[size_t(index)].get()
+                                                                         : nullptr;
+}
+
 void TFormCardDesigner::layoutComboSelect(int index)
 {
-    auto* layout = static_cast<TOV_CardLayout*>(CardLayoutCombo->itemData(index).value<void*>());
-    if (FServices.store && FServices.store->Layouts().IndexOf(layout) >= 0)
+    if (TOV_CardLayout* layout = LayoutAt(index))
         SetCardLayout(layout);
 }
 
@@ -77,11 +88,14 @@ void TFormCardDesigner::UpdateLayoutCombo()
 {
     const QSignalBlocker block(CardLayoutCombo);
     CardLayoutCombo->clear();
+    FLayoutEntries.clear();
     if (!FServices.store)
         return;
     TOV_CardLayouts& layouts = FServices.store->Layouts();
-    for (int i = 0; i < layouts.Count(); ++i)
-        CardLayoutCombo->addItem(layouts.At(i)->GetDisplayName(), QVariant::fromValue<void*>(layouts.At(i)));
+    for (int i = 0; i < layouts.Count(); ++i) {
+        FLayoutEntries.emplace_back(layouts.At(i));
+        CardLayoutCombo->addItem(layouts.At(i)->GetDisplayName());
+    }
     CardLayoutCombo->setCurrentIndex(FSelCardLayout ? layouts.IndexOf(FSelCardLayout) : -1);
 }
 
@@ -89,20 +103,22 @@ void TFormCardDesigner::UpdateFormatCombo()
 {
     const QSignalBlocker block(CardFormatCombo);
     CardFormatCombo->clear();
+    FFormatEntries.clear();
     if (!FServices.store)
         return;
     TOV_CardFormats& formats = FServices.store->Formats();
-    for (int i = 0; i < formats.Count(); ++i)
-        CardFormatCombo->addItem(formats.At(i)->Name(), QVariant::fromValue<void*>(formats.At(i)));
+    for (int i = 0; i < formats.Count(); ++i) {
+        FFormatEntries.emplace_back(formats.At(i));
+        CardFormatCombo->addItem(formats.At(i)->Name());
+    }
     CardFormatCombo->setCurrentIndex(FEditCardLayout->CardFormat() ? formats.IndexOf(FEditCardLayout->CardFormat())
                                                                    : -1);
 }
 
 void TFormCardDesigner::CardFormatComboSelect()
 {
-    const int index = CardFormatCombo->currentIndex();
-    auto* format = index >= 0 ? static_cast<TOV_CardFormat*>(CardFormatCombo->itemData(index).value<void*>()) : nullptr;
-    if (!FServices.store || FServices.store->Formats().IndexOf(format) < 0)
+    TOV_CardFormat* format = FormatAt(CardFormatCombo->currentIndex());
+    if (!format)
         return;
     const bool changed = format != FEditCardLayout->CardFormat();
     FEditCardLayout->SetCardFormat(format);

@@ -763,6 +763,7 @@ void TCardStore::RemoveFormat(TOV_CardFormat* format)
     for (int i = 0; i < FCardLayouts.Count(); ++i)
         if (FCardLayouts.At(i)->CardFormat() == format)
             FCardLayouts.At(i)->SetCardFormat(replacement);
+    format->ReleaseHolders();
     FCardFormats.Take(format).reset();
     UpdateAvailableCardFormats();
 }

@@ -28,7 +28,9 @@ class QIODevice;
 
 // ---- Formats ---------------------------------------------------------------------
 
-class TOV_CardFormat {
+// Windows hold a format of the store through a TRef: the store announces a
+// format that goes (formatAboutToBeRemoved) and clears the handles.
+class TOV_CardFormat : public TRefTarget {
 public:
     TOV_CardFormat();
     ~TOV_CardFormat();

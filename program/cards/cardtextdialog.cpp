@@ -72,10 +72,10 @@ TCardFontStyles TFormCardTextInput::EFontStyle() const
 void TFormCardTextInput::translateActions()
 {
     if (FTranslate)
-        FTranslate(FImages.get(), FActions);
+        FTranslate(FImages.get(), FCommands.Actions());
     else
         TTextDialogBase::translateActions();
-    for (QAction* a : FActions)
+    for (QAction* a : FCommands.Actions())
         EnsureCardActionIcon(a);
 }
 

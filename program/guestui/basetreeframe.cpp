@@ -190,8 +190,8 @@ TTreeNode* TTreeNodeModel::attach(TTreeNode* parent, int row, TTreeNode::TObject
     TTreeNode* raw = node.get();
     parent->children.insert(parent->children.begin() + row, std::move(node));
     ++nodeCount_;
-    if (const void* key = raw->Key())
-        byData_.insert(key, raw);
+    if (raw->key)
+        byData_.insert(raw->key, raw);
     return raw;
 }
 
@@ -222,18 +222,23 @@ TTreeNode* TTreeNodeModel::InsertNode(TTreeNode* parent, int row, TTreeNode::TOb
     return n;
 }
 
-TTreeNode* TTreeNodeModel::find(const void* key, TTreeNode::TKind kind) const
+TTreeNode* TTreeNodeModel::find(const void* address, TTreeNode::TKind kind) const
 {
-    TTreeNode* n = key ? byData_.value(key, nullptr) : nullptr;
-    return n && n->Kind() == kind ? n : nullptr;
+    TTreeNode* n = address ? byData_.value(address, nullptr) : nullptr;
+    return n && n->Kind() == kind && AddressOf(n->object) == address ? n : nullptr;
+}
+
+TTreeNode* TTreeNodeModel::NodeOfObject(const TTreeNode::TObject& object) const
+{
+    return find(AddressOf(object), static_cast<TTreeNode::TKind>(object.index()));
 }
 
 void TTreeNodeModel::forget(const TTreeNode* node)
 {
     for (const auto& child : node->children)
         forget(child.get());
-    if (const void* key = node->Key(); key && byData_.value(key) == node)
-        byData_.remove(key);
+    if (node->key && byData_.value(node->key) == node)
+        byData_.remove(node->key);
 }
 
 void TTreeNodeModel::RemoveNode(TTreeNode* node)
@@ -528,13 +533,7 @@ void TBaseTreeviewFrame::DetachModel()
 
 TBaseTreeviewFrame::~TBaseTreeviewFrame() { DetachModel(); }
 
-QAction* TBaseTreeviewFrame::Action(const QString& name) const
-{
-    for (QAction* a : actions_)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TBaseTreeviewFrame::Action(const QString& name) const { return FCommands.Find(name); }
 
 void TBaseTreeviewFrame::ShowFindDialog(ov::TColor background)
 {
@@ -551,26 +550,6 @@ void TBaseTreeviewFrame::ShowFindDialog(ov::TColor background)
     FindDialog1->activateWindow();
 }
 
-QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<void(QAction*)> execute,
-                                            std::function<void(QAction*)> update, bool checkable)
-{
-    auto* a = new QAction(name, this);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    if (execute)
-        connect(a, &QAction::triggered, this, [a, execute] { execute(a); });
-    if (update)
-        updates_.insert(a, std::move(update));
-    actions_ << a;
-    TranslateFrameAction(a);
-    return a;
-}
-
-void TBaseTreeviewFrame::SetUpdateHandler(QAction* action, std::function<void(QAction*)> update)
-{
-    updates_.insert(action, std::move(update));
-}
-
 void TBaseTreeviewFrame::AdoptGuestFilterAction(QAction* action, TOV_FilterSet* filters)
 {
     auto* fa = dynamic_cast<TGuestFilterAction*>(action);
@@ -581,7 +560,7 @@ void TBaseTreeviewFrame::AdoptGuestFilterAction(QAction* action, TOV_FilterSet* 
     }
     const QString name = action->objectName();
     action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
-    AdoptAction(action, [fa](QAction*) { fa->Update(); });
+    FCommands.Adopt(action, [fa](QAction*) { fa->Update(); });
 }
 
 TOV_Filter* TBaseTreeviewFrame::FilterOfAction(QAction* sender, TOV_FilterSet* filters)
@@ -597,29 +576,9 @@ void TBaseTreeviewFrame::UpdateFilterAction(QAction* sender, const TOV_Filter* c
     sender->setChecked(fa && current && current->FilterID().compare(fa->FilterID(), Qt::CaseInsensitive) == 0);
 }
 
-void TBaseTreeviewFrame::AdoptAction(QAction* action, std::function<void(QAction*)> update)
-{
-    action->setParent(this);
-    actions_ << action;
-    if (update)
-        updates_.insert(action, std::move(update));
-}
+void TBaseTreeviewFrame::UpdateAction(QAction* action) { FCommands.Update(action); }
 
-void TBaseTreeviewFrame::UpdateAction(QAction* action)
-{
-    const auto it = updates_.constFind(action);
-    if (it != updates_.constEnd() && *it)
-        (*it)(action);
-}
-
-void TBaseTreeviewFrame::UpdateActions()
-{
-    for (QAction* a : actions_) {
-        const auto it = updates_.constFind(a);
-        if (it != updates_.constEnd() && *it)
-            (*it)(a);
-    }
-}
+void TBaseTreeviewFrame::UpdateActions() { FCommands.Update(); }
 
 void TBaseTreeviewFrame::FormCreate()
 {
@@ -631,24 +590,21 @@ void TBaseTreeviewFrame::FormCreate()
     caption_ = FCaptionID.isEmpty() ? QString()
                                     : LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
 
-    AddFrameAction(
-        QStringLiteral("SELECTCOLUMNS"), [this](QAction*) { SelectColumns(); },
-        [this](QAction* a) { a->setEnabled(columnFields_->Count() > 0); });
-    AddFrameAction(
-        QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { tree_->collapseAll(); },
-        [this](QAction* a) { a->setEnabled(HasTreeLevels()); });
-    AddFrameAction(
-        QStringLiteral("TREE_EXPANDALL"), [this](QAction*) { tree_->expandAll(); },
-        [this](QAction* a) { a->setEnabled(HasTreeLevels()); });
-    QAction* prev = AddFrameAction(
-        QStringLiteral("FINDGUEST_PREVIOUS"),
-        [this](QAction*) { SelectGuestByName(FindEdit->text(), sdAbove, SpeedButton1->isChecked(), true); },
-        [this](QAction* a) { a->setEnabled(FHasPrevResult); });
-    QAction* next = AddFrameAction(
-        QStringLiteral("FINDGUEST_NEXT"),
-        [this](QAction*) { SelectGuestByName(FindEdit->text(), sdBelow, SpeedButton1->isChecked(), true); },
-        [this](QAction* a) { a->setEnabled(FHasNextResult); });
-    AddFrameAction(QStringLiteral("FIND_MATCHCASE"), [this](QAction*) { UpdateFindState(); });
+    FCommands.Add({{QStringLiteral("SELECTCOLUMNS"), [this] { SelectColumns(); },
+                    [this](QAction* a) { a->setEnabled(columnFields_->Count() > 0); }},
+                   {QStringLiteral("TREE_COLLAPSEALL"), [this] { tree_->collapseAll(); },
+                    [this](QAction* a) { a->setEnabled(HasTreeLevels()); }},
+                   {QStringLiteral("TREE_EXPANDALL"), [this] { tree_->expandAll(); },
+                    [this](QAction* a) { a->setEnabled(HasTreeLevels()); }}});
+    QAction* prev = FCommands.Add(
+        {QStringLiteral("FINDGUEST_PREVIOUS"),
+         [this] { SelectGuestByName(FindEdit->text(), sdAbove, SpeedButton1->isChecked(), true); },
+         [this](QAction* a) { a->setEnabled(FHasPrevResult); }});
+    QAction* next = FCommands.Add(
+        {QStringLiteral("FINDGUEST_NEXT"),
+         [this] { SelectGuestByName(FindEdit->text(), sdBelow, SpeedButton1->isChecked(), true); },
+         [this](QAction* a) { a->setEnabled(FHasNextResult); }});
+    FCommands.Add({QStringLiteral("FIND_MATCHCASE"), [this] { UpdateFindState(); }});
     connect(UpButton, &QToolButton::clicked, prev, &QAction::trigger);
     connect(DownButton, &QToolButton::clicked, next, &QAction::trigger);
     connect(SpeedButton1, &QToolButton::toggled, this, [this] { UpdateFindState(); });
@@ -657,7 +613,7 @@ void TBaseTreeviewFrame::FormCreate()
     StyleToolbar();
     LoadColumnSettings();
     CreateColumnActions();
-    for (QAction* a : actions_)
+    for (QAction* a : FCommands.Actions())
         TranslateFrameAction(a);
     CreateColumns();
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -699,7 +655,7 @@ void TBaseTreeviewFrame::UpdateFormUIL()
 {
     caption_ = FCaptionID.isEmpty() ? QString()
                                     : LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
-    for (QAction* a : actions_)
+    for (QAction* a : FCommands.Actions())
         TranslateFrameAction(a);
     CreateColumns();
 }
@@ -822,27 +778,30 @@ void TBaseTreeviewFrame::CreateColumnActions()
 {
     for (int i = 0; i < 8; ++i) {
         const QString field = QStringLiteral("field") + QString::number(i);
-        QAction* a = AddFrameAction(FColumnActionPrefix + QStringLiteral("_") + field, {}, {}, true);
+        QAction* a = FCommands.Add(
+            {FColumnActionPrefix + QStringLiteral("_") + field,
+             [this](QAction* column) {
+                 SetColumnVisible(column->property("ovFieldName").toString(), column->isChecked());
+                 CreateColumns();
+             },
+             [this](QAction* column) {
+                 const QString name = column->property("ovFieldName").toString();
+                 TFieldItem* f = columnFields_->GetByName(name);
+                 if (!f) {
+                     column->setEnabled(false);
+                     column->setChecked(false);
+                     return;
+                 }
+                 column->setChecked(f->Visible());
+                 column->setEnabled(f->Enabled() && name.compare(QLatin1String("NAME"), Qt::CaseInsensitive) != 0 &&
+                                    name.compare(QLatin1String("NAME2"), Qt::CaseInsensitive) != 0);
+             },
+             true});
+        TranslateFrameAction(a);
         a->setProperty("ovColumnAction", true);
         a->setProperty("ovFieldName", field);
         a->setText(field);
         a->setVisible(false);
-        connect(a, &QAction::triggered, this, [this, a](bool checked) {
-            SetColumnVisible(a->property("ovFieldName").toString(), checked);
-            CreateColumns();
-        });
-        SetUpdateHandler(a, [this](QAction* act) {
-            const QString name = act->property("ovFieldName").toString();
-            TFieldItem* f = columnFields_->GetByName(name);
-            if (!f) {
-                act->setEnabled(false);
-                act->setChecked(false);
-                return;
-            }
-            act->setChecked(f->Visible());
-            act->setEnabled(f->Enabled() && name.compare(QLatin1String("NAME"), Qt::CaseInsensitive) != 0 &&
-                            name.compare(QLatin1String("NAME2"), Qt::CaseInsensitive) != 0);
-        });
         PopupMenu2->addAction(a);
     }
     // The column chooser below the columns.
@@ -986,7 +945,7 @@ QList<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const
 TBaseTreeviewFrame::TViewState TBaseTreeviewFrame::SaveViewState() const
 {
     TViewState state;
-    auto ref = [](const TTreeNode* n) { return qMakePair(n->Key(), n->Kind()); };
+    auto ref = [](const TTreeNode* n) { return n->object; };
     for (const QModelIndex& i : tree_->selectionModel()->selectedRows())
         if (TTreeNode* n = model_->NodeOf(i))
             state.selected << ref(n);
@@ -1002,15 +961,15 @@ void TBaseTreeviewFrame::RestoreViewState(const TViewState& state)
 {
     tree_->expandAll();
     for (const auto& c : state.collapsed)
-        if (TTreeNode* n = model_->NodeOfKey(c.first, c.second))
+        if (TTreeNode* n = model_->NodeOfObject(c))
             tree_->collapse(model_->IndexOf(n));
-    if (state.selected.isEmpty() && !state.current.first)
+    if (state.selected.isEmpty() && std::holds_alternative<std::monostate>(state.current))
         return;
     QItemSelection sel;
     for (const auto& s : state.selected)
-        if (TTreeNode* n = model_->NodeOfKey(s.first, s.second))
+        if (TTreeNode* n = model_->NodeOfObject(s))
             sel.select(model_->IndexOf(n), model_->IndexOf(n, model_->columnCount() - 1));
-    if (TTreeNode* n = model_->NodeOfKey(state.current.first, state.current.second))
+    if (TTreeNode* n = model_->NodeOfObject(state.current))
         tree_->selectionModel()->setCurrentIndex(model_->IndexOf(n), QItemSelectionModel::NoUpdate);
     tree_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }

@@ -8,6 +8,7 @@
 // The model holds one object reference per node and asks the frame for every
 // text, picture and sort key on demand; the view never copies the data.
 
+#include "controls/commandtable.h"
 #include "foundation/objectref.h"
 #include "platform/colour.h"
 
@@ -52,7 +53,7 @@ struct TTableRef {
 // its children in shown order, hidden by the filter or not. The typed
 // accessors give the object when the node is of that kind, else nullptr.
 // Nodes hold handles: a node whose object went (its removal notice takes
-// the node first) stands for nothing.
+// the node first) stands for nothing, and no object is found at it.
 struct TTreeNode {
     enum TKind { nkNone = 0, nkGuest, nkGroup, nkTable, nkSeat };
     using TObject = std::variant<std::monostate, TRef<TOV_Guest>, TRef<TOV_GuestGroup>, TTableRef, TRef<TOV_Seat>>;
@@ -72,9 +73,6 @@ struct TTreeNode {
         return t ? t->table.get() : nullptr;
     }
     TOV_Seat* Seat() const { return get<TOV_Seat>(); }
-    // The object's address when the node was made (nullptr for none): the
-    // key of the model's lookup, never used to reach the object.
-    const void* Key() const { return key; }
     bool Visible() const { return !hidden && !(parent && parent->hidden); }
 
 private:
@@ -85,6 +83,8 @@ private:
         const TRef<T>* p = std::get_if<TRef<T>>(&object);
         return p ? p->get() : nullptr;
     }
+    // The object's address when the node was made (nullptr for none): where
+    // the model's lookup files the node, never used to reach the object.
     const void* key = nullptr;
 };
 
@@ -138,8 +138,8 @@ public:
     TTreeNode* NodeOfGroup(const TOV_GuestGroup* group) const { return find(group, TTreeNode::nkGroup); }
     TTreeNode* NodeOfTable(const TOV_Object* table) const { return find(table, TTreeNode::nkTable); }
     TTreeNode* NodeOfSeat(const TOV_Seat* seat) const { return find(seat, TTreeNode::nkSeat); }
-    // The node of the object of that kind (what TTreeNode::Key gives).
-    TTreeNode* NodeOfKey(const void* key, TTreeNode::TKind kind) const { return find(key, kind); }
+    // The node of the object a handle holds (nullptr once it went).
+    TTreeNode* NodeOfObject(const TTreeNode::TObject& object) const;
     QModelIndex IndexOf(const TTreeNode* node, int column = 0) const;
     // Every node in tree order (parents before their children).
     std::vector<TTreeNode*> AllNodes() const;
@@ -158,11 +158,15 @@ private:
     void sortChildren(TTreeNode* parent, int column, Qt::SortOrder order);
 
     void forget(const TTreeNode* node);
-    TTreeNode* find(const void* key, TTreeNode::TKind kind) const;
+    // The node that stands for the object at `address`: its handle must
+    // still read that object (a node left of an object that went is not
+    // the node of a new object at the same address).
+    TTreeNode* find(const void* address, TTreeNode::TKind kind) const;
     TTreeNode* attach(TTreeNode* parent, int row, TTreeNode::TObject object);
 
     TBaseTreeviewFrame* frame_;
     std::unique_ptr<TTreeNode> root_;
+    // The nodes by the address their object had when they were made.
     QHash<const void*, TTreeNode*> byData_;
     QStringList titles_;
     QList<int> alignments_;
@@ -191,7 +195,7 @@ public:
 
     // The frame's own actions by name (column, find, filter actions ...).
     QAction* Action(const QString& name) const;
-    const QList<QAction*>& Actions() const { return actions_; }
+    const QList<QAction*>& Actions() const { return FCommands.Actions(); }
     // Runs every action's update handler (the idle update of the program).
     void UpdateActions();
     // Runs one action's update handler.
@@ -239,13 +243,14 @@ public:
     // Whether the guest's names match the search text (the guest name search).
     static bool GuestMatches(TOV_Guest* guest, const QString& findname, bool matchcase);
 
-    // What the view shows beyond the nodes, by their objects: the selected
-    // and the current one and the collapsed parents. Kept across a whole
-    // rebuild of the nodes (objects that are gone are skipped).
+    // What the view shows beyond the nodes, by handles to their objects:
+    // the selected and the current one and the collapsed parents. Kept
+    // across a whole rebuild of the nodes (objects that are gone are
+    // skipped).
     struct TViewState {
-        QList<QPair<const void*, TTreeNode::TKind>> selected;
-        QPair<const void*, TTreeNode::TKind> current{nullptr, TTreeNode::nkNone};
-        QList<QPair<const void*, TTreeNode::TKind>> collapsed;
+        QList<TTreeNode::TObject> selected;
+        TTreeNode::TObject current;
+        QList<TTreeNode::TObject> collapsed;
     };
     TViewState SaveViewState() const;
     // Expands every parent but the collapsed ones and selects again.
@@ -296,15 +301,9 @@ protected:
     // Rebuilds the header from the visible fields (first field at least
     // `firstMinWidth` wide) and fills the column list.
     void BuildHeaderColumns(int firstMinWidth);
-    // Adds an action to the frame's list with handlers.
-    QAction* AddFrameAction(const QString& name, std::function<void(QAction*)> execute,
-                            std::function<void(QAction*)> update = {}, bool checkable = false);
-    void SetUpdateHandler(QAction* action, std::function<void(QAction*)> update);
     // Concrete frames call it first in their destructor: the view stops
     // asking the frame while it is taken apart.
     void DetachModel();
-    // Takes an action made elsewhere into the frame's list (owned from then on).
-    void AdoptAction(QAction* action, std::function<void(QAction*)> update);
     // A filter action that a filter set makes for every filter and sorter
     // it holds: the guest-list filters become the frame's, any other is
     // deleted.
@@ -324,6 +323,9 @@ protected:
     QString FFindText;
     bool FHasNextResult = false;
     bool FHasPrevResult = false;
+    // The frame's commands: the base's (columns, finding), the concrete
+    // frame's and the filter actions it adopts.
+    TCommandTable FCommands{this, {}};
 
 private:
     void findEditChanged(const QString& text);
@@ -334,8 +336,6 @@ private:
 
     QTreeView* tree_ = nullptr;
     TTreeNodeModel* model_ = nullptr;
-    QList<QAction*> actions_;
-    QHash<QAction*, std::function<void(QAction*)>> updates_;
     std::unique_ptr<TFieldItems> columnFields_;
     QStringList columnlist_;
     QString caption_;

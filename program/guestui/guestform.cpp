@@ -100,7 +100,7 @@ void TGuestFormWindow::init()
     fdynform = new TdynamicFrame;
     scroll->setWidget(fdynform);
     createActions();
-    fdynform->CustomActions = GuestFormActions;
+    fdynform->CustomActions = FCommands.Actions();
     fdynform->OnApplyData = [this](TdynamicFrame*) { applied(); };
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -182,40 +182,27 @@ void TGuestFormWindow::loadForm()
 
 void TGuestFormWindow::createActions()
 {
-    auto add = [this](const char* name, std::function<void()> run) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QLatin1String(name), QLatin1String(name)));
-        if (run)
-            connect(a, &QAction::triggered, this, run);
-        GuestFormActions << a;
-        return a;
-    };
-    add("GUESTINVITED_UPDATE", {});
-    add("BUILD_NAME", [this] { buildName(); });
-    add("ROLE_UPDATE", [this] { roleUpdate(); });
-    add("IMAGESEL_UPDATE", [this] { imageSelUpdate(); });
-    add("DEFAULTING", [this] { defaulting(); });
-    add("ESCORT_UPDATE", [this] { escortUpdate(); });
-    add("ESCORTLINK_UPDATE", [this] { escortLinkUpdate(); });
-    add("CALC_AGE", [this] { calcAge(); });
-    QAction* modify = add("MODIFYBUTTON", [this] { ModifyGuest(); });
+    FCommands.Add({{QStringLiteral("GUESTINVITED_UPDATE")},
+                   {QStringLiteral("BUILD_NAME"), [this] { buildName(); }},
+                   {QStringLiteral("ROLE_UPDATE"), [this] { roleUpdate(); }},
+                   {QStringLiteral("IMAGESEL_UPDATE"), [this] { imageSelUpdate(); }},
+                   {QStringLiteral("DEFAULTING"), [this] { defaulting(); }},
+                   {QStringLiteral("ESCORT_UPDATE"), [this] { escortUpdate(); }},
+                   {QStringLiteral("ESCORTLINK_UPDATE"), [this] { escortLinkUpdate(); }},
+                   {QStringLiteral("CALC_AGE"), [this] { calcAge(); }}});
+    // The buttons' states follow the window (there is no idle update here).
+    QAction* modify = FCommands.Add({QStringLiteral("MODIFYBUTTON"), [this] { ModifyGuest(); },
+                                     [this](QAction* a) { a->setEnabled(fguest_ && !FormEnabled()); }});
     // The form's discard button ends editing, also when nothing was changed:
     // the guest lists leave a guest being edited in place, so without it an
     // unchanged or just applied guest could not be left.
-    QAction* discard = add("CANCELBUTTON", [this] { DiscardEdits(); });
-    // Their states follow the window (there is no idle update here).
+    QAction* discard = FCommands.Add({QStringLiteral("CANCELBUTTON"), [this] { DiscardEdits(); },
+                                      [this](QAction* a) { a->setEnabled(fguest_ && FormEnabled()); }});
     modify->setEnabled(false);
     discard->setEnabled(false);
 }
 
-void TGuestFormWindow::updateEditActions()
-{
-    if (QAction* modify = FindAction(QStringLiteral("MODIFYBUTTON")))
-        modify->setEnabled(fguest_ && !FormEnabled());
-    if (QAction* discard = FindAction(QStringLiteral("CANCELBUTTON")))
-        discard->setEnabled(fguest_ && FormEnabled());
-}
+void TGuestFormWindow::updateEditActions() { FCommands.Update(); }
 
 void TGuestFormWindow::DiscardEdits()
 {
@@ -226,13 +213,7 @@ void TGuestFormWindow::DiscardEdits()
     SetGuest(fguest_.get(), false);
 }
 
-QAction* TGuestFormWindow::FindAction(const QString& name) const
-{
-    for (QAction* a : GuestFormActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TGuestFormWindow::FindAction(const QString& name) const { return FCommands.Find(name); }
 
 bool TGuestFormWindow::FormEnabled() const { return fdynform->FormEnabled(); }
 

@@ -16,6 +16,7 @@
 // the window applies its unapplied edits, lets its guest go and shows it
 // again afterwards.
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "foundation/objectref.h"
 
@@ -103,7 +104,8 @@ private:
     void setLocal(const QString& field, const QString& value, bool notify);
 
     TdynamicFrame* fdynform = nullptr;
-    QList<QAction*> GuestFormActions;
+    // The commands the form's buttons and fields run.
+    TCommandTable FCommands{this, {}};
     TRef<TOV_Guest> fguest_;
     QString fguestKey_;
     // What the form is bound to (its edits go there on apply), the guest's

@@ -141,86 +141,71 @@ void TGuestTreeviewFrame::createFrameActions()
 {
     auto always = [](QAction* a) { a->setEnabled(true); };
     auto anySelected = [this](QAction* a) { a->setEnabled(SelCount() > 0); };
-    AddFrameAction(
-        QStringLiteral("ADDPERSON"), [this](QAction*) { AddNewGuest(); }, always);
-    AddFrameAction(
-        QStringLiteral("REMOVEPERSON"), [this](QAction*) { RemoveSelectedPersons(); },
-        [this](QAction* a) { a->setEnabled(SelCount() > 0 && GuestOf(FirstSelectedNode())); });
-    AddFrameAction(
-        QStringLiteral("MODIFYGUEST"), [this](QAction*) { OpenSelected(); },
-        [this](QAction* a) { a->setEnabled(SelCount() == 1 && GuestOf(FirstSelectedNode())); });
-    AddFrameAction(
-        QStringLiteral("INVITEGUEST"), [this](QAction*) { InviteSelectedGuests(); }, anySelected);
-    AddFrameAction(
-        QStringLiteral("UNINVITEGUEST"), [this](QAction*) { UninviteSelectedGuests(); }, anySelected);
+    FCommands.Add({QStringLiteral("ADDPERSON"), [this](QAction*) { AddNewGuest(); }, always});
+    FCommands.Add({QStringLiteral("REMOVEPERSON"), [this](QAction*) { RemoveSelectedPersons(); },
+                   [this](QAction* a) { a->setEnabled(SelCount() > 0 && GuestOf(FirstSelectedNode())); }});
+    FCommands.Add({QStringLiteral("MODIFYGUEST"), [this](QAction*) { OpenSelected(); },
+                   [this](QAction* a) { a->setEnabled(SelCount() == 1 && GuestOf(FirstSelectedNode())); }});
+    FCommands.Add({QStringLiteral("INVITEGUEST"), [this](QAction*) { InviteSelectedGuests(); }, anySelected});
+    FCommands.Add({QStringLiteral("UNINVITEGUEST"), [this](QAction*) { UninviteSelectedGuests(); }, anySelected});
     const struct {
         const char* name;
         TGroupGuestState state;
     } states[] = {{"CONFIRMGUEST", csConfirmed}, {"UNCONFIRMGUEST", csUnconfirmed}, {"CANCELGUEST", csCancelled}};
     for (const auto& s : states) {
         const TGroupGuestState state = s.state;
-        AddFrameAction(
-            QString::fromLatin1(s.name), [this, state](QAction*) { SetSelectedGuestsState(state); },
-            [this, state](QAction* a) {
-                a->setEnabled(SelCount() > 0);
-                TTreeNode* first = FirstSelectedNode();
-                bool checked = false;
-                if (TOV_Guest* g = GuestOf(first))
-                    checked = g->GuestState() == state;
-                else if (TOV_GuestGroup* grp = GroupOf(first))
-                    checked = grp->GuestState() == state;
-                a->setChecked(checked);
-            },
-            true);
+        FCommands.Add({QString::fromLatin1(s.name), [this, state](QAction*) { SetSelectedGuestsState(state); },
+                       [this, state](QAction* a) {
+                           a->setEnabled(SelCount() > 0);
+                           TTreeNode* first = FirstSelectedNode();
+                           bool checked = false;
+                           if (TOV_Guest* g = GuestOf(first))
+                               checked = g->GuestState() == state;
+                           else if (TOV_GuestGroup* grp = GroupOf(first))
+                               checked = grp->GuestState() == state;
+                           a->setChecked(checked);
+                       },
+                       true});
     }
-    AddFrameAction(
-        QStringLiteral("FINDGUESTSEAT"),
-        [this](QAction*) {
-            TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
-            if (TOVMainForm* mf = g ? MainForm() : nullptr)
-                mf->DoFindGuestSeat(g);
-        },
-        [this](QAction* a) {
-            TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
-            a->setEnabled(g && g->IsSeated());
-        });
-    AddFrameAction(
-        QStringLiteral("SEATGUEST_AUTOROOM"), [this](QAction* a) { SEATGUESTExecute(a); }, anySelected);
-    AddFrameAction(
-        QStringLiteral("UNSEATGUESTS"), [this](QAction*) { UnseatSelectedGuests(); },
-        [this](QAction* a) { a->setEnabled(SelSeatCount() > 0); });
-    AddFrameAction(QStringLiteral("UNSEATGUEST"), {}, [](QAction* a) { a->setEnabled(false); });
-    AddFrameAction(QStringLiteral("PERSONLIST_COLUMNS"), {}, [](QAction* a) { a->setEnabled(false); });
-    AddFrameAction(
-        QStringLiteral("PERSONLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
-        [this](QAction* a) {
-            a->setEnabled(true);
-            const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
-            a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
-        });
-    AddFrameAction(
-        QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
-        [this](QAction* a) { a->setEnabled(GuestCount() > 0); });
-    AddFrameAction(
-        QStringLiteral("SHOWGROUPTREE"),
-        [this](QAction* a) { SetViewMode(a->isChecked() ? tvmShowGroups : tvmHideGroups); },
-        [this](QAction* a) {
-            a->setEnabled(true);
-            a->setChecked(FTreeViewMode == tvmShowGroups);
-        },
-        true);
-    AddFrameAction(
-        QStringLiteral("GUESTLIST_SELECTALL"), [this](QAction*) { SelectAll(); }, always);
-    AddFrameAction(
-        QStringLiteral("MODIFYGROUP"),
-        [this](QAction*) {
-            if (TOV_GuestGroup* g = SelectedGroup())
-                g->ShowGroupProperties(MainForm() ? MainForm()->NEWGROUPNAME_VALIDATE() : nullptr);
-        },
-        [this](QAction* a) { a->setEnabled(GroupSelCount() == 1); });
-    AddFrameAction(
-        QStringLiteral("REMOVEGROUP"), [this](QAction*) { RemoveSelectedGroups(); },
-        [this](QAction* a) { a->setEnabled(GroupSelCount() > 0); });
+    FCommands.Add({QStringLiteral("FINDGUESTSEAT"),
+                   [this](QAction*) {
+                       TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
+                       if (TOVMainForm* mf = g ? MainForm() : nullptr)
+                           mf->DoFindGuestSeat(g);
+                   },
+                   [this](QAction* a) {
+                       TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
+                       a->setEnabled(g && g->IsSeated());
+                   }});
+    FCommands.Add({QStringLiteral("SEATGUEST_AUTOROOM"), [this](QAction* a) { SEATGUESTExecute(a); }, anySelected});
+    FCommands.Add({QStringLiteral("UNSEATGUESTS"), [this](QAction*) { UnseatSelectedGuests(); },
+                   [this](QAction* a) { a->setEnabled(SelSeatCount() > 0); }});
+    FCommands.Add({QStringLiteral("UNSEATGUEST"), {}, [](QAction* a) { a->setEnabled(false); }});
+    FCommands.Add({QStringLiteral("PERSONLIST_COLUMNS"), {}, [](QAction* a) { a->setEnabled(false); }});
+    FCommands.Add({QStringLiteral("PERSONLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
+                   [this](QAction* a) {
+                       a->setEnabled(true);
+                       const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
+                       a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
+                   }});
+    FCommands.Add({QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
+                   [this](QAction* a) { a->setEnabled(GuestCount() > 0); }});
+    FCommands.Add({QStringLiteral("SHOWGROUPTREE"),
+                   [this](QAction* a) { SetViewMode(a->isChecked() ? tvmShowGroups : tvmHideGroups); },
+                   [this](QAction* a) {
+                       a->setEnabled(true);
+                       a->setChecked(FTreeViewMode == tvmShowGroups);
+                   },
+                   true});
+    FCommands.Add({QStringLiteral("GUESTLIST_SELECTALL"), [this](QAction*) { SelectAll(); }, always});
+    FCommands.Add({QStringLiteral("MODIFYGROUP"),
+                   [this](QAction*) {
+                       if (TOV_GuestGroup* g = SelectedGroup())
+                           g->ShowGroupProperties(MainForm() ? MainForm()->NEWGROUPNAME_VALIDATE() : nullptr);
+                   },
+                   [this](QAction* a) { a->setEnabled(GroupSelCount() == 1); }});
+    FCommands.Add({QStringLiteral("REMOVEGROUP"), [this](QAction*) { RemoveSelectedGroups(); },
+                   [this](QAction* a) { a->setEnabled(GroupSelCount() > 0); }});
 }
 
 void TGuestTreeviewFrame::AddAction(QAction* action) { AdoptGuestFilterAction(action, filters_); }

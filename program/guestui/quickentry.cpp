@@ -916,84 +916,68 @@ TEventDataset* TQuickEntryWindow::eventData() const { return MainForm() ? MainFo
 
 void TQuickEntryWindow::createActions()
 {
-    auto add = [this](const char* name, std::function<void()> run) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QLatin1String(name), QLatin1String(name)));
-        if (run)
-            connect(a, &QAction::triggered, this, run);
-        GuestGridActions << a;
-        return a;
-    };
     for (const char* name :
          {"GUESTINVITED_UPDATE", "BUILD_NAME", "ROLE_UPDATE", "IMAGESEL_UPDATE", "ESCORT_UPDATE", "ESCORTLINK_UPDATE"})
-        add(name, {});
-    add("DEFAULTING", [this] {
-        if (!FCurrentEventField.isEmpty() && FCurrentGuestData)
-            if (IDefaulter* d = DefaulterService())
-                d->DefaultGuestData(FCurrentGuestData, FCurrentEventField);
-    });
-    add("CHECKUNIQUE", [this] {
-        TEventDataset* ev = eventData();
-        if (FCurrentEventField.isEmpty() || !FCurrentGuestData || !ev)
-            return;
-        const QString mine = FCurrentGuestData->GetField(FCurrentEventField);
-        for (int i = 0; i < ev->GuestList()->count(); ++i) {
-            TOV_Guest* g = ev->GuestList()->GuestAt(i);
-            if (g->GuestData() != FCurrentGuestData &&
-                g->GetFieldValue(FCurrentEventField).compare(mine, Qt::CaseInsensitive) == 0) {
-                QApplication::beep();
-                return;
-            }
-        }
-    });
-    add("SELECTCOLUMNS", [this] {
-        QString fields = FColumnFields.toString();
-        if (ShowFieldSelection(fields) != 1)
-            return;
-        FColumnFields.ClearFields();
-        FColumnFields.AddFields(fields);
-        CreateColumns();
-        SaveColumnFields();
-    });
+        FCommands.Add({QLatin1String(name)});
+    FCommands.Add({QStringLiteral("DEFAULTING"), [this] {
+                       if (!FCurrentEventField.isEmpty() && FCurrentGuestData)
+                           if (IDefaulter* d = DefaulterService())
+                               d->DefaultGuestData(FCurrentGuestData, FCurrentEventField);
+                   }});
+    FCommands.Add({QStringLiteral("CHECKUNIQUE"), [this] {
+                       TEventDataset* ev = eventData();
+                       if (FCurrentEventField.isEmpty() || !FCurrentGuestData || !ev)
+                           return;
+                       const QString mine = FCurrentGuestData->GetField(FCurrentEventField);
+                       for (int i = 0; i < ev->GuestList()->count(); ++i) {
+                           TOV_Guest* g = ev->GuestList()->GuestAt(i);
+                           if (g->GuestData() != FCurrentGuestData &&
+                               g->GetFieldValue(FCurrentEventField).compare(mine, Qt::CaseInsensitive) == 0) {
+                               QApplication::beep();
+                               return;
+                           }
+                       }
+                   }});
+    FCommands.Add({QStringLiteral("SELECTCOLUMNS"), [this] {
+                       QString fields = FColumnFields.toString();
+                       if (ShowFieldSelection(fields) != 1)
+                           return;
+                       FColumnFields.ClearFields();
+                       FColumnFields.AddFields(fields);
+                       CreateColumns();
+                       SaveColumnFields();
+                   }});
 }
 
-QAction* TQuickEntryWindow::FindAction(const QString& name) const
-{
-    for (QAction* a : GuestGridActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TQuickEntryWindow::FindAction(const QString& name) const { return FCommands.Find(name); }
 
 void TQuickEntryWindow::buildHeaderMenu()
 {
     PopupMenu2->clear();
-    for (QAction* a : GuestGridActions)
-        if (a->objectName().startsWith(QLatin1String("QE_COLUMN_")))
+    const QList<QAction*> commands = FCommands.Actions();
+    for (QAction* a : commands)
+        if (a->objectName().startsWith(QLatin1String("QE_COLUMN_"))) {
+            FCommands.Remove(a);
             a->deleteLater();
-    GuestGridActions.erase(
-        std::remove_if(GuestGridActions.begin(), GuestGridActions.end(),
-                       [](QAction* a) { return a->objectName().startsWith(QLatin1String("QE_COLUMN_")); }),
-        GuestGridActions.end());
+        }
     const QString menuFields = ConfigFile()
         ? ConfigFile()->ReadString(QString::fromLatin1(kGridSection), QStringLiteral("MenuFields"),
                                    QString::fromLatin1(kDefaultMenuFields))
         : QString::fromLatin1(kDefaultMenuFields);
     for (const QString& f : menuFields.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString fid = f.trimmed();
-        auto* a = new QAction(DataText(fid).replace(QLatin1String("\\n"), QLatin1String(" ")), this);
-        a->setObjectName(QStringLiteral("QE_COLUMN_") + fid);
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, fid](bool checked) {
-            TFieldItem* item = FColumnFields.GetByName(fid);
-            if (!item)
-                return;
-            item->SetVisible(checked);
-            SaveColumnFields();
-            CreateColumns();
-        });
-        GuestGridActions << a;
+        QAction* a = FCommands.Add({QStringLiteral("QE_COLUMN_") + fid,
+                                    [this, fid](QAction* column) {
+                                        TFieldItem* item = FColumnFields.GetByName(fid);
+                                        if (!item)
+                                            return;
+                                        item->SetVisible(column->isChecked());
+                                        SaveColumnFields();
+                                        CreateColumns();
+                                    },
+                                    {},
+                                    true});
+        a->setText(DataText(fid).replace(QLatin1String("\\n"), QLatin1String(" ")));
         PopupMenu2->addAction(a);
     }
     PopupMenu2->addSeparator();
@@ -1306,7 +1290,7 @@ void TQuickEntryWindow::UpdateFormUIL()
     StringGrid1->setCurrentCell(-1, -1);
     FGridColumns.clear();
     FGridColDefs.CreateFromTemplate(QStringLiteral("GUESTGRID"));
-    for (QAction* a : GuestGridActions)
+    for (QAction* a : FCommands.Actions())
         a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
     buildHeaderMenu();
     CreateColumns();

@@ -8,6 +8,7 @@
 // "GUESTGRID" of the current language. Every committed cell goes at once
 // into the guest's data set; the window keeps no data of its own.
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "event/fields.h"
 #include "foundation/objectref.h"
@@ -235,7 +236,8 @@ private:
     TFieldItems FColumnFields;
     QStringList Guestcolumnlist;
     QStringList FSuggestionList;
-    QList<QAction*> GuestGridActions;
+    // The commands of the form's fields and the header menu's columns.
+    TCommandTable FCommands{this, {}};
     QList<TOVGridColumn*> FGridColumns; // per grid column from 1
     QString FCurrentEventField;
     TGenericDataSet* FCurrentGuestData = nullptr;

@@ -254,9 +254,9 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
     layout->addWidget(ImageSelListView, 1);
     ImageSelPopupMenu = new QMenu(this);
     createActions();
-    BuildRoleWindowToolBar(FToolBar, QStringLiteral("IMAGESEL_TOOLBAR"), ActionList1);
-    BuildRoleWindowToolBar(Toolbar2, QStringLiteral("IMAGESEL_VIEW_TOOLBAR"), ActionList1);
-    BuildRoleWindowMenu(ImageSelPopupMenu, QStringLiteral("IMAGESEL_CONTEXTMENU"), ActionList1);
+    BuildRoleWindowToolBar(FToolBar, QStringLiteral("IMAGESEL_TOOLBAR"), FCommands.Actions());
+    BuildRoleWindowToolBar(Toolbar2, QStringLiteral("IMAGESEL_VIEW_TOOLBAR"), FCommands.Actions());
+    BuildRoleWindowMenu(ImageSelPopupMenu, QStringLiteral("IMAGESEL_CONTEXTMENU"), FCommands.Actions());
     connect(ImageSelListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         UpdateActions();
         ImageSelPopupMenu->popup(ImageSelListView->viewport()->mapToGlobal(pos));
@@ -275,31 +275,33 @@ TFrameImageSelection::~TFrameImageSelection() = default;
 
 void TFrameImageSelection::createActions()
 {
-    auto add = [this](const char* name, std::function<void()> run) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        if (run)
-            connect(a, &QAction::triggered, this, [run] { RunRoleWindowCommand(run); });
-        ActionList1 << a;
-        return a;
-    };
-    add("BUILD_IMAGE", [this] { BuildImage(); });
-    add("IMPORT_IMAGE", [this] { ImportImages(); });
-    add("DELETE_IMAGE", [this] { DeleteImage(); });
-    add("EDIT_IMAGE", [this] { EditImage(); });
-    // The tool buttons open their drop-down menus (from the menu
-    // definitions): building and importing, the views.
-    add("ADD_IMAGE", [this] { showButtonMenu(QStringLiteral("ADD_IMAGE")); });
-    add("IMAGESEL_VIEWSTYLE", [this] { showButtonMenu(QStringLiteral("IMAGESEL_VIEWSTYLE")); });
+    FCommands.Add(
+        {{QStringLiteral("BUILD_IMAGE"), RoleWindowCommand([this] { BuildImage(); })},
+         {QStringLiteral("IMPORT_IMAGE"), RoleWindowCommand([this] { ImportImages(); })},
+         {QStringLiteral("DELETE_IMAGE"), RoleWindowCommand([this] { DeleteImage(); }),
+          [this](QAction* a) {
+              const TOV_RoleImage* image = SelectedImage();
+              a->setEnabled(image && image->CanRename());
+          }},
+         {QStringLiteral("EDIT_IMAGE"), RoleWindowCommand([this] { EditImage(); }),
+          [this](QAction* a) {
+              const TOV_RoleImage* image = SelectedImage();
+              a->setEnabled(image && image->CanEdit());
+          }},
+         // The tool buttons open their drop-down menus (from the
+         // menu definitions): building and importing, the views.
+         {QStringLiteral("ADD_IMAGE"), RoleWindowCommand([this] { showButtonMenu(QStringLiteral("ADD_IMAGE")); })},
+         {QStringLiteral("IMAGESEL_VIEWSTYLE"),
+          RoleWindowCommand([this] { showButtonMenu(QStringLiteral("IMAGESEL_VIEWSTYLE")); })}});
     FViews = new QActionGroup(this);
     for (const char* view :
          {"IMAGESEL_VIEW_ICONS", "IMAGESEL_VIEW_LARGEICONS", "IMAGESEL_VIEW_LIST", "IMAGESEL_VIEW_DETAILS"}) {
-        QAction* a = add(view, [this, v = QString::fromLatin1(view)] { SetViewStyle(v); });
-        a->setCheckable(true);
-        a->setChecked(FViewStyle == QLatin1String(view));
+        const QString name = QLatin1String(view);
+        QAction* a = FCommands.Add({name, RoleWindowCommand([this, name] { SetViewStyle(name); }), {}, true});
+        a->setChecked(FViewStyle == name);
         FViews->addAction(a);
     }
-    TranslateRoleWindowActions(ActionList1);
+    TranslateRoleWindowActions(FCommands.Actions());
 }
 
 void TFrameImageSelection::showButtonMenu(const QString& name)
@@ -310,13 +312,7 @@ void TFrameImageSelection::showButtonMenu(const QString& name)
             button->showMenu();
 }
 
-QAction* TFrameImageSelection::Action(const QString& name) const
-{
-    for (QAction* a : ActionList1)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TFrameImageSelection::Action(const QString& name) const { return FCommands.Find(name); }
 
 TOV_RoleImage* TFrameImageSelection::SelectedImage() const
 {
@@ -364,18 +360,11 @@ void TFrameImageSelection::SetViewStyle(const QString& view)
     UpdateImageList();
 }
 
-void TFrameImageSelection::UpdateActions()
-{
-    const TOV_RoleImage* image = SelectedImage();
-    if (QAction* a = Action(QStringLiteral("DELETE_IMAGE")))
-        a->setEnabled(image && image->CanRename());
-    if (QAction* a = Action(QStringLiteral("EDIT_IMAGE")))
-        a->setEnabled(image && image->CanEdit());
-}
+void TFrameImageSelection::UpdateActions() { FCommands.Update(); }
 
 void TFrameImageSelection::UpdateFormUIL()
 {
-    TranslateRoleWindowActions(ActionList1);
+    TranslateRoleWindowActions(FCommands.Actions());
     UpdateImageList();
 }
 
@@ -495,25 +484,19 @@ TFormFaces::TFormFaces(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FACE_BUILDER"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto add = [this](const char* name, std::function<void()> run) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [run] { RunRoleWindowCommand(run); });
-        FaceFormActions << a;
-    };
-    add("CONFIGURE_TRACKBARS", [this] { ConfigureTrackbars(); });
-    add("OK_BUTTON", [this] { ok(); });
-    add("CANCEL_BUTTON", [this] { reject(); });
-    add("FACE_PREVIEW_UPDATE", [this] {
-        if (TFormField* f = fdynform->GetField(QStringLiteral("FACE_PREVIEW")))
-            if (QWidget* w = f->GetWinControl())
-                w->update();
-    });
+    FCommands.Add({{QStringLiteral("CONFIGURE_TRACKBARS"), RoleWindowCommand([this] { ConfigureTrackbars(); })},
+                   {QStringLiteral("OK_BUTTON"), RoleWindowCommand([this] { ok(); })},
+                   {QStringLiteral("CANCEL_BUTTON"), RoleWindowCommand([this] { reject(); })},
+                   {QStringLiteral("FACE_PREVIEW_UPDATE"), RoleWindowCommand([this] {
+                        if (TFormField* f = fdynform->GetField(QStringLiteral("FACE_PREVIEW")))
+                            if (QWidget* w = f->GetWinControl())
+                                w->update();
+                    })}});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     fdynform = new TdynamicFrame(this);
     layout->addWidget(fdynform);
-    fdynform->CustomActions = FaceFormActions;
+    fdynform->CustomActions = FCommands.Actions();
     fdynform->OnGetRenderProc = [](const QString& id) -> TdynamicFrame::TGetRenderProc {
         if (id.compare(QStringLiteral("FACE_PREVIEW"), Qt::CaseInsensitive) != 0)
             return {};

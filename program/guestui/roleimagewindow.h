@@ -7,6 +7,7 @@
 // The face builder composes a face from up to ten layers of the chosen face
 // type, each variant chosen with a track bar, on the form "FACES".
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "foundation/objectref.h"
 
@@ -106,7 +107,8 @@ private:
     TRoleImageListView* ImageSelListView;
     TRoleImageListModel* FModel;
     QMenu* ImageSelPopupMenu;
-    QList<QAction*> ActionList1;
+    // The picture commands and the view styles.
+    TCommandTable FCommands{this, {}};
     QActionGroup* FViews = nullptr;
     QString FViewStyle = QStringLiteral("IMAGESEL_VIEW_ICONS");
 };
@@ -141,7 +143,8 @@ public:
 
 private:
     void ok();
-    QList<QAction*> FaceFormActions;
+    // The commands the form's buttons and fields run.
+    TCommandTable FCommands{this, {}};
     TdynamicFrame* fdynform;
     int FModifyImageId = -1;
 };

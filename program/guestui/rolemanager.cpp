@@ -521,8 +521,8 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
                 UpdateActions();
             });
     }
-    BuildRoleWindowToolBar(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), ActionList1);
-    BuildRoleWindowMenu(FRoleMenu, QStringLiteral("ROLETREE_CONTEXTMENU"), ActionList1);
+    BuildRoleWindowToolBar(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), FCommands.Actions());
+    BuildRoleWindowMenu(FRoleMenu, QStringLiteral("ROLETREE_CONTEXTMENU"), FCommands.Actions());
     CreateColumns();
 }
 
@@ -530,48 +530,50 @@ TFrameRoleTree::~TFrameRoleTree() = default;
 
 void TFrameRoleTree::createActions()
 {
-    auto add = [this](const char* name, std::function<void()> run) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [run] { RunRoleWindowCommand(run); });
-        ActionList1 << a;
-        addAction(a);
-        return a;
-    };
-    QAction* remove = add("REMOVE_ROLE", [this] { RemoveSelectedRoles(); });
+    auto isGroupRole = [](const TRoleNode* n) { return n->role && n->role->RoleType() == rtGuestGroupRole; };
+    QAction* remove = FCommands.Add(
+        {QStringLiteral("REMOVE_ROLE"), RoleWindowCommand([this] { RemoveSelectedRoles(); }),
+         [this, isGroupRole](QAction* a) {
+             const QList<TRoleNode*> sel = selectedNodes();
+             a->setEnabled(!sel.isEmpty() && std::none_of(sel.begin(), sel.end(), [&](const TRoleNode* n) {
+                 return isGroupRole(n) && FModel->IsTopLevel(n);
+             }));
+         }});
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    add("ADD_ROLE", [this] { AddNewRole(); });
+    FCommands.Add(
+        {QStringLiteral("ADD_ROLE"), RoleWindowCommand([this] { AddNewRole(); }), [this, isGroupRole](QAction* a) {
+             const QList<TRoleNode*> sel = selectedNodes();
+             a->setEnabled(sel.size() < 2 && (sel.isEmpty() || !isGroupRole(sel.front())));
+         }});
     // Roles are copied and moved by dragging them onto other roles; there
     // are no cut, copy and paste commands for them.
-    add("EDIT_ROLE", [this] { ModifySelectedRole(); });
-    add("RESET_ROLES", [this] { ResetRoles(); });
-    add("SAVE_ROLES", [this] { SaveRoles(); });
-    add("LOAD_ROLES", [this] { LoadRoles(); });
-    TranslateRoleWindowActions(ActionList1);
+    FCommands.Add({QStringLiteral("EDIT_ROLE"), RoleWindowCommand([this] { ModifySelectedRole(); }),
+                   [this, isGroupRole](QAction* a) {
+                       const QList<TRoleNode*> sel = selectedNodes();
+                       a->setEnabled(sel.size() == 1 && sel.front()->role && !isGroupRole(sel.front()));
+                   }});
+    FCommands.Add({{QStringLiteral("RESET_ROLES"), RoleWindowCommand([this] { ResetRoles(); })},
+                   {QStringLiteral("SAVE_ROLES"), RoleWindowCommand([this] { SaveRoles(); })},
+                   {QStringLiteral("LOAD_ROLES"), RoleWindowCommand([this] { LoadRoles(); })}});
+    // Their shortcut (Delete) works in the window.
+    addActions(FCommands.Actions());
+    TranslateRoleWindowActions(FCommands.Actions());
 
-    // One checkable column action per configured key.
+    // One checkable column action per configured key, named by its key.
     for (const QString& entry : ColumnSettings()) {
         const int eq = entry.indexOf(u'=');
         const QString key = eq < 0 ? entry : entry.left(eq);
-        auto* a = new QAction(this);
-        a->setObjectName(QStringLiteral("COLUMN_") + key);
+        QAction* a = FCommands.Add(
+            {QStringLiteral("COLUMN_") + key, [this](QAction* column) { columnToggled(column); }, {}, true});
         a->setData(key);
-        a->setCheckable(true);
         a->setText(LocalizedText(QStringLiteral("DATA_TEXT"), key, key));
-        connect(a, &QAction::triggered, this, [this, a] { columnToggled(a); });
-        FColumnActions << a;
         PopupMenu2->addAction(a);
     }
+    FCommands.AddUpdate([this] { updateStatus(); });
 }
 
-QAction* TFrameRoleTree::Action(const QString& name) const
-{
-    for (QAction* a : ActionList1 + FColumnActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TFrameRoleTree::Action(const QString& name) const { return FCommands.Find(name); }
 
 void TFrameRoleTree::CreateColumns()
 {
@@ -834,20 +836,7 @@ void TFrameRoleTree::membersChanged(bool freeUnlisted)
     UpdateActions();
 }
 
-void TFrameRoleTree::UpdateActions()
-{
-    const QList<TRoleNode*> sel = selectedNodes();
-    auto isGroupRole = [](const TRoleNode* n) { return n->role && n->role->RoleType() == rtGuestGroupRole; };
-    if (QAction* a = Action(QStringLiteral("ADD_ROLE")))
-        a->setEnabled(sel.size() < 2 && (sel.isEmpty() || !isGroupRole(sel.front())));
-    if (QAction* a = Action(QStringLiteral("EDIT_ROLE")))
-        a->setEnabled(sel.size() == 1 && sel.front()->role && !isGroupRole(sel.front()));
-    if (QAction* a = Action(QStringLiteral("REMOVE_ROLE")))
-        a->setEnabled(!sel.isEmpty() && std::none_of(sel.begin(), sel.end(), [&](const TRoleNode* n) {
-            return isGroupRole(n) && FModel->IsTopLevel(n);
-        }));
-    updateStatus();
-}
+void TFrameRoleTree::UpdateActions() { FCommands.Update(); }
 
 void TFrameRoleTree::updateStatus()
 {
@@ -859,9 +848,14 @@ void TFrameRoleTree::updateStatus()
 
 void TFrameRoleTree::UpdateFormUIL()
 {
-    TranslateRoleWindowActions(ActionList1);
-    for (QAction* a : FColumnActions)
-        a->setText(LocalizedText(QStringLiteral("DATA_TEXT"), a->data().toString(), a->data().toString()));
+    for (QAction* a : FCommands.Actions()) {
+        if (!a->data().isValid()) {
+            TranslateRoleWindowActions({a});
+            continue;
+        }
+        const QString column = a->data().toString();
+        a->setText(LocalizedText(QStringLiteral("DATA_TEXT"), column, column));
+    }
     CreateColumns();
 }
 
@@ -958,11 +952,10 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows
     FSplitter->setOpaqueResize(true);
     layout->addWidget(FSplitter);
 
-    auto* modify = new QAction(this);
-    modify->setObjectName(QStringLiteral("MODIFYBUTTON"));
-    connect(modify, &QAction::triggered, this, [this] { RunRoleWindowCommand([this] { ModifyRole(); }); });
-    RoleFormActions << modify;
-    TranslateRoleWindowActions(RoleFormActions);
+    FCommands.Add({QStringLiteral("MODIFYBUTTON"), RoleWindowCommand([this] { ModifyRole(); }), [this](QAction* a) {
+                       a->setEnabled(FRole && FRole->RoleType() != rtGuestGroupRole && !fRoleDataFrame->FormEnabled());
+                   }});
+    TranslateRoleWindowActions(FCommands.Actions());
 
     fRoleTreeFrame = new TFrameRoleTree(this, FSplitter);
     fRoleTreeFrame->setMinimumWidth(120);
@@ -971,7 +964,7 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows
     right->setWidgetResizable(false);
     fRoleDataFrame = new TdynamicFrame;
     right->setWidget(fRoleDataFrame);
-    fRoleDataFrame->CustomActions = RoleFormActions;
+    fRoleDataFrame->CustomActions = FCommands.Actions();
     fRoleDataFrame->OnApplyData = [this](TdynamicFrame*) { roleDataApplied(); };
     FSplitter->addWidget(fRoleTreeFrame);
     FSplitter->addWidget(right);
@@ -1092,12 +1085,7 @@ void TRoleManagerWindow::letGo()
     updateModifyButton();
 }
 
-void TRoleManagerWindow::updateModifyButton()
-{
-    if (!RoleFormActions.isEmpty())
-        RoleFormActions.front()->setEnabled(FRole && FRole->RoleType() != rtGuestGroupRole &&
-                                            !fRoleDataFrame->FormEnabled());
-}
+void TRoleManagerWindow::updateModifyButton() { FCommands.Update(); }
 
 void TRoleManagerWindow::ModifyRole()
 {
@@ -1126,7 +1114,7 @@ void TRoleManagerWindow::RepaintRoleTree() { fRoleTreeFrame->Tree()->viewport()-
 void TRoleManagerWindow::UpdateFormUIL()
 {
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    TranslateRoleWindowActions(RoleFormActions);
+    TranslateRoleWindowActions(FCommands.Actions());
     TOV_Role* role = FRole.get();
     const bool enabled = fRoleDataFrame->FormEnabled();
     letGo();

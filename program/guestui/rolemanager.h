@@ -13,6 +13,7 @@
 // expanded), and drop a role's nodes when the configuration announces that
 // the role goes.
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "foundation/objectref.h"
 
@@ -173,8 +174,8 @@ private:
     QStatusBar* StatusBar1;
     QMenu* FRoleMenu;
     QMenu* PopupMenu2;
-    QList<QAction*> ActionList1;
-    QList<QAction*> FColumnActions;
+    // The role commands and one switch per column (its key in its data).
+    TCommandTable FCommands{this, {}};
     QStringList FRoleColumnList;
 };
 
@@ -223,7 +224,8 @@ private:
     TdynamicFrame* fRoleDataFrame = nullptr;
     TFrameRoleTree* fRoleTreeFrame = nullptr;
     QSplitter* FSplitter = nullptr;
-    QList<QAction*> RoleFormActions;
+    // MODIFYBUTTON of the role form.
+    TCommandTable FCommands{this, {}};
     TRef<TOV_Role> FRole;
     // The role let go of while roles change, and how deep the changes nest.
     TRef<TOV_Role> FHeldRole;

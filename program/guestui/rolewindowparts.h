@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -23,6 +24,11 @@ void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& 
 void TranslateRoleWindowActions(const QList<QAction*>& actions);
 // Runs a command; an error is shown in the user's language.
 void RunRoleWindowCommand(const std::function<void()>& command);
+// The same as what a command table runs.
+inline std::function<void()> RoleWindowCommand(std::function<void()> command)
+{
+    return [command = std::move(command)] { RunRoleWindowCommand(command); };
+}
 
 // Brings the rows of a list model in line with the objects it is to show,
 // in their order, one change at a time so that the model can announce each

@@ -113,45 +113,41 @@ TSeatTreeviewFrame::~TSeatTreeviewFrame() { DetachModel(); }
 
 void TSeatTreeviewFrame::createFrameActions()
 {
-    AddFrameAction(
-        QStringLiteral("SEATLIST_SELECTALL"),
-        [this](QAction*) {
-            QItemSelection all;
-            for (TTreeNode* n : Model()->AllNodes())
-                all.select(Model()->IndexOf(n), Model()->IndexOf(n, Model()->columnCount() - 1));
-            Tree()->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
-        },
-        [](QAction* a) { a->setEnabled(true); });
-    AddFrameAction(
-        QStringLiteral("UNSEATSEATS"), [this](QAction*) { UnseatSelectedSeats(); },
-        // Only while a selected seat, or a seat of a selected table, is taken.
-        [this](QAction* a) {
-            bool taken = false;
-            for (TTreeNode* node : SelectedNodes()) {
-                if (TOV_Seat* seat = SeatOf(node))
-                    taken = taken || seat->GetGuest();
-                else if (TableOf(node))
-                    for (const auto& c : node->children)
-                        taken = taken || SeatOf(c.get())->GetGuest();
-            }
-            a->setEnabled(taken);
-        });
-    AddFrameAction(
-        QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
-        [](QAction* a) {
-            TOVMainForm* mf = MainForm();
-            a->setEnabled(mf && mf->EventData() && mf->EventData()->PersonCount() > 0);
-        });
-    AddFrameAction(
-        QStringLiteral("SEATLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
-        [this](QAction* a) {
-            a->setEnabled(true);
-            const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
-            a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
-        });
+    FCommands.Add({QStringLiteral("SEATLIST_SELECTALL"),
+                   [this](QAction*) {
+                       QItemSelection all;
+                       for (TTreeNode* n : Model()->AllNodes())
+                           all.select(Model()->IndexOf(n), Model()->IndexOf(n, Model()->columnCount() - 1));
+                       Tree()->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+                   },
+                   [](QAction* a) { a->setEnabled(true); }});
+    FCommands.Add({QStringLiteral("UNSEATSEATS"), [this](QAction*) { UnseatSelectedSeats(); },
+                   // Only while a selected seat, or a seat of a selected table, is taken.
+                   [this](QAction* a) {
+                       bool taken = false;
+                       for (TTreeNode* node : SelectedNodes()) {
+                           if (TOV_Seat* seat = SeatOf(node))
+                               taken = taken || seat->GetGuest();
+                           else if (TableOf(node))
+                               for (const auto& c : node->children)
+                                   taken = taken || SeatOf(c.get())->GetGuest();
+                       }
+                       a->setEnabled(taken);
+                   }});
+    FCommands.Add({QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
+                   [](QAction* a) {
+                       TOVMainForm* mf = MainForm();
+                       a->setEnabled(mf && mf->EventData() && mf->EventData()->PersonCount() > 0);
+                   }});
+    FCommands.Add({QStringLiteral("SEATLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
+                   [this](QAction* a) {
+                       a->setEnabled(true);
+                       const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
+                       a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
+                   }});
     for (const char* name : {"ADDGROUP", "ADDPERSON", "REMOVEPERSON", "MODIFYSEAT", "SHOWGROUPTREE", "MODIFYGROUP",
                              "REMOVEGROUP", "SEATLIST_COLUMNS"})
-        AddFrameAction(QString::fromLatin1(name), {}, [](QAction* a) { a->setEnabled(false); });
+        FCommands.Add({QString::fromLatin1(name), {}, [](QAction* a) { a->setEnabled(false); }});
 }
 
 void TSeatTreeviewFrame::AddAction(QAction* action)
@@ -164,7 +160,7 @@ void TSeatTreeviewFrame::AddAction(QAction* action)
     }
     const QString name = action->objectName();
     action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
-    AdoptAction(action, [fa](QAction*) { fa->Update(); });
+    FCommands.Adopt(action, [fa](QAction*) { fa->Update(); });
 }
 
 void TSeatTreeviewFrame::SEATLIST_FILTERExecute(QAction* sender)

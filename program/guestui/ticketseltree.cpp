@@ -144,67 +144,56 @@ TEventDataset* TTicketSelFrame::eventData() const
 void TTicketSelFrame::createFrameActions()
 {
     auto always = [](QAction* a) { a->setEnabled(true); };
-    AddFrameAction(
-        QStringLiteral("FINDGUEST"),
-        [this](QAction*) {
-            ShowFindBar();
-            UpdateFindState();
-        },
-        [this](QAction* a) {
-            TEventDataset* ev = eventData();
-            a->setEnabled(ev && ev->PersonCount() > 0);
-        });
+    FCommands.Add({QStringLiteral("FINDGUEST"),
+                   [this](QAction*) {
+                       ShowFindBar();
+                       UpdateFindState();
+                   },
+                   [this](QAction* a) {
+                       TEventDataset* ev = eventData();
+                       a->setEnabled(ev && ev->PersonCount() > 0);
+                   }});
     // The find dialog, also with the platform's find key in the tree.
-    QAction* findDialog = AddFrameAction(
-        QStringLiteral("FIND_GUEST"),
-        [this](QAction*) {
-            // White, as the ticket window is.
-            ShowFindDialog(0x00FFFFFF);
-        },
-        [this](QAction* a) {
-            TEventDataset* ev = eventData();
-            a->setEnabled(ev && ev->PersonCount() > 0);
-        });
+    QAction* findDialog = FCommands.Add({QStringLiteral("FIND_GUEST"),
+                                         [this](QAction*) {
+                                             // White, as the ticket window is.
+                                             ShowFindDialog(0x00FFFFFF);
+                                         },
+                                         [this](QAction* a) {
+                                             TEventDataset* ev = eventData();
+                                             a->setEnabled(ev && ev->PersonCount() > 0);
+                                         }});
     findDialog->setShortcut(QKeySequence::Find);
     findDialog->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(findDialog);
-    AddFrameAction(
-        QStringLiteral("MODIFYGUEST"), [this](QAction*) { ModifyGuest(); },
-        [this](QAction* a) { a->setEnabled(SelCount() == 1 && SelectedGuest()); });
-    AddFrameAction(
-        QStringLiteral("PERSONLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
-        [this](QAction* a) {
-            a->setEnabled(true);
-            const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
-            a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
-            if (FCurrentFilter && FCurrentFilter->Action())
-                a->setIcon(FCurrentFilter->Action()->icon());
-        });
-    AddFrameAction(
-        QStringLiteral("SHOWGROUPTREE"),
-        [this](QAction* a) { SetViewMode(a->isChecked() ? tvmShowGroups : tvmHideGroups); },
-        [this](QAction* a) {
-            a->setEnabled(true);
-            a->setChecked(FTreeViewMode == tvmShowGroups);
-        },
-        true);
-    AddFrameAction(
-        QStringLiteral("CHECKSELECTED"), [this](QAction*) { CheckSelected(true); },
-        [this](QAction* a) { a->setEnabled(SelCount() > 0); });
-    AddFrameAction(
-        QStringLiteral("UNCHECKSELECTED"), [this](QAction*) { CheckSelected(false); },
-        [this](QAction* a) { a->setEnabled(SelCount() > 0); });
-    AddFrameAction(
-        QStringLiteral("SELECT_ALL_UNPRINTED"), [this](QAction*) { SelectAllUnprinted(); }, always);
-    AddFrameAction(
-        QStringLiteral("RESET_TICKETING_DATA"), [this](QAction*) { ResetTicketingData(); },
-        [this](QAction* a) { a->setEnabled(SelCount() > 0); });
-    AddFrameAction(
-        QStringLiteral("TREE_EXPANDALL"), [this](QAction*) { Tree()->expandAll(); },
-        [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); });
-    AddFrameAction(
-        QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { Tree()->collapseAll(); },
-        [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); });
+    FCommands.Add({QStringLiteral("MODIFYGUEST"), [this](QAction*) { ModifyGuest(); },
+                   [this](QAction* a) { a->setEnabled(SelCount() == 1 && SelectedGuest()); }});
+    FCommands.Add({QStringLiteral("PERSONLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
+                   [this](QAction* a) {
+                       a->setEnabled(true);
+                       const QString id = FCurrentFilter ? FCurrentFilter->FilterID() : QStringLiteral("FILTER_NONE");
+                       a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), id, id));
+                       if (FCurrentFilter && FCurrentFilter->Action())
+                           a->setIcon(FCurrentFilter->Action()->icon());
+                   }});
+    FCommands.Add({QStringLiteral("SHOWGROUPTREE"),
+                   [this](QAction* a) { SetViewMode(a->isChecked() ? tvmShowGroups : tvmHideGroups); },
+                   [this](QAction* a) {
+                       a->setEnabled(true);
+                       a->setChecked(FTreeViewMode == tvmShowGroups);
+                   },
+                   true});
+    FCommands.Add({QStringLiteral("CHECKSELECTED"), [this](QAction*) { CheckSelected(true); },
+                   [this](QAction* a) { a->setEnabled(SelCount() > 0); }});
+    FCommands.Add({QStringLiteral("UNCHECKSELECTED"), [this](QAction*) { CheckSelected(false); },
+                   [this](QAction* a) { a->setEnabled(SelCount() > 0); }});
+    FCommands.Add({QStringLiteral("SELECT_ALL_UNPRINTED"), [this](QAction*) { SelectAllUnprinted(); }, always});
+    FCommands.Add({QStringLiteral("RESET_TICKETING_DATA"), [this](QAction*) { ResetTicketingData(); },
+                   [this](QAction* a) { a->setEnabled(SelCount() > 0); }});
+    FCommands.Add({QStringLiteral("TREE_EXPANDALL"), [this](QAction*) { Tree()->expandAll(); },
+                   [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); }});
+    FCommands.Add({QStringLiteral("TREE_COLLAPSEALL"), [this](QAction*) { Tree()->collapseAll(); },
+                   [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); }});
 }
 
 void TTicketSelFrame::FindDialogNext()

@@ -280,38 +280,18 @@ TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
 
 TPgxViewer::~TPgxViewer() { emit aboutToBeDestroyed(this); }
 
-QAction* TPgxViewer::addAction(const QString& name, const QString& caption, int tag, std::function<void()> execute,
-                               std::function<void(QAction*)> update)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setData(tag);
-    if (execute)
-        connect(action, &QAction::triggered, this, [execute = std::move(execute)] { execute(); });
-    if (update)
-        FUpdates.insert(action, std::move(update));
-    FActions.append(action);
-    return action;
-}
-
-QAction* TPgxViewer::Action(const QString& name) const
-{
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TPgxViewer::Action(const QString& name) const { return FCommands.Find(name); }
 
 void TPgxViewer::buildActions()
 {
-    auto zoomUpdate = [this](QAction* a) {
-        const int tag = a->data().toInt();
+    // A zoom step is checked while the page shows at it, a fit while the
+    // page is fitted so.
+    auto zoomShown = [this](int tag) {
         if (tag == -1)
-            a->setChecked(FFit == zftFitWidth);
-        else if (tag == -2)
-            a->setChecked(FFit == zftFitHeight);
-        else
-            a->setChecked(FFit == zftNone && FPgxPainter->Zoomfactor() == tag);
+            return FFit == zftFitWidth;
+        if (tag == -2)
+            return FFit == zftFitHeight;
+        return FFit == zftNone && FPgxPainter->Zoomfactor() == tag;
     };
     auto* group = new QActionGroup(this);
     const struct {
@@ -324,54 +304,38 @@ void TPgxViewer::buildActions()
                  {"XmlActionFitHeight", "Fit Height", -2}, {"ZOOM_WIDTH", "ZOOM_WIDTH", -1},
                  {"ZOOM_HEIGHT", "ZOOM_HEIGHT", -2}};
     for (const auto& z : zooms) {
-        QAction* a = addAction(
-            QString::fromLatin1(z.name), QString::fromLatin1(z.caption), z.tag, [this, t = z.tag] { ZoomToTag(t); },
-            zoomUpdate);
-        a->setCheckable(true);
+        QAction* a = FCommands.Add({QString::fromLatin1(z.name), [this, t = z.tag] { ZoomToTag(t); },
+                                    [zoomShown, t = z.tag](QAction* zoom) { zoom->setChecked(zoomShown(t)); }, true});
+        // The caption when the language files have none.
+        a->setText(QString::fromLatin1(z.caption));
         if (z.tag > 0)
             group->addAction(a);
     }
-    addAction(
-        QStringLiteral("ZOOM_PLUS"), QStringLiteral("ZOOM_PLUS"), 0,
-        [this] { SetZoomValue(NextZoomStep(FPgxPainter->Zoomfactor())); },
-        [this](QAction* a) { a->setEnabled(FOutputZoomFactor < 200); });
-    addAction(
-        QStringLiteral("ZOOM_MINUS"), QStringLiteral("ZOOM_MINUS"), 0,
-        [this] { SetZoomValue(PreviousZoomStep(FPgxPainter->Zoomfactor())); },
-        [this](QAction* a) { a->setEnabled(FOutputZoomFactor > 25); });
-    addAction(
-        QStringLiteral("ZOOM_OPT"), QStringLiteral("ZOOM_OPT"), 0, [this] { ZoomToTag(100); },
-        [this](QAction* a) { a->setEnabled(FPgxPainter->Zoomfactor() != 100 || FFit != zftNone); });
     auto pageUpdateBack = [this](QAction* a) { a->setEnabled(ECurrentPage() > 0); };
     auto pageUpdateForward = [this](QAction* a) {
         a->setEnabled(ECurrentPage() < FPgxPainter->PgxView().PageCount() - 1);
     };
-    addAction(
-        QStringLiteral("DOC_FIRST_PAGE"), QStringLiteral("DOC_FIRST_PAGE"), -2, [this] { gotoPage(-2); },
-        pageUpdateBack);
-    addAction(
-        QStringLiteral("DOC_PREV_PAGE"), QStringLiteral("DOC_PREV_PAGE"), -1, [this] { gotoPage(-1); }, pageUpdateBack);
-    addAction(
-        QStringLiteral("DOC_NEXT_PAGE"), QStringLiteral("DOC_NEXT_PAGE"), 1, [this] { gotoPage(1); },
-        pageUpdateForward);
-    addAction(
-        QStringLiteral("DOC_LAST_PAGE"), QStringLiteral("DOC_LAST_PAGE"), 2, [this] { gotoPage(2); },
-        pageUpdateForward);
     // A window without a report (a shared window whose report was removed)
     // has nothing to print, save, send or set up.
     auto withReport = [this](QAction* a) { a->setEnabled(FReport != nullptr); };
-    addAction(
-        QStringLiteral("ActionPrint"), QStringLiteral("ActionPrint"), 0, [this] { PrintReport(); }, withReport);
-    addAction(
-        QStringLiteral("SAVE_PDF"), QStringLiteral("SAVE_PDF"), 0, [this] { SaveAsPdf(); }, withReport);
-    addAction(
-        QStringLiteral("SEND_PDF"), QStringLiteral("SEND_PDF"), 0, [this] { SendAsPdf(); }, withReport);
-    addAction(
-        QStringLiteral("CONFIG_REPORT"), QStringLiteral("CONFIG_REPORT"), 0, [this] { ConfigureReport(); }, withReport);
-    addAction(
-        QStringLiteral("EXECUTE_REPORT"), QStringLiteral("EXECUTE_REPORT"), 0, [this] { ExecuteReport(); }, withReport);
-    QAction* rulers = addAction(QStringLiteral("SHOW_RULER"), QStringLiteral("SHOW_RULER"), 0, {});
-    rulers->setCheckable(true);
+    FCommands.Add({
+        {QStringLiteral("ZOOM_PLUS"), [this] { SetZoomValue(NextZoomStep(FPgxPainter->Zoomfactor())); },
+         [this](QAction* a) { a->setEnabled(FOutputZoomFactor < 200); }},
+        {QStringLiteral("ZOOM_MINUS"), [this] { SetZoomValue(PreviousZoomStep(FPgxPainter->Zoomfactor())); },
+         [this](QAction* a) { a->setEnabled(FOutputZoomFactor > 25); }},
+        {QStringLiteral("ZOOM_OPT"), [this] { ZoomToTag(100); },
+         [this](QAction* a) { a->setEnabled(FPgxPainter->Zoomfactor() != 100 || FFit != zftNone); }},
+        {QStringLiteral("DOC_FIRST_PAGE"), [this] { gotoPage(-2); }, pageUpdateBack},
+        {QStringLiteral("DOC_PREV_PAGE"), [this] { gotoPage(-1); }, pageUpdateBack},
+        {QStringLiteral("DOC_NEXT_PAGE"), [this] { gotoPage(1); }, pageUpdateForward},
+        {QStringLiteral("DOC_LAST_PAGE"), [this] { gotoPage(2); }, pageUpdateForward},
+        {QStringLiteral("ActionPrint"), [this] { PrintReport(); }, withReport},
+        {QStringLiteral("SAVE_PDF"), [this] { SaveAsPdf(); }, withReport},
+        {QStringLiteral("SEND_PDF"), [this] { SendAsPdf(); }, withReport},
+        {QStringLiteral("CONFIG_REPORT"), [this] { ConfigureReport(); }, withReport},
+        {QStringLiteral("EXECUTE_REPORT"), [this] { ExecuteReport(); }, withReport},
+    });
+    QAction* rulers = FCommands.Add({QStringLiteral("SHOW_RULER"), {}, {}, true});
     connect(rulers, &QAction::toggled, this, [this](bool on) {
         for (QWidget* w : {static_cast<QWidget*>(FCornerBox), FHorizontalRuler, FVerticalRuler})
             w->setVisible(on);
@@ -474,7 +438,7 @@ void TPgxViewer::buildToolbars()
 
 void TPgxViewer::translateActions()
 {
-    for (QAction* a : FActions) {
+    for (QAction* a : FCommands.Actions()) {
         if (FServices.translateAction) {
             FServices.translateAction(a);
         } else {
@@ -490,11 +454,7 @@ void TPgxViewer::UpdateFormUIL()
     UpdateCaption();
 }
 
-void TPgxViewer::UpdateActions()
-{
-    for (auto it = FUpdates.cbegin(); it != FUpdates.cend(); ++it)
-        it.value()(it.key());
-}
+void TPgxViewer::UpdateActions() { FCommands.Update(); }
 
 // ---- The report ---------------------------------------------------------------------------
 

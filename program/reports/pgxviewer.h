@@ -4,6 +4,7 @@
 // from it the report is printed, saved as PDF, sent by mail and its settings
 // edited. With one shared window for all reports it shows a report selector.
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "foundation/drawing.h"
 #include "foundation/objectref.h"
@@ -137,8 +138,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* addAction(const QString& name, const QString& caption, int tag, std::function<void()> execute,
-                       std::function<void(QAction*)> update = {});
     void buildActions();
     void buildToolbars();
     void translateActions();
@@ -170,8 +169,8 @@ private:
     QComboBox* FZoomCombo = nullptr;
     QLineEdit* FPageEdit = nullptr;
     QLabel* FPageCountLabel = nullptr;
-    QList<QAction*> FActions;
-    QHash<QAction*, std::function<void(QAction*)>> FUpdates;
+    // The zoom, page, output and ruler commands.
+    TCommandTable FCommands{this, {}};
 
     int FCurrentPage = 0;
     int FOutputZoomFactor = 100;

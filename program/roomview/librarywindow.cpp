@@ -39,6 +39,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString uiText(const char* section, const QString& key, const QString& def)
@@ -144,7 +146,7 @@ void TLibraryListModel::Fill(TTableLibrary* library, const QString& category, co
         for (int i = 0; i < library->ObjectCount(); ++i) {
             TOV_Object* obj = library->ObjectAt(i);
             if (obj && holdsCategory(obj, category))
-                FObjects << (columns.isEmpty() ? nullptr : obj);
+                FObjects.emplace_back(columns.isEmpty() ? nullptr : obj);
         }
     endResetModel();
 }
@@ -154,27 +156,31 @@ void TLibraryListModel::SetSmallPictures(bool small)
     if (FSmallPictures == small)
         return;
     FSmallPictures = small;
-    if (!FObjects.isEmpty())
+    if (!FObjects.empty())
         emit dataChanged(index(0, 0), index(static_cast<int>(FObjects.size()) - 1, 0), {Qt::DecorationRole});
 }
 
 TOV_Object* TLibraryListModel::ObjectAt(const QModelIndex& index) const
 {
-    return index.isValid() && index.row() < FObjects.size() ? FObjects.at(index.row()) : nullptr;
+    const auto row = static_cast<size_t>(index.row());
+    return index.isValid() && row < FObjects.size() ? FObjects[row].get() : nullptr;
 }
 
 QModelIndex TLibraryListModel::IndexOf(const TOV_Object* obj) const
 {
-    const qsizetype row = obj ? FObjects.indexOf(const_cast<TOV_Object*>(obj)) : -1;
-    return row < 0 ? QModelIndex() : index(static_cast<int>(row), 0);
+    if (!obj)
+        return {};
+    const auto row = std::find_if(FObjects.begin(), FObjects.end(),
+                                  [obj](const TRef<TOV_Object>& held) { return held.get() == obj; });
+    return row == FObjects.end() ? QModelIndex() : index(static_cast<int>(row - FObjects.begin()), 0);
 }
 
 void TLibraryListModel::Forget(const TOV_Object* obj)
 {
-    for (qsizetype row = FObjects.size() - 1; row >= 0; --row)
-        if (obj && FObjects.at(row) == obj) {
-            beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
-            FObjects.removeAt(row);
+    for (auto row = static_cast<int>(FObjects.size()) - 1; obj && row >= 0; --row)
+        if (FObjects[static_cast<size_t>(row)].get() == obj) {
+            beginRemoveRows({}, row, row);
+            FObjects.erase(FObjects.begin() + row);
             endRemoveRows();
         }
 }
@@ -412,19 +418,17 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& k
 
     // Actions, tool bar and context menu.
     auto* styles = new QActionGroup(this);
-    QList<QAction*> styleActions{
-        addLibraryAction(QStringLiteral("LIB_VIEW_ICONS"), [this] { SetViewStyle(TLibraryViewStyle::Icons); })};
+    QList<QAction*> styleActions{FCommands.Add(
+        {QStringLiteral("LIB_VIEW_ICONS"), [this] { SetViewStyle(TLibraryViewStyle::Icons); }, {}, true})};
     if (kind.smallIcons)
-        styleActions << addLibraryAction(QStringLiteral("LIB_VIEW_SMALLICONS"),
-                                         [this] { SetViewStyle(TLibraryViewStyle::SmallIcons); });
-    styleActions << addLibraryAction(QStringLiteral("LIB_VIEW_DETAILS"),
-                                     [this] { SetViewStyle(TLibraryViewStyle::Details); });
-    for (QAction* a : styleActions) {
-        a->setCheckable(true);
+        styleActions << FCommands.Add(
+            {QStringLiteral("LIB_VIEW_SMALLICONS"), [this] { SetViewStyle(TLibraryViewStyle::SmallIcons); }, {}, true});
+    styleActions << FCommands.Add(
+        {QStringLiteral("LIB_VIEW_DETAILS"), [this] { SetViewStyle(TLibraryViewStyle::Details); }, {}, true});
+    for (QAction* a : styleActions)
         styles->addAction(a);
-    }
     styleActions.back()->setChecked(true);
-    QAction* viewStyle = addLibraryAction(QStringLiteral("LIBRARY_VIEWSTYLE"), {});
+    QAction* viewStyle = FCommands.Add({QStringLiteral("LIBRARY_VIEWSTYLE")});
     auto* styleMenu = new QMenu(this);
     styleMenu->addActions(styleActions);
     viewStyle->setMenu(styleMenu);
@@ -434,12 +438,11 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& k
 
     FContextMenu = new QMenu(this);
     FContextMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    FContextMenu->addAction(addLibraryAction(QStringLiteral("RENAME_FAVORITE"), [this] { RenameFavorite(); }));
-    FContextMenu->addAction(addLibraryAction(QStringLiteral("MODIFY_FAVORITE"), [this] { ModifyFavorite(); }));
-    FContextMenu->addAction(addLibraryAction(QStringLiteral("DELETE_FAVORITE"), [this] { DeleteFavorite(); }));
+    FContextMenu->addAction(FCommands.Add({QStringLiteral("RENAME_FAVORITE"), [this] { RenameFavorite(); }}));
+    FContextMenu->addAction(FCommands.Add({QStringLiteral("MODIFY_FAVORITE"), [this] { ModifyFavorite(); }}));
+    FContextMenu->addAction(FCommands.Add({QStringLiteral("DELETE_FAVORITE"), [this] { DeleteFavorite(); }}));
     // A user's own table opens in the table designer.
-    QAction* edit = addLibraryAction(QStringLiteral("EDIT_CUSTOMTABLE"), [this] { EditCustomTable(); });
-    FContextMenu->addAction(edit);
+    FContextMenu->addAction(FCommands.Add({QStringLiteral("EDIT_CUSTOMTABLE"), [this] { EditCustomTable(); }}));
 
     connect(FTabs, &QTabBar::currentChanged, this, [this] { UpdateListView(); });
 
@@ -467,27 +470,11 @@ void TFormLibraryBase::showEvent(QShowEvent* event)
     UpdateListView();
 }
 
-QAction* TFormLibraryBase::addLibraryAction(const QString& name, std::function<void()> run)
-{
-    auto* a = new QAction(this);
-    a->setObjectName(name);
-    if (run)
-        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    FActions << a;
-    return a;
-}
-
-QAction* TFormLibraryBase::FindAction(const QString& actname) const
-{
-    for (QAction* a : FActions)
-        if (a->objectName().compare(actname, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TFormLibraryBase::FindAction(const QString& actname) const { return FCommands.Find(actname); }
 
 void TFormLibraryBase::translate()
 {
-    for (QAction* a : FActions) {
+    for (QAction* a : FCommands.Actions()) {
         a->setText(actionCaption(a->objectName()));
         a->setToolTip(uiText("ACTION_HINTS", a->objectName(), a->text()));
         if (TOVMainForm* mf = MainForm())
@@ -553,7 +540,7 @@ void TFormLibraryBase::SetCurrentCategory(int index) { FTabs->setCurrentIndex(in
 
 void TFormLibraryBase::UpdateListView()
 {
-    TOV_Object* selected = SelectedObject();
+    const TRef<TOV_Object> selected = SelectedObject();
     // The category's thumbnails are drawn now (with the progress panel) when
     // it is shown for the first time, not while the list paints.
     const QString category = CurrentCategory();
@@ -608,7 +595,7 @@ void TFormLibraryBase::SetViewStyle(TLibraryViewStyle style)
 {
     if (style == TLibraryViewStyle::SmallIcons && !FKind.smallIcons)
         style = TLibraryViewStyle::Icons;
-    TOV_Object* selected = SelectedObject();
+    const TRef<TOV_Object> selected = SelectedObject();
     FViewStyle = style;
     // The report view and the small icons show the small thumbnails.
     FModel->SetSmallPictures(style != TLibraryViewStyle::Icons);
@@ -764,11 +751,11 @@ bool TFormLibraryBase::ModifyFavorite()
 
 bool TFormLibraryBase::EditCustomTable()
 {
-    TOV_Object* obj = SelectedObject();
+    const TRef<TOV_Object> obj = SelectedObject();
     if (!obj || !obj->IsUserObject() || !obj->IsTable() || !FRoomWindows)
         return false;
     TFormTableEditor* designer = FRoomWindows->ShowTableDesigner(true);
-    return designer && designer->LoadTable(obj);
+    return designer && obj && designer->LoadTable(obj);
 }
 
 bool TFormLibraryBase::DeleteFavorite()

@@ -16,7 +16,9 @@
 // as it announces saved user objects and the progress of drawing a
 // category's thumbnails.
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
+#include "foundation/objectref.h"
 #include "rooms/dragobjects.h"
 #include "roomview/roomwindows.h"
 
@@ -25,6 +27,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QAbstractItemView;
 class QAction;
@@ -82,7 +85,9 @@ private:
     TTableLibrary* FLibrary = nullptr;
     QString FCategory;
     QStringList FColumns;
-    QList<TOV_Object*> FObjects; // nullptr rows without column
+    // Handles: a row whose object the library freed reads nothing (the
+    // library's notice takes the row out); nullptr rows without column.
+    std::vector<TRef<TOV_Object>> FObjects;
     bool FSmallPictures = false;
     bool FCountSegmentSeats = false;
     TDragSourceType FSourceType = dsTableLibrary;
@@ -169,7 +174,6 @@ protected:
     virtual int drawPreviewThumbnail(QPainter& p, const QSize& size, TOV_Object* obj) const;
     // The selection changed or the list was clicked: the preview follows.
     virtual void previewChanged();
-    QAction* addLibraryAction(const QString& name, std::function<void()> run);
     // The text shown in the preview without a selected object.
     QString previewIdleText() const;
     QWidget* previewWidget() const;
@@ -190,7 +194,8 @@ private:
     QPointer<TRoomWindows> FRoomWindows;
     QStringList FCategories;
     QStringList FColumns;
-    QList<QAction*> FActions;
+    // The view styles and the favourite commands.
+    TCommandTable FCommands{this, {}};
     QImage FSizingImg;
     bool FProgressShown = false;
     QString FProgressForCategory;

@@ -66,26 +66,31 @@ TFormTableWizard::TFormTableWizard(TRoomWindows& windows, QWidget* parent)
     setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TABLE_WIZARD"), QStringLiteral("Table Wizard")));
 
-    addAction("TABLEWIZARD_SHOWDETAILS", [this] {
-        const QString type = tableTypeOf(fdynform);
-        if (type.isEmpty())
-            return;
-        applyTypeDefaults(type);
-        fdynform->ShowPage(type + QStringLiteral("_DATA"));
-    });
-    addAction("TABLEWIZARD_BACK", [this] { fdynform->ShowPage(QStringLiteral("SELECT_TABLETYPE")); });
-    addAction("TABLEWIZARD_MAKERECTTABLE", [this] {
-        if (MakeRectTable())
-            done(QDialog::Accepted);
-    });
-    addAction("TABLEWIZARD_MAKELTABLE", [this] {
-        if (MakeLTable())
-            done(QDialog::Accepted);
-    });
-    addAction("TABLEWIZARD_CANCEL", [this] { done(QDialog::Rejected); });
+    FCommands.Add(
+        {{QStringLiteral("TABLEWIZARD_SHOWDETAILS"),
+          [this] {
+              const QString type = tableTypeOf(fdynform);
+              if (type.isEmpty())
+                  return;
+              applyTypeDefaults(type);
+              fdynform->ShowPage(type + QStringLiteral("_DATA"));
+          },
+          [this](QAction* a) { a->setEnabled(!tableTypeOf(fdynform).isEmpty()); }},
+         {QStringLiteral("TABLEWIZARD_BACK"), [this] { fdynform->ShowPage(QStringLiteral("SELECT_TABLETYPE")); }},
+         {QStringLiteral("TABLEWIZARD_MAKERECTTABLE"),
+          [this] {
+              if (MakeRectTable())
+                  done(QDialog::Accepted);
+          }},
+         {QStringLiteral("TABLEWIZARD_MAKELTABLE"),
+          [this] {
+              if (MakeLTable())
+                  done(QDialog::Accepted);
+          }},
+         {QStringLiteral("TABLEWIZARD_CANCEL"), [this] { done(QDialog::Rejected); }}});
 
     fdynform = new TdynamicFrame(this);
-    fdynform->CustomActions = TableWizardActions;
+    fdynform->CustomActions = FCommands.Actions();
     fdynform->LoadForm2(QStringLiteral("TABLEWIZ"));
     fdynform->BuildForm();
     fdynform->FitSize();
@@ -94,28 +99,9 @@ TFormTableWizard::TFormTableWizard(TRoomWindows& windows, QWidget* parent)
 
 TFormTableWizard::~TFormTableWizard() = default;
 
-QAction* TFormTableWizard::addAction(const char* name, std::function<void()> run)
-{
-    auto* a = new QAction(this);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    TableWizardActions << a;
-    return a;
-}
+QAction* TFormTableWizard::FindAction(const QString& name) const { return FCommands.Find(name); }
 
-QAction* TFormTableWizard::FindAction(const QString& name) const
-{
-    for (QAction* a : TableWizardActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
-
-void TFormTableWizard::UpdateActions()
-{
-    if (QAction* details = FindAction(QStringLiteral("TABLEWIZARD_SHOWDETAILS")))
-        details->setEnabled(!tableTypeOf(fdynform).isEmpty());
-}
+void TFormTableWizard::UpdateActions() { FCommands.Update(); }
 
 void TFormTableWizard::applyTypeDefaults(const QString& type)
 {

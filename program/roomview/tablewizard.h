@@ -15,6 +15,7 @@
 // room clears, so a window that removes them leaves the wizard nothing
 // stale.
 
+#include "controls/commandtable.h"
 #include "foundation/objectref.h"
 
 #include <QDialog>
@@ -62,7 +63,6 @@ public:
     TRoomWindow* CreatedWindow() const { return FCreatedWindow.data(); }
 
 private:
-    QAction* addAction(const char* name, std::function<void()> run);
     int fieldAsInt(const char* key) const;
     // The local values of the form copied into the wizard's data set.
     void takeValues();
@@ -77,7 +77,8 @@ private:
 
     TdynamicFrame* fdynform = nullptr;
     std::unique_ptr<TGenericDataSet> fdataset;
-    QList<QAction*> TableWizardActions;
+    // The commands the form's buttons run.
+    TCommandTable FCommands{this, {}};
     TRef<TOV_Group> FCreatedRoom;
     TRef<TOV_Object> FCreatedTable;
     QPointer<TRoomWindow> FCreatedWindow;

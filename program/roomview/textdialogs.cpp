@@ -232,26 +232,26 @@ TTextDialogBase::TTextDialogBase(const char* captionKey, const QStringList& fami
     FTopRow->addWidget(FToolBar);
     const std::pair<const char*, TFontStyle> styles[] = {
         {"TEXT_BOLD", fsBold}, {"TEXT_ITALIC", fsItalic}, {"TEXT_UNDERLINE", fsUnderline}};
-    for (const auto& [name, style] : styles) {
-        QAction* a = makeAction(name, true);
-        FToolBar->addAction(a);
-        connect(a, &QAction::triggered, this, [this, style = style](bool on) {
-            FFontStyle.set(style, on);
-            applyToEditor();
-        });
-    }
+    for (const auto& [name, style] : styles)
+        FToolBar->addAction(FCommands.Add({QLatin1String(name),
+                                           [this, style = style](QAction* a) {
+                                               FFontStyle.set(style, a->isChecked());
+                                               applyToEditor();
+                                           },
+                                           {},
+                                           true}));
     FToolBar->addSeparator();
     auto* aligns = new QActionGroup(this);
     const std::pair<const char*, TAlignment> alignments[] = {
         {"ALIGN_LEFT", taLeftJustify}, {"ALIGN_CENTER", taCenter}, {"ALIGN_RIGHT", taRightJustify}};
     for (const auto& [name, alignment] : alignments) {
-        QAction* a = makeAction(name, true);
+        QAction* a = FCommands.Add(
+            {QLatin1String(name), [this, alignment = alignment] { SetEAlignment(alignment); }, {}, true});
         aligns->addAction(a);
         FToolBar->addAction(a);
-        connect(a, &QAction::triggered, this, [this, alignment = alignment] { SetEAlignment(alignment); });
     }
-    QAction* colour = makeAction("SEL_FONTCOLOR", false);
-    auto* colourLabel = new QLabel(this);
+    QAction* colour = FCommands.Add({QStringLiteral("SEL_FONTCOLOR")});
+    auto* colourLabel = new QLabel(colour->text(), this);
     connect(colour, &QAction::changed, colourLabel, [colourLabel, colour] { colourLabel->setText(colour->text()); });
     FTopRow->addWidget(colourLabel);
     FColorBox = new TColorPickCombo(this);
@@ -270,12 +270,13 @@ TTextDialogBase::TTextDialogBase(const char* captionKey, const QStringList& fami
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QAction* ok = makeAction("CLOSE_OK", false);
-    QAction* cancel = makeAction("CLOSE_CANCEL", false);
-    auto* okButton = new QPushButton(this);
+    QAction* ok = FCommands.Add({QStringLiteral("CLOSE_OK"), [this] { OKButtonClick(); }});
+    QAction* cancel = FCommands.Add({QStringLiteral("CLOSE_CANCEL"), [this] { reject(); }});
+    // The buttons show their commands' captions.
+    auto* okButton = new QPushButton(ok->text(), this);
     okButton->setObjectName(QStringLiteral("OKButton"));
     okButton->setDefault(true);
-    auto* cancelButton = new QPushButton(this);
+    auto* cancelButton = new QPushButton(cancel->text(), this);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
@@ -284,8 +285,6 @@ TTextDialogBase::TTextDialogBase(const char* captionKey, const QStringList& fami
     connect(cancel, &QAction::changed, cancelButton, [cancelButton, cancel] { cancelButton->setText(cancel->text()); });
     connect(okButton, &QPushButton::clicked, ok, &QAction::trigger);
     connect(cancelButton, &QPushButton::clicked, cancel, &QAction::trigger);
-    connect(ok, &QAction::triggered, this, [this] { OKButtonClick(); });
-    connect(cancel, &QAction::triggered, this, [this] { reject(); });
 
     connect(FFontBox, &QComboBox::textActivated, this, [this](const QString& family) {
         FFontName = family;
@@ -314,29 +313,14 @@ TTextDialogBase::TTextDialogBase(const char* captionKey, const QStringList& fami
     FFontSize = 18;
 }
 
-QAction* TTextDialogBase::makeAction(const char* name, bool checkable)
-{
-    auto* a = new QAction(this);
-    a->setObjectName(QLatin1String(name));
-    a->setCheckable(checkable);
-    FActions << a;
-    return a;
-}
-
-QAction* TTextDialogBase::Action(const QString& name) const
-{
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return a;
-    return nullptr;
-}
+QAction* TTextDialogBase::Action(const QString& name) const { return FCommands.Find(name); }
 
 QMenu* TTextDialogBase::addFieldButton(Qt::ToolButtonStyle style)
 {
     auto* menu = new QMenu(this);
     FFieldButton = new QToolButton(this);
     FFieldButton->setObjectName(QStringLiteral("FieldButton"));
-    FFieldButton->setDefaultAction(makeAction("ADD_TEXTFIELD", false));
+    FFieldButton->setDefaultAction(FCommands.Add({QStringLiteral("ADD_TEXTFIELD")}));
     FFieldButton->setMenu(menu);
     FFieldButton->setPopupMode(QToolButton::InstantPopup);
     FFieldButton->setToolButtonStyle(style);
@@ -346,7 +330,7 @@ QMenu* TTextDialogBase::addFieldButton(Qt::ToolButtonStyle style)
 
 void TTextDialogBase::translateActions()
 {
-    for (QAction* a : FActions) {
+    for (QAction* a : FCommands.Actions()) {
         a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
         const QString hint = LocalizedText(QStringLiteral("ACTION_HINTS"), a->objectName(), QString());
         a->setToolTip(hint.isEmpty() ? a->text().remove(u'&') : hint);

@@ -16,6 +16,7 @@
 // object and the objects of the chooser are held in handles their room
 // clears when it announces that they go.
 
+#include "controls/commandtable.h"
 #include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 #include "rooms/eventservices.h"
@@ -121,7 +122,6 @@ protected:
     // The edit takes the font values and the text, all selected.
     void showValues(const QString& text);
     void applyToEditor();
-    QAction* makeAction(const char* name, bool checkable);
     // The font values and the text of the edited text or label (nullptr: a
     // new one, "Text" in the font of the last use).
     template <class T>
@@ -145,7 +145,9 @@ protected:
     QPlainTextEdit* FEdit = nullptr;
     QToolButton* FFieldButton = nullptr;
     class QHBoxLayout* FTopRow = nullptr;
-    QList<QAction*> FActions;
+    // The dialog's commands: styles, alignments, colour, OK, Cancel and
+    // ADD_TEXTFIELD.
+    TCommandTable FCommands{this, {}};
 };
 
 class TFormTextInput : public TTextDialogBase {

@@ -228,11 +228,15 @@ TEST_F(GuestUiTest, RemovingPersonsAsksAndKeepsEverythingOnNo)
     EXPECT_EQ(ev->GuestList()->count(), 2);
     EXPECT_EQ(f.Model()->NodeCount(), 2);
 
+    // A handle to Anna's row object finds no row once she went.
+    const TTreeNode::TObject anna = f.NodeOfGuest(a)->object;
     prompts.queueMessage(ov::mrYes);
     f.Action("REMOVEPERSON")->trigger();
     EXPECT_EQ(ev->GuestList()->count(), 1);
     EXPECT_EQ(f.Model()->NodeCount(), 1);
     EXPECT_EQ(ShownGuests(f).first()->GetFieldValue("FIRSTNAME"), "Otto");
+    EXPECT_EQ(std::get<TRef<TOV_Guest>>(anna).get(), nullptr);
+    EXPECT_EQ(f.Model()->NodeOfObject(anna), nullptr);
 }
 
 TEST_F(GuestUiTest, AddingAPersonBesideAGroupMemberPutsItIntoTheGroup)
@@ -495,8 +499,8 @@ TEST_F(GuestUiTest, BothGuestListsFollowAChangedMovedRemovedAndAddedGuestRowByRo
     TGuestTreeviewFrame* frames[] = {&one, &two};
     struct Row {
         TTreeNode* node;
-        const void* key;
-        TTreeNode::TKind kind;
+        TTreeNode::TObject object;
+        bool ofOther;
     };
     std::vector<Row> before[2];
     for (int i = 0; i < 2; ++i) {
@@ -504,7 +508,7 @@ TEST_F(GuestUiTest, BothGuestListsFollowAChangedMovedRemovedAndAddedGuestRowByRo
         f->SelectGuest(guest, false, true);
         f->Tree()->collapse(f->Model()->IndexOf(f->Model()->NodeOfGroup(folded)));
         for (TTreeNode* n : f->Model()->AllNodes())
-            before[i].push_back({n, n->Key(), n->Kind()});
+            before[i].push_back({n, n->object, n->Guest() == other});
     }
     const int cityColumn = static_cast<int>(one.ColumnList().indexOf(QStringLiteral("CITY")));
     ASSERT_GE(cityColumn, 0);
@@ -513,8 +517,8 @@ TEST_F(GuestUiTest, BothGuestListsFollowAChangedMovedRemovedAndAddedGuestRowByRo
         // Every row still there is the row it was.
         TGuestTreeviewFrame* f = frames[i];
         for (const Row& r : before[i])
-            if (r.key != other && f->Model()->NodeOfKey(r.key, r.kind) != r.node) {
-                ADD_FAILURE() << "row of " << r.key << " kind " << r.kind << " replaced";
+            if (!r.ofOther && f->Model()->NodeOfObject(r.object) != r.node) {
+                ADD_FAILURE() << "row " << r.node->row << " kind " << r.node->Kind() << " replaced";
                 return false;
             }
         return f->SelectedGuest() == guest &&

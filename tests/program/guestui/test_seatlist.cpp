@@ -133,8 +133,9 @@ TEST_F(SeatListTest, ARemovedTableLeavesTheListBeforeItsSeatsAreFreed)
     table->GetParentGroup()->RemoveObject(table);
     EXPECT_EQ(f.TableCount(), tables - 1);
     EXPECT_EQ(f.SeatCount(), seatCount - seatsOfTable);
+    // No row is left standing for nothing.
     for (TTreeNode* n : f.Model()->AllNodes())
-        EXPECT_NE(n->Key(), static_cast<const void*>(table));
+        EXPECT_TRUE(n->Table() || n->Seat());
     // Painting and searching touch only live seats.
     seats->show();
     QApplication::processEvents();
@@ -184,13 +185,12 @@ TEST_F(SeatListTest, ARemovedTableDropsItsRowsAndTheOtherRowsStayWithTheirSelect
     f.SelectNode(selected);
     struct Row {
         TTreeNode* node;
-        const void* key;
-        TTreeNode::TKind kind;
+        TTreeNode::TObject object;
         bool goes;
     };
     std::vector<Row> before;
     for (TTreeNode* n : f.Model()->AllNodes())
-        before.push_back({n, n->Key(), n->Kind(), n->Table() == gone || n->parent->Table() == gone});
+        before.push_back({n, n->object, n->Table() == gone || n->parent->Table() == gone});
     const int rows = f.Model()->NodeCount();
     const int seatsOfGone = static_cast<int>(top[0]->children.size());
 
@@ -199,7 +199,7 @@ TEST_F(SeatListTest, ARemovedTableDropsItsRowsAndTheOtherRowsStayWithTheirSelect
     EXPECT_EQ(f.Model()->NodeCount(), rows - 1 - seatsOfGone);
     for (const Row& r : before)
         if (!r.goes) {
-            EXPECT_EQ(f.Model()->NodeOfKey(r.key, r.kind), r.node);
+            EXPECT_EQ(f.Model()->NodeOfObject(r.object), r.node);
         }
     EXPECT_EQ(f.FirstSelectedNode(), selected);
     EXPECT_FALSE(f.Tree()->isExpanded(f.Model()->IndexOf(keptTable)));

@@ -83,4 +83,31 @@ TEST_F(OwnTableTest, DeletingTheLoadedTableLeavesTheDesignUnnamed)
     EXPECT_FALSE(designer->windowTitle().contains(QStringLiteral("Our table")));
 }
 
+// Two library windows list the same table: deleted through one, it leaves
+// the other's list and selection at once, and no row of either reads it.
+TEST_F(OwnTableTest, ATableDeletedInOneLibraryWindowLeavesTheOtherWindowsListAndSelection)
+{
+    RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("EDIT_CUSTOMTABLE"));
+    TFormTableEditor* designer = Window().RoomWindows().MadeTableDesigner();
+    ASSERT_TRUE(designer);
+    auto* segments = designer->findChild<TFormSegmentLibrary*>();
+    ASSERT_TRUE(segments);
+    ShowCategory(segments, QStringLiteral("OWN_TABLES"));
+    QAbstractItemView* view = segments->CurrentView();
+    const QModelIndex row = segments->Model()->IndexOf(own);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    ASSERT_EQ(segments->SelectedObject(), own);
+
+    RunLibraryItemCommand(ObjectLibrary(), own, QStringLiteral("DELETE_FAVORITE"));
+    for (TFormLibraryBase* window :
+         {static_cast<TFormLibraryBase*>(ObjectLibrary()), static_cast<TFormLibraryBase*>(segments)}) {
+        EXPECT_EQ(window->Model()->rowCount(), 0) << window->objectName().toStdString();
+        EXPECT_EQ(window->SelectedObject(), nullptr) << window->objectName().toStdString();
+    }
+    // The preview and the list paint without the table.
+    EXPECT_FALSE(segments->PreviewImage(QSize(120, 120)).isNull());
+    SavePicture(segments, QStringLiteral("segment_library_own_table_deleted.png"));
+}
+
 } // namespace

@@ -358,6 +358,38 @@ TEST_F(CardsInOv, TextStylesAreOfferedAsTheChosenFontHasThem)
     }
 }
 
+// The layout box stands for the store's layouts entry by entry: the
+// layout deleted while the box lists it is let go of, and every entry
+// left chooses the layout it names.
+TEST_F(CardsInOv, ALayoutDeletedWhileTheBoxListsItLeavesEveryEntryChoosingItsOwnLayout)
+{
+    UsersLayout();
+    OvWithSample();
+    TFormCardDesigner& d = Designer();
+    TCardStore* store = Cards()->Store();
+    QComboBox* box = d.LayoutBox();
+    Choose(box, QStringLiteral("Mine"));
+    const TRef<TOV_CardLayout> mine = d.SelCardLayout();
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(d.LayoutAt(box->findText(QStringLiteral("Mine"))), mine.get());
+    const int entries = box->count();
+
+    prompts.queueMessage(ov::mrYes);
+    ClickTool(d, "CARDLAYOUT_DELETE");
+    EXPECT_FALSE(mine) << "the store let go of the layout";
+    EXPECT_EQ(box->findText(QStringLiteral("Mine")), -1);
+    ASSERT_EQ(box->count(), entries - 1);
+    EXPECT_EQ(d.LayoutAt(entries - 1), nullptr);
+    for (int i = 0; i < box->count(); ++i) {
+        EXPECT_EQ(d.LayoutAt(i), store->Layouts().At(i)) << i;
+        EXPECT_EQ(box->itemText(i), store->Layouts().At(i)->GetDisplayName()) << i;
+    }
+    for (int i = 0; i < d.FormatBox()->count(); ++i)
+        EXPECT_EQ(d.FormatAt(i), store->Formats().At(i)) << i;
+    Choose(box, QStringLiteral("Name badge"));
+    EXPECT_EQ(d.SelCardLayout(), store->Layouts().FindItemByName("Name badge"));
+}
+
 // The preview of the report settings shows the card's fields under the
 // captions of the language the program speaks when it is shown.
 TEST_F(CardsInOv, TheSettingsCardPreviewFollowsALanguageSwitch)
