@@ -193,7 +193,7 @@ public:
             // the range (as the form fields do). One that may still grow
             // into it (the 1 of a 15 where 10 is the least) waits for the
             // commit.
-            RefuseTooLargeNumbers(
+            RefuseNumbersNotTaken(
                 edit, [c](const QString& text) { return NumberBeyondReach(*c, text); },
                 [c] { return TQuickEntryWindow::RangeHint(*c); });
             const QString sign = c->fMinValue < 0 ? QStringLiteral("-?") : QString();
