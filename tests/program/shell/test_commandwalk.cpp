@@ -1717,6 +1717,53 @@ public:
         user_->answerFile(SaveAs(QStringLiteral("objects")));
         return FileWritten();
     }
+    // A file of the command's kind saved in the documents folder.
+    TCheck SaveFile(const QString& name)
+    {
+        user_->answerFile(SaveAs(name));
+        return FileWritten();
+    }
+    TCheck SaveEvent() { return SaveFile(QStringLiteral("walk event")); }
+    TCheck ExportReport() { return SaveFile(QStringLiteral("walkreport")); }
+    TCheck SaveReportPdf() { return SaveFile(QStringLiteral("report")); }
+    TCheck SaveRoles() { return SaveFile(QStringLiteral("roles")); }
+    // Printed through the print dialog's PDF printer into a file.
+    TCheck PrintToPdf()
+    {
+        PrintFile();
+        return FileWritten();
+    }
+    // The entries of the report menu, one for each report of the event.
+    QStringList ReportEntries()
+    {
+        QStringList out;
+        Window().Actions().UpdateAll();
+        const QList<QAction*> commands = MenuAndToolBarCommands();
+        for (int n = 0;; ++n) {
+            QAction* a = Find(commands, QStringLiteral("SHOWREPORT_SEL>%1").arg(n));
+            if (!a || a->menu())
+                return out;
+            out << a->text();
+        }
+    }
+    TCheck RenameReport()
+    {
+        user_->queueText(QStringLiteral("Winter list"));
+        return [this]() -> QString {
+            for (const QString& entry : ReportEntries())
+                if (entry.contains(QLatin1String("Winter list")))
+                    return {};
+            return QStringLiteral("no report entry shows the new name");
+        };
+    }
+    TCheck RemoveReport()
+    {
+        user_->queueMessage(ov::mrYes);
+        const qsizetype reports = ReportEntries().size();
+        return [this, reports]() -> QString {
+            return ReportEntries().size() == reports - 1 ? QString() : QStringLiteral("the report menu still lists it");
+        };
+    }
     TCheck ExportRoom()
     {
         user_->answerFile(SaveAs(QStringLiteral("walkroom")));
@@ -2077,6 +2124,15 @@ const TAnswer kAnswers[] = {
     {"RENAME_PRINTAREA", &CommandWalk::NamePrintArea},
     {"SAVE_AS_FAVORITE", &CommandWalk::SaveFavorite},
     {"ADDTABLE", &CommandWalk::AddTable},
+    {"SAVEEVENTAS", &CommandWalk::SaveEvent},
+    {"EXPORTREPORT", &CommandWalk::ExportReport},
+    {"SAVEREPORTPDF", &CommandWalk::SaveReportPdf},
+    {"SAVE_PDF", &CommandWalk::SaveReportPdf},
+    {"PRINTREPORT", &CommandWalk::PrintToPdf},
+    {"ActionPrint", &CommandWalk::PrintToPdf},
+    {"SAVE_ROLES", &CommandWalk::SaveRoles},
+    {"RENAMEREPORT", &CommandWalk::RenameReport},
+    {"REMOVEREPORT", &CommandWalk::RemoveReport},
     {"DB_REMOVE_DATABASE", &CommandWalk::RemoveDatabase},
     {"DB_REMOVE_QUERY", &CommandWalk::RemoveQuery},
 };
