@@ -1727,6 +1727,18 @@ public:
     TCheck ExportReport() { return SaveFile(QStringLiteral("walkreport")); }
     TCheck SaveReportPdf() { return SaveFile(QStringLiteral("report")); }
     TCheck SaveRoles() { return SaveFile(QStringLiteral("roles")); }
+    // Another event file opened: the program shows that event then.
+    TCheck OpenEvent()
+    {
+        const QString file = SampleCopy(QStringLiteral("another wedding.ove"));
+        user_->answerFile([file](const ov::FileChooserRequest&) { return file; });
+        dirty_ = true;
+        return [this, file]() -> QString {
+            return QFileInfo(Doc().ELoadedEventFileName()) == QFileInfo(file)
+                ? QString()
+                : QStringLiteral("the event open is not the file chosen: ") + Doc().ELoadedEventFileName();
+        };
+    }
     // Printed through the print dialog's PDF printer into a file.
     TCheck PrintToPdf()
     {
@@ -2125,6 +2137,7 @@ const TAnswer kAnswers[] = {
     {"SAVE_AS_FAVORITE", &CommandWalk::SaveFavorite},
     {"ADDTABLE", &CommandWalk::AddTable},
     {"SAVEEVENTAS", &CommandWalk::SaveEvent},
+    {"LOADEVENT", &CommandWalk::OpenEvent},
     {"EXPORTREPORT", &CommandWalk::ExportReport},
     {"SAVEREPORTPDF", &CommandWalk::SaveReportPdf},
     {"SAVE_PDF", &CommandWalk::SaveReportPdf},
