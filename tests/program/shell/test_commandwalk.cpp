@@ -1545,6 +1545,28 @@ public:
     bool TableSegmentCopied() { return TableFirstSegmentSelected() && TableCommand("COPY_SELECTION"); }
     bool TableZoomedOut() { return TableCommand("ZOOM_MINUS"); }
 
+    // ---- The report preview ---------------------------------------------------------------------
+
+    // The preview's last or first page shown, through its bar's button
+    // (nothing to do when it shows that page already).
+    bool PreviewOnLastPage() { return PreviewPage("DOC_LAST_PAGE"); }
+    bool PreviewOnFirstPage() { return PreviewPage("DOC_FIRST_PAGE"); }
+    bool PreviewPage(const char* button)
+    {
+        TPgxViewer* viewer = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = dynamic_cast<TPgxViewer*>(w); v && v->isVisible())
+                viewer = v;
+        QAction* go = viewer ? Find(BarCommands(viewer), QLatin1String(button)) : nullptr;
+        if (!go)
+            return false;
+        if (!go->isEnabled())
+            return true;
+        go->trigger();
+        Settle();
+        return true;
+    }
+
     // ---- The database explorer ------------------------------------------------------------------
 
     // An SQLite database of guests that the user added to the explorer in
@@ -2021,6 +2043,15 @@ const TSituation kSituations[] = {
     {"table designer", "INSERT_FROM_CLIPBOARD", "a segment copied", &CommandWalk::TableSegmentCopied},
     {"table designer", "EDIT_PASTE", "a segment copied", &CommandWalk::TableSegmentCopied},
     {"table designer", "ZOOM_PLUS", "the view zoomed out", &CommandWalk::TableZoomedOut},
+    // The report preview, docked and floating.
+    {"report preview", "DOC_FIRST_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
+    {"report preview", "DOC_PREV_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
+    {"report preview", "DOC_NEXT_PAGE", "the first page shown", &CommandWalk::PreviewOnFirstPage},
+    {"report preview", "DOC_LAST_PAGE", "the first page shown", &CommandWalk::PreviewOnFirstPage},
+    {"floating report preview", "DOC_FIRST_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
+    {"floating report preview", "DOC_PREV_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
+    {"floating report preview", "DOC_NEXT_PAGE", "the first page shown", &CommandWalk::PreviewOnFirstPage},
+    {"floating report preview", "DOC_LAST_PAGE", "the first page shown", &CommandWalk::PreviewOnFirstPage},
     // The database explorer.
     {"database explorer", "DB_MODIFY_DATABASE", "the database clicked", &CommandWalk::ExplorerDatabaseClicked},
     {"database explorer", "DB_REMOVE_DATABASE", "the database clicked", &CommandWalk::ExplorerDatabaseClicked},
@@ -2071,11 +2102,7 @@ const TSkip kSkipped[] = {
     {"card designer", "", "ROTATE_180", "needs a card object selected for the bar; not prepared yet"},
     {"card designer", "", "CARDLAYOUT_DELETE", "off for the layout the designer opens with; not prepared yet"},
     {"card designer", "", "CARDLAYOUT_SAVE", "off while the layout is unchanged; not prepared yet"},
-    {"report preview", "", "DOC_FIRST_PAGE", "off on the first page; not prepared yet"},
-    {"report preview", "", "DOC_PREV_PAGE", "off on the first page; not prepared yet"},
     {"report preview", "", "ZOOM_OPT", "off at the zoom the preview opens with; not prepared yet"},
-    {"floating report preview", "", "DOC_FIRST_PAGE", "off on the first page; not prepared yet"},
-    {"floating report preview", "", "DOC_PREV_PAGE", "off on the first page; not prepared yet"},
     {"floating report preview", "", "ZOOM_OPT", "off at the zoom the preview opens with; not prepared yet"},
     {"role manager", "", "EDIT_ROLE", "needs a role selected; the role manager is mended on branch roles"},
     {"role manager", "", "REMOVE_ROLE", "needs a role selected; the role manager is mended on branch roles"},
