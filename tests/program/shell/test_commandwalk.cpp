@@ -1545,6 +1545,24 @@ public:
     bool TableSegmentCopied() { return TableFirstSegmentSelected() && TableCommand("COPY_SELECTION"); }
     bool TableZoomedOut() { return TableCommand("ZOOM_MINUS"); }
 
+    // ---- The lists -------------------------------------------------------------------------------
+
+    // The first row of the tool window's list clicked, as a user picks it
+    // before a command of the window's bar.
+    bool FirstRowOf(const char* tool)
+    {
+        QWidget* w = Window().ToolWindow(QLatin1String(tool));
+        QAbstractItemView* list = nullptr;
+        for (QAbstractItemView* v : w ? w->findChildren<QAbstractItemView*>() : QList<QAbstractItemView*>())
+            if (v->isVisible() && !qobject_cast<QHeaderView*>(v) && !list)
+                list = v;
+        if (!list || !list->model() || list->model()->rowCount() == 0)
+            return false;
+        ClickFirstRow(list);
+        return list->selectionModel() && list->selectionModel()->hasSelection();
+    }
+    bool SecondListGuestPicked() { return FirstRowOf("GUESTTREE2"); }
+
     // ---- The report preview ---------------------------------------------------------------------
 
     // The preview's last or first page shown, through its bar's button
@@ -2043,6 +2061,12 @@ const TSituation kSituations[] = {
     {"table designer", "INSERT_FROM_CLIPBOARD", "a segment copied", &CommandWalk::TableSegmentCopied},
     {"table designer", "EDIT_PASTE", "a segment copied", &CommandWalk::TableSegmentCopied},
     {"table designer", "ZOOM_PLUS", "the view zoomed out", &CommandWalk::TableZoomedOut},
+    // The lists.
+    {"second guest list", "CANCELGUEST", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
+    {"second guest list", "CONFIRMGUEST", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
+    {"second guest list", "INVITEGUEST", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
+    {"second guest list", "SEATGUEST_AUTOROOM", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
+    {"second guest list", "UNSEATGUESTS", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
     // The report preview, docked and floating.
     {"report preview", "DOC_FIRST_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
     {"report preview", "DOC_PREV_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
@@ -2108,20 +2132,17 @@ const TSkip kSkipped[] = {
     {"role manager", "", "REMOVE_ROLE", "needs a role selected; the role manager is mended on branch roles"},
     {"room", "", "LABEL_PROPERTIES",
      "the menu opened on the label the walk added shows the table's entries (the label is not hit); not solved yet"},
-    {"seat list", "", "UNSEATSEATS", "needs an occupied seat selected in the list; not prepared yet"},
     {"seat list QHeaderView", "", "ST1COLUMN_field1", "the list's first column, which cannot be hidden"},
     {"second guest list QHeaderView", "", "GT2COLUMN_field0", "the list's first column, which cannot be hidden"},
+    {"seat list", "", "UNSEATSEATS",
+     "needs an occupied seat selected in the list: a click on the list's first row selects none; not solved yet"},
+    {"second guest list", "", "REMOVEPERSON",
+     "off in the second list's bar with a guest clicked in that list, while the list's menu offers it; not solved "
+     "yet"},
     {"second guest list", "", "MODIFYGROUP", "needs a group selected in the second list; not prepared yet"},
     {"second guest list", "", "REMOVEGROUP", "needs a group selected in the second list; not prepared yet"},
     {"second guest list", "", "TREE_COLLAPSEALL", "off in a list without groups shown; not prepared yet"},
     {"second guest list", "", "TREE_EXPANDALL", "off in a list without groups shown; not prepared yet"},
-    {"second guest list", "", "CANCELGUEST", "needs a guest selected in the second list's bar; not prepared yet"},
-    {"second guest list", "", "CONFIRMGUEST", "needs a guest selected in the second list's bar; not prepared yet"},
-    {"second guest list", "", "INVITEGUEST", "needs a guest selected in the second list's bar; not prepared yet"},
-    {"second guest list", "", "REMOVEPERSON", "needs a guest selected in the second list's bar; not prepared yet"},
-    {"second guest list", "", "SEATGUEST_AUTOROOM",
-     "needs a guest selected in the second list's bar; not prepared yet"},
-    {"second guest list", "", "UNSEATGUESTS", "needs a guest selected in the second list's bar; not prepared yet"},
     {"room (guests) table menu", "", "UNSEATGUEST",
      "unseats the guest of the seat the menu is opened on; on a table REMOVEGUESTS unseats them all"},
     {"room (design) table menu", "", "UNSEATGUEST",
