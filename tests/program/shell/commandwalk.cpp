@@ -9,12 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDialog>
 #include <QDirIterator>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -35,9 +35,11 @@ QString describe(const QWidget* w)
         .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle());
 }
 
+// A fingerprint of bytes, fast enough for a window's picture: tells
+// whether they changed, nothing more.
 QByteArray digest(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().left(12);
+    return QByteArray::number(qHashBits(bytes.constData(), size_t(bytes.size()), 0x5eed), 16);
 }
 
 QList<QWidget*> shownTopLevels()
@@ -57,6 +59,8 @@ void listFiles(const QString& folder, QStringList& out)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
+        if (info.suffix() == QLatin1String("ini") || info.suffix() == QLatin1String("lock"))
+            continue;
         out << QStringLiteral("%1 %2 %3")
                    .arg(info.filePath())
                    .arg(info.size())
@@ -94,6 +98,14 @@ TSeen TSeenTaker::Take() const
 {
     TSeen seen;
     const QList<QWidget*> tops = shownTopLevels();
+    // A widget shown for the first time is polished when it is first drawn,
+    // and may lay out anew afterwards: polished and laid out first, so that
+    // a picture changes only when what it shows changed.
+    for (QWidget* w : tops)
+        for (QWidget* child : w->findChildren<QWidget*>())
+            if (child->isVisible())
+                child->ensurePolished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget* w : tops) {
         seen.windows << describe(w) + (w->isModal() ? QStringLiteral(" modal") : QString());
         const QImage picture = w->grab().toImage();

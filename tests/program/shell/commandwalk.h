@@ -46,7 +46,10 @@ struct TSeen {
     QStringList Differences(const TSeen& before) const;
 };
 
-// Takes what a user sees: the watched folders are those of the test.
+// Takes what a user sees: the watched folders are those of the test. The
+// program's settings and language files and the event's lock are no file
+// a user looks at: a window that stores its place or looks up a text
+// changes them without doing anything a user sees.
 class TSeenTaker {
 public:
     TSeenTaker(TOVMainWindow& main, QStringList folders) : main_(main), folders_(std::move(folders)) {}
