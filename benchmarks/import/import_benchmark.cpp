@@ -12,6 +12,7 @@
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "foundation/startup.h"
 #include "platform/folders.h"
@@ -89,7 +90,7 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
                 window.Document().LoadEventFile(event, false);
             QApplication::processEvents();
             // Opening an event reads the import settings anew.
-            TGenericDataSet* settings = window.ImportData();
+            TGenericDataSet* settings = ProgramState()->ImportData();
             settings->SetField(
                 QStringLiteral("IMP_COLMAPPING"),
                 QStringLiteral("TITLE,FIRSTNAME,SURNAME,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL,INVITED,"
@@ -97,7 +98,7 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
             settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
             settings->SetField(QStringLiteral("IMP_GROUPIMPORT"), QStringLiteral("0"));
             settings->SetField(QStringLiteral("IMP_UPDATEEXISTING"), QStringLiteral("0"));
-            const int before = window.EventData()->GuestList()->count();
+            const int before = ProgramState()->EventData()->GuestList()->count();
             // The import dialog confirmed as it stands.
             prompts.queueDialog([](QDialog& d) {
                 for (QAction* a : d.findChildren<QAction*>())
@@ -110,7 +111,7 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
             Trigger(window, "IMPORTGUESTLIST_FILE");
             QApplication::processEvents();
             state.PauseTiming();
-            const int added = window.EventData()->GuestList()->count() - before;
+            const int added = ProgramState()->EventData()->GuestList()->count() - before;
             if (added != 5000) {
                 std::string why = "not every guest came in: " + std::to_string(added) + " of 5000";
                 if (!prompts.messages().isEmpty())

@@ -17,6 +17,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -504,7 +505,7 @@ TFormField_Amount::TFormField_Amount(QWidget* owner, const QString& id, TFormFie
     fDecPos = AttrInt(attrs, QStringLiteral("@decimal-pos"), 2);
     fUnitText = UserLocaleFormats().currencyString;
     if (TOVMainForm* mf = MainForm())
-        fUnitText = mf->SystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fUnitText);
+        fUnitText = ProgramState()->SystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fUnitText);
     fUnitWidth = AttrInt(attrs, QStringLiteral("@unit-width"), 0);
 }
 

@@ -10,7 +10,6 @@
 #include "event/role.h"
 #include "event/roleimage.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/programstate.h"
 #include "foundation/xmlerrortext.h"
 #include "rooms/guest.h"
@@ -632,7 +631,7 @@ void TEventParser::StartGuest(const TXmlAttribs& attribs, Frame& frame)
     // Keys are numbers: "05", "+5" and " 5" are the key 5.
     if (!guestKey.isEmpty())
         CheckGuestKeyUnique(guestKey.trimmed().toInt());
-    TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs, ev);
+    TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs, *ev);
     ev->RaiseTicketNumber(guest->TicketNumber());
     try {
         ev->GuestList()->AddGuest(guest);
@@ -743,7 +742,7 @@ void TEventParser::StartGuestGroup(const TXmlAttribs& attribs, Frame& frame)
         Refuse(QStringLiteral("the group id %1 is used twice").arg(id));
     if (OverflowsInt(attribs.Value(QStringLiteral("role-id"))))
         Refuse(QStringLiteral("group %1: the role id is out of range").arg(id));
-    FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs, FEventDataSet);
+    FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs, *FEventDataSet);
     frame.kind = kGuestGroup;
 }
 
@@ -1018,12 +1017,12 @@ std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text)
     return group;
 }
 
-std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text)
+std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text, IEventData* guestEvent)
 {
     auto group = std::make_unique<TOV_Group>(nullptr, TXYWH{});
     TEventParser parser(nullptr);
     parser.SetCurrentObject(group.get());
-    parser.SetGuestRefEvent(OpenEvent());
+    parser.SetGuestRefEvent(guestEvent);
     parser.Parse(text);
     if (group->ChildCount() == 0)
         return nullptr;

@@ -768,7 +768,7 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     S.rel = &FRelationMatrix;
     const QList<TOV_Seat*>& seats = FDistanceMatrix.Seats();
     NumberGuests(S, FRelationMatrix, seats, allGuests, seatguestlist);
-    ClassifySeats(S, seats, ps ? ps->RoleConfig() : nullptr);
+    ClassifySeats(S, seats, ProgramRoleConfig());
     S.totalRank.assign(S.guestCount, 0);
     for (int g = 0; g < S.eventGuests; ++g)
         S.totalRank[g] = FRelationMatrix.Rank(g).TotalRank;

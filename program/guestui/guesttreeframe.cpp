@@ -14,6 +14,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "guestui/guestuimenus.h"
 #include "guestui/programwindows.h"
@@ -74,7 +75,7 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestAboutToRemove, this, &TGuestTreeviewFrame::guestGoing);
         connect(notices, &TEventNotifier::groupAboutToRemove, this, &TGuestTreeviewFrame::groupGoing);
         connect(notices, &TEventNotifier::guestChanged, this, &TGuestTreeviewFrame::guestChanged);
@@ -131,7 +132,7 @@ void TGuestTreeviewFrame::InitIdentifiers()
 TEventDataset* TGuestTreeviewFrame::eventData() const
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->EventData() : nullptr;
+    return mf ? ProgramState()->EventData() : nullptr;
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
@@ -325,7 +326,7 @@ TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const { return 
 TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
 {
     TOVMainForm* mf = MainForm();
-    if ((mf && mf->Loading()) || FTreeViewMode == tvmHideGroups || !group)
+    if ((mf && ProgramState()->Loading()) || FTreeViewMode == tvmHideGroups || !group)
         return nullptr;
     if (TTreeNode* n = groupNode(group))
         return n;

@@ -1,5 +1,6 @@
 #include "reports/reportdocument.h"
 
+#include "foundation/programstate.h"
 #include "plans/plangenerators.h"
 
 #include "event/reportlist.h"
@@ -444,7 +445,7 @@ QString ReadField(TOV_Document* document, const QString& name)
     QString value;
     bool found = false;
     if (TOVMainForm* mf = MainForm())
-        mf->GetFieldValue(name, document->ReportData(), value, found);
+        ProgramState()->GetFieldValue(name, document->ReportData(), value, found);
     else if (TGenericDataSet* ds = document->ReportData(); ds && !name.contains(u'.'))
         value = ds->GetField(name, found);
     return value;

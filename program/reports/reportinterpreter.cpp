@@ -10,6 +10,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxpainter.h"
 #include "reports/placecards.h"
@@ -39,7 +40,7 @@ bool Is(const QString& command, const char* name)
     return command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-TEventDataset* EventOfReport() { return MainForm() ? MainForm()->EventData() : nullptr; }
+TEventDataset* EventOfReport() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
 
 void Print(lyt_dochandle h, const QString& text) { OVLayoutDLL().rpt_printtext(h, text); }
 
@@ -216,7 +217,7 @@ void TOV_DocCommand::RunSet()
     const QString var = Attribute(QStringLiteral("var"));
     const QString value = Expanded(QStringLiteral("value"));
     if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(var, FDocument->ReportData(), value);
+        ProgramState()->SetFieldValue(var, FDocument->ReportData(), value);
     else if (TGenericDataSet* ds = FDocument->ReportData())
         ds->SetField(var, value);
 }
@@ -229,7 +230,7 @@ void TOV_DocCommand::RunAdd()
     const long long sum = std::llround(current * 10000.0) + std::llround(add * 10000.0);
     const QString value = QString::number(static_cast<double>(sum) / 10000.0, 'g', 15);
     if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(var, FDocument->ReportData(), value);
+        ProgramState()->SetFieldValue(var, FDocument->ReportData(), value);
     else if (TGenericDataSet* ds = FDocument->ReportData())
         ds->SetField(var, value);
 }

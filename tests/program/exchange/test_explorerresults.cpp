@@ -4,6 +4,7 @@
 
 #include "event/personlist.h"
 #include "explorerinprogram.h"
+#include "foundation/programstate.h"
 #include "roomview/roomwindow.h"
 
 using namespace ovexchange;
@@ -148,10 +149,10 @@ TEST_F(ExplorerResultTest, ImportedRowsAreCountedAndTheListsMenuLeavesTheRoomAnd
     Choose(menu, explorer->Action("DBRESULTS_SELECTALL"));
     ASSERT_EQ(explorer->SelectedRows().size(), 3);
 
-    const int before = w.EventData()->GuestList()->count();
+    const int before = ProgramState()->EventData()->GuestList()->count();
     const qsizetype asked = prompts.messages().size();
     PressTool(explorer, "DBRESULTS_IMPORT");
-    EXPECT_EQ(w.EventData()->GuestList()->count(), before + 3);
+    EXPECT_EQ(ProgramState()->EventData()->GuestList()->count(), before + 3);
     ASSERT_EQ(prompts.messages().size(), asked + 1);
     EXPECT_EQ(prompts.messages().last().text, "3 guests were imported.");
 }

@@ -12,6 +12,7 @@
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/ticketseltree.h"
@@ -48,8 +49,8 @@ protected:
         a->trigger();
         QApplication::processEvents();
     }
-    TEventDataset* event() { return Window().EventData(); }
-    TGenericDataSet* importSettings() { return Window().ImportData(); }
+    TEventDataset* event() { return ProgramState()->EventData(); }
+    TGenericDataSet* importSettings() { return ProgramState()->ImportData(); }
 
     // The import or export dialog confirmed with its button `action`
     // (after `before` has looked at it).
@@ -235,7 +236,7 @@ TEST_F(ImportCommandTest, AGroupNamedLikeARoleLeavesTheRolesTheirNamesInTheUsers
 {
     UseLanguage("DE");
     TOVMainWindow& w = OvWithSample();
-    TRoleConfig* roles = w.RoleConfig();
+    TRoleConfig* roles = ProgramRoleConfig();
     auto roleNamed = [roles](const char* litid) -> TOV_Role* {
         for (int i = 0; i < roles->RoleList()->count(); ++i)
             if (roles->RoleList()->RoleAt(i)->RoleLitid() == QLatin1String(litid))

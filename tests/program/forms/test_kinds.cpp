@@ -188,7 +188,7 @@ TEST_F(KindsTest, AmountsAreStoredWithADotAndShownInTheLocaleWithTheCurrency)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    mainForm.SystemData()->SetField("SYS_CURRENCY", "CHF");
+    mainForm.State().SystemData()->SetField("SYS_CURRENCY", "CHF");
     data.SetField("A", "1234.5");
     auto* a = static_cast<TFormField_Amount*>(one(R"(<field id="A" type="MONEY" description="a" width="120"/>)"));
     ASSERT_TRUE(a->fControl);

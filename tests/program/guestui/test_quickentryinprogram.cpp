@@ -5,6 +5,7 @@
 
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "foundation/programstate.h"
 #include "guestui/quickentry.h"
 #include "rooms/guest.h"
 
@@ -42,7 +43,7 @@ TEST_F(GuestProgramTest, APersonTypedIntoTheEntryRowFieldByFieldIsOneGuest)
     TQuickEntryGrid* g = q->StringGrid1;
     const int surname = ColumnOf(g, QStringLiteral("SURNAME"));
     ASSERT_EQ(ColumnOf(g, QStringLiteral("FIRSTNAME")), surname + 1) << "the shipped columns";
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     const int before = guests->count();
 
     // A click into the entry row's surname, the surname, Tab, the first

@@ -5,6 +5,7 @@
 // event, reset and role files that leave no guest or seat on a lost role,
 // and the role names in the language the user switched to.
 
+#include "foundation/programstate.h"
 #include "program/shell/menuclicks.h"
 #include "program/shell/shellenv.h"
 
@@ -39,7 +40,7 @@ namespace {
 
 class RolesInProgramTest : public ProgramTest {
 protected:
-    TRoleConfig* roles() { return Window().RoleConfig(); }
+    TRoleConfig* roles() { return ProgramState()->RoleConfig(); }
 
     // A command of the menu bar, clicked in its menu.
     void clickMenuCommand(const char* name)

@@ -7,6 +7,7 @@
 #include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
+#include "foundation/programstate.h"
 #include "shell/eventlock.h"
 #include "support/golden.h"
 #include "support/hostileinput.h"
@@ -38,7 +39,8 @@ int ErrorBoxes(const ov::ScriptedPromptService& prompts)
 
 TEST_F(ShellTest, FirstEventIsTheCommandLineFileEvenWithoutTemplate)
 {
-    Window().SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("no_such_template.ove"));
+    ProgramState()->SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"),
+                                           QStringLiteral("no_such_template.ove"));
     const QString file = SampleCopy();
     Doc().OpenFirstEvent(file);
     ASSERT_EQ(Doc().ELoadedEventFileName(), file);
@@ -392,7 +394,7 @@ TEST_F(ShellTest, RecentFilesMoveToTheFront)
 
 TEST_F(ShellTest, AutoSaveCopiesRotateAndAreMatchedLiterally)
 {
-    TGenericDataSet* sys = Window().SystemData();
+    TGenericDataSet* sys = ProgramState()->SystemData();
     sys->SetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("static"));
     QDir(docsDir.path()).mkdir(QStringLiteral("auto"));
     const QString folder = docsDir.filePath(QStringLiteral("auto"));
@@ -441,7 +443,7 @@ TEST_F(ShellTest, AutoSaveFolderAndTimerSettings)
     ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
     EXPECT_EQ(Doc().AutoSaveFolder(), docsDir.filePath(QStringLiteral("Orvanel Auto-Save")));
 
-    TGenericDataSet* sys = Window().SystemData();
+    TGenericDataSet* sys = ProgramState()->SystemData();
     struct Case {
         const char* on;
         const char* minutes;
@@ -494,7 +496,7 @@ TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
         const QString shipped = QStringLiteral(OV_SOURCE_DIR "/config/templates/default_event_%1.ove").arg(lang);
         if (ovtest::UpdatingGoldenFiles()) {
             window.reset();
-            Window().SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
+            ProgramState()->SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
             ASSERT_TRUE(Doc().NewEvent());
             Doc().Event()->RoomList()->AddRoom(QString::fromLatin1(lang[0] == 'D' ? "Saal" : "Hall"));
             QDir().mkpath(QFileInfo(shipped).absolutePath());
@@ -511,8 +513,8 @@ TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
         EXPECT_EQ(Doc().Event()->PersonCount(), 0);
         EXPECT_TRUE(Doc().ELoadedEventFileName().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(Doc().TemplateFileName() + QStringLiteral(".lock")));
-        ASSERT_NE(Window().RoleConfig(), nullptr);
-        EXPECT_NE(Window().RoleConfig()->FindRoleByID(0), nullptr);
+        ASSERT_NE(ProgramState()->RoleConfig(), nullptr);
+        EXPECT_NE(ProgramState()->RoleConfig()->FindRoleByID(0), nullptr);
     }
 }
 
@@ -520,7 +522,7 @@ TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
 {
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     ASSERT_GT(event->SeatedCount(), 0);
     const int persons = event->PersonCount();
 

@@ -5,6 +5,7 @@
 
 #include "roomprogramenv.h"
 
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "rooms/guest.h"
@@ -21,8 +22,8 @@ protected:
     // event opens.
     void UseSharedRoomWindow(bool on)
     {
-        Window().SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"),
-                                        on ? QStringLiteral("1") : QStringLiteral("0"));
+        ProgramState()->SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"),
+                                               on ? QStringLiteral("1") : QStringLiteral("0"));
     }
     TOV_Group* RoomNamed(const QString& name)
     {

@@ -45,7 +45,7 @@ struct Environment {
     {
         ov::SetProgramFolder(programDir.path());
         ov::SetUserDataFolder(userDir.path() + "/Orvanel");
-        mainForm.SystemData()->SetField("LANGUAGE", "EN");
+        mainForm.State().SystemData()->SetField("LANGUAGE", "EN");
         for (const char* folder : {"config/templates", "config/forms"}) {
             const QString from = QStringLiteral(OV_SOURCE_DIR "/") + QLatin1String(folder);
             QDirIterator it(from, QDir::Files);
