@@ -202,6 +202,16 @@ void TFormCardDesigner::createActions()
         [this](const QString& n) { return FServices.store && FServices.store->Layouts().FindItemByName(n); },
         QStringLiteral("CARDLAYOUTNAME_ALREADY_EXISTS"), this);
     FActions << FNameValidate;
+    // The edit commands have the keys every editor has (the language files
+    // may name others).
+    const struct {
+        const char* name;
+        QKeySequence key;
+    } keys[] = {{"COPY_SELECTION", QKeySequence::Copy},
+                {"INSERT_FROM_CLIPBOARD", QKeySequence::Paste},
+                {"DUPLICATE_SELECTION", QKeySequence(Qt::CTRL | Qt::Key_D)}};
+    for (const auto& k : keys)
+        Action(QLatin1String(k.name))->setShortcut(k.key);
     Action(QStringLiteral("TOOL_SELECT"))->setChecked(true);
     Action(QStringLiteral("CARD_TEXTALIGN_LEFT"))->setChecked(true);
 }
@@ -546,6 +556,7 @@ void TFormCardDesigner::UpdateActions()
     set("GROUP_OBJECTS", count > 1);
     set("UNGROUP_OBJECTS", one && one->EObjType() == ovCardObjGroup);
     set("DUPLICATE_SELECTION", FOVView->CanDuplicate());
+    set("COPY_SELECTION", FOVView->CanCopy());
     set("INSERT_FROM_CLIPBOARD", TOV_CardViewControl::ClipboardHasCardObjects());
     set("ROTATE_180", count > 0);
     Action(QStringLiteral("SHOW_GRID"))->setChecked(FOVView->ShowGrid());

@@ -107,22 +107,27 @@ QString TOV_CardLayout::GetCardTemplate(bool bDrawCardFrame) const
                 area += Attr("border-width", "0.25pt") + Attr("border-color", "GRAY050");
             WriteCardLine(f, area + '>');
             WriteCardLine(f, "</AREA>");
-            FCardCanvas->WriteCardTemplate(f, QPointF(left, top));
+            FCardCanvas->WriteCardTemplate(f, QPointF(left, top), QRectF(left, top, w, h));
             WriteCardLine(f, "</OV_PLACECARD>");
         }
     WriteCardLine(f, "</OV_PLACECARDS>");
     return QString::fromUtf8(f.data());
 }
 
-void TOV_CardTextObject::WriteCardTemplate(QIODevice& f, const QPointF& origin) const
+void TOV_CardTextObject::WriteCardTemplate(QIODevice& f, const QPointF& origin, const QRectF& card) const
 {
     // The library turns an area about its top-left corner, counter-clockwise
     // by its orientation; the card turns the block clockwise about its
     // centre. The area therefore starts at the corner where the block's
     // top-left corner lies once turned.
     const int a = ReduceCardAngle(ReadAngle());
-    const double w = FRect.Width, h = FRect.Height;
-    const QPointF centre = origin + QPointF(FRect.X + w / 2, FRect.Y + h / 2);
+    // Nothing prints beyond the card: the box is cut to it.
+    const QRectF box = CutToCard(QRectF(origin.x() + FRect.X, origin.y() + FRect.Y, FRect.Width, FRect.Height),
+                                 ReadAngle(), card);
+    if (!card.isEmpty() && box.isEmpty())
+        return;
+    const double w = box.width(), h = box.height();
+    const QPointF centre = box.center();
     QTransform turn;
     turn.rotate(a);
     const QPointF corner = centre + turn.map(QPointF(-w / 2, -h / 2));
@@ -135,9 +140,12 @@ void TOV_CardTextObject::WriteCardTemplate(QIODevice& f, const QPointF& origin) 
         area += Attr("align", "center");
     WriteCardLine(f, area + '>');
     const TCardFontStyles s = EFontStyle();
+    // The block fills the box; a text whose lines would run past it (a name
+    // longer than the placeholder stood for) prints smaller instead.
     QByteArray block = "<BLOCK" + Attr("font", XmlEscapeUtf8(EFontName())) +
         Attr("font-size", QByteArray::number(EFontSize()) + "pt") +
-        Attr("font-color", ColorToHexRGB(EFontColor()).toUtf8()) + " >";
+        Attr("font-color", ColorToHexRGB(EFontColor()).toUtf8()) + Attr("height", Mm(h)) +
+        Attr("auto-fontsize", "true") + " >";
     if (s.bold)
         block += "<B>";
     if (s.italic)
@@ -183,19 +191,47 @@ void TOV_CardTextObject::WriteCardTemplate(QIODevice& f, const QPointF& origin) 
     WriteCardLine(f, "</AREA>");
 }
 
-void TOV_CardImageObject::WriteCardTemplate(QIODevice& f, const QPointF& origin) const
+namespace {
+
+// The area of a picture and the part of the picture it shows: all of it
+// on the card, else the part that lies on the card (the rest is cut off,
+// the picture keeps its size). `units` is the picture's extent in its
+// viewBox units; false when nothing of it lies on the card.
+bool PictureWindow(const QRectF& area, const QSizeF& units, const QRectF& card, QRectF& shown, QByteArray& viewBox,
+                   int decimals)
+{
+    shown = card.isEmpty() ? area : area.intersected(card);
+    if (!card.isEmpty() && shown.isEmpty())
+        return false;
+    if (shown == area) {
+        viewBox = "0 0 " + Number(units.width(), decimals) + ' ' + Number(units.height(), decimals);
+        return true;
+    }
+    const double sx = units.width() / area.width(), sy = units.height() / area.height();
+    viewBox = Number((shown.x() - area.x()) * sx, 2) + ' ' + Number((shown.y() - area.y()) * sy, 2) + ' ' +
+        Number(shown.width() * sx, 2) + ' ' + Number(shown.height() * sy, 2);
+    return true;
+}
+
+} // namespace
+
+void TOV_CardImageObject::WriteCardTemplate(QIODevice& f, const QPointF& origin, const QRectF& card) const
 {
     const int a = ReduceCardAngle(ReadAngle());
     const QByteArray href = XmlEscapeUtf8(QStringLiteral("EXT:") + CardImageFile(FImageName));
+    QRectF shown;
+    QByteArray viewBox;
     if (a == 0 || a == 180) {
         const int cw = static_cast<int>(std::ceil(FRect.Width));
         const int ch = static_cast<int>(std::ceil(FRect.Height));
+        const QRectF area(origin.x() + FRect.X, origin.y() + FRect.Y, FRect.Width, FRect.Height);
+        if (!PictureWindow(area, QSizeF(cw, ch), card, shown, viewBox, 0))
+            return;
         WriteCardLine(f,
-                      "<AREA" + Attr("left", Mm(origin.x() + FRect.X)) + Attr("top", Mm(origin.y() + FRect.Y)) +
-                          " width = \"" + Mm(FRect.Width) + '"' + Attr("height", Mm(FRect.Height)) +
-                          "><BLOCK margin=\"0\"><OV_XML><svg" + Attr("width", Mm(FRect.Width)) +
-                          Attr("height", Mm(FRect.Height)) +
-                          Attr("viewBox", "0 0 " + QByteArray::number(cw) + ' ' + QByteArray::number(ch)) + " >");
+                      "<AREA" + Attr("left", Mm(shown.x())) + Attr("top", Mm(shown.y())) + " width = \"" +
+                          Mm(shown.width()) + '"' + Attr("height", Mm(shown.height())) +
+                          "><BLOCK margin=\"0\"><OV_XML><svg" + Attr("width", Mm(shown.width())) +
+                          Attr("height", Mm(shown.height())) + Attr("viewBox", viewBox) + " >");
         if (a == 180)
             WriteCardLine(f,
                           "<g transform=\"translate(" + QByteArray::number(cw) + ',' + QByteArray::number(ch) +
@@ -210,11 +246,14 @@ void TOV_CardImageObject::WriteCardTemplate(QIODevice& f, const QPointF& origin)
         // about its centre inside it.
         const TRectF b = GetRotatedBounds();
         const double bw = b.Width, bh = b.Height;
+        const QRectF area(origin.x() + b.X, origin.y() + b.Y, bw, bh);
+        if (!PictureWindow(area, QSizeF(bw, bh), card, shown, viewBox, 2))
+            return;
         WriteCardLine(f,
-                      "<AREA" + Attr("left", Mm(origin.x() + b.X)) + Attr("top", Mm(origin.y() + b.Y)) + " width = \"" +
-                          Mm(bw) + '"' + Attr("height", Mm(bh)) + "><BLOCK margin=\"0\"><OV_XML><svg" +
-                          Attr("width", Mm(bw)) + Attr("height", Mm(bh)) +
-                          Attr("viewBox", "0 0 " + Number(bw, 2) + ' ' + Number(bh, 2)) + " >");
+                      "<AREA" + Attr("left", Mm(shown.x())) + Attr("top", Mm(shown.y())) + " width = \"" +
+                          Mm(shown.width()) + '"' + Attr("height", Mm(shown.height())) +
+                          "><BLOCK margin=\"0\"><OV_XML><svg" + Attr("width", Mm(shown.width())) +
+                          Attr("height", Mm(shown.height())) + Attr("viewBox", viewBox) + " >");
         WriteCardLine(f,
                       "<g transform=\"rotate(" + QByteArray::number(a) + ',' + Number(bw / 2, 2) + ',' +
                           Number(bh / 2, 2) + ")\">");

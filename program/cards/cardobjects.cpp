@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -473,6 +474,17 @@ void TOV_CardObject::DrawSelectionFrame(QPainter& g) const
     g.restore();
 }
 
+void TOV_CardObject::DrawSelectionFrameAt(QPainter& g, float x, float y) const
+{
+    g.save();
+    g.translate(x, y);
+    g.translate(FRect.Width / 2, FRect.Height / 2);
+    g.rotate(FRotationAngle);
+    g.translate(-FRect.Width / 2, -FRect.Height / 2);
+    DrawSelectionFrame(g);
+    g.restore();
+}
+
 bool TOV_CardObject::HitTest(const QPointF& testpt, QPointF& objpt, THitTestRegion& hitrgn) const
 {
     const QTransform t = GetTransform();
@@ -535,10 +547,10 @@ void TOV_CardObject::WriteXML(QIODevice& f) const
     WriteCardLine(f, "</" + name + '>');
 }
 
-void TOV_CardObject::WriteCardTemplate(QIODevice& f, const QPointF& origin) const
+void TOV_CardObject::WriteCardTemplate(QIODevice& f, const QPointF& origin, const QRectF& card) const
 {
     for (const TOV_CardObject* c : FChildren)
-        c->WriteCardTemplate(f, origin);
+        c->WriteCardTemplate(f, origin, card);
 }
 
 // ---------------------------------------------------------------------------
@@ -576,11 +588,21 @@ void TOV_CardCanvas::DrawCard(QPainter& g, bool shadow, bool editView)
     g.setPen(outline);
     g.setBrush(Qt::NoBrush);
     g.drawRect(card);
-    g.restore();
+    // Nothing of an object shows beyond the card's edges, as nothing of it
+    // prints there.
+    g.setClipRect(QRectF(FRect.X, FRect.Y, FRect.Width, FRect.Height), Qt::IntersectClip);
     for (TOV_CardObject* c : FChildren) {
         const TPointF p = c->ETopLeft();
-        c->DrawGPObject(g, p.X, p.Y, editView);
+        c->DrawGPObject(g, p.X, p.Y, false);
     }
+    g.restore();
+    // The handles stay in reach where an object reaches over an edge.
+    if (editView)
+        for (const TOV_CardObject* c : FChildren)
+            if (c->Selected()) {
+                const TPointF p = c->ETopLeft();
+                c->DrawSelectionFrameAt(g, p.X, p.Y);
+            }
 }
 
 void TOV_CardCanvas::RemoveObjects(const TOV_CardObjectList& objects)
@@ -617,6 +639,41 @@ TOV_CardObject* TOV_CardCanvas::GetObjectAt(const QPointF& pt, const QTransform&
         if (TOV_CardObject* hit = (*it)->GetObjectAt(pt, full, bSelected, bSearchInGroups))
             return hit;
     return nullptr;
+}
+
+QRectF CutToCard(const QRectF& rect, int angle, const QRectF& card)
+{
+    const QRectF r = rect.normalized();
+    if (card.isEmpty())
+        return r;
+    const int a = ReduceCardAngle(angle);
+    const QPointF c = r.center();
+    if (a % 90 == 0) {
+        // A quarter turn lies across: its bounds swap width and height.
+        const bool across = a % 180 != 0;
+        const QRectF bounds = across ? QRectF(c.x() - r.height() / 2, c.y() - r.width() / 2, r.height(), r.width()) : r;
+        const QRectF cut = bounds.intersected(card);
+        if (cut.isEmpty())
+            return {};
+        if (!across)
+            return cut;
+        const QPointF m = cut.center();
+        return QRectF(m.x() - cut.height() / 2, m.y() - cut.width() / 2, cut.height(), cut.width());
+    }
+    if (!card.contains(c) || r.isEmpty())
+        return {};
+    const double rad = a * std::numbers::pi / 180.0;
+    const double cs = std::abs(std::cos(rad)), sn = std::abs(std::sin(rad));
+    const double across = r.width() * cs + r.height() * sn;
+    const double down = r.width() * sn + r.height() * cs;
+    double s = 1;
+    if (across > 0)
+        s = std::min(s, 2 * std::min(c.x() - card.left(), card.right() - c.x()) / across);
+    if (down > 0)
+        s = std::min(s, 2 * std::min(c.y() - card.top(), card.bottom() - c.y()) / down);
+    if (s <= 0)
+        return {};
+    return QRectF(c.x() - r.width() * s / 2, c.y() - r.height() * s / 2, r.width() * s, r.height() * s);
 }
 
 // ---------------------------------------------------------------------------
@@ -740,9 +797,9 @@ void TOV_CardObjectGroup::WriteXMLAttributes(QIODevice& f) const
         WriteCardBytes(f, CardXmlAttr("angle", QString::number(ReadAngle())));
 }
 
-void TOV_CardObjectGroup::WriteCardTemplate(QIODevice& f, const QPointF& origin) const
+void TOV_CardObjectGroup::WriteCardTemplate(QIODevice& f, const QPointF& origin, const QRectF& card) const
 {
     const QPointF inner = origin + QPointF(FRect.X, FRect.Y);
     for (const TOV_CardObject* c : FChildren)
-        c->WriteCardTemplate(f, inner);
+        c->WriteCardTemplate(f, inner, card);
 }

@@ -197,6 +197,9 @@ public:
     virtual void DrawGPObject(QPainter& g, float x, float y, bool editView);
     // The eight sizing handles, 7 x 7 pixels, in the painter's current frame.
     void DrawSelectionFrame(QPainter& g) const;
+    // The handles of the object drawn with its top-left corner at (x, y),
+    // turned as the object is.
+    void DrawSelectionFrameAt(QPainter& g, float x, float y) const;
     // A sizing handle (2 mm square) or the body under `testpt` (canvas
     // millimetres): true with the handle's canvas point (or the test point)
     // and the region.
@@ -212,8 +215,10 @@ public:
     virtual void WriteXML(QIODevice& f) const;
     virtual void WriteXMLAttributes(QIODevice& f) const;
     // The report markup of the object for one card cell whose top-left
-    // corner lies at `origin` on the page.
-    virtual void WriteCardTemplate(QIODevice& f, const QPointF& origin) const;
+    // corner lies at `origin` on the page; nothing of it prints outside
+    // `card`, the cell on the page (no bounds when empty).
+    virtual void WriteCardTemplate(QIODevice& f, const QPointF& origin, const QRectF& card) const;
+    void WriteCardTemplate(QIODevice& f, const QPointF& origin) const { WriteCardTemplate(f, origin, QRectF()); }
 
 protected:
     // A copy of every child made under `copy`.
@@ -289,11 +294,19 @@ public:
     TOV_CardObject* CreateCopy(TOV_CardObject* aParent) const override;
     bool Ungroup() override;
     void WriteXMLAttributes(QIODevice& f) const override;
-    void WriteCardTemplate(QIODevice& f, const QPointF& origin) const override;
+    using TOV_CardObject::WriteCardTemplate;
+    void WriteCardTemplate(QIODevice& f, const QPointF& origin, const QRectF& card) const override;
 };
 
 // Reduces an angle to 0..359 degrees.
 int ReduceCardAngle(int angle);
+
+// The part of a card an object prints in: its rectangle (turned by `angle`
+// degrees about its centre) cut to the card. A quarter turn cuts exactly;
+// any other turn makes the rectangle smaller about its centre until it lies
+// on the card. Empty when nothing of it lies there; the rectangle itself
+// when the card is empty.
+QRectF CutToCard(const QRectF& rect, int angle, const QRectF& card);
 
 // ---- Writing helpers shared by the card objects and the cards file ----------
 // name="value" followed by one blank, the value XML-escaped.

@@ -355,16 +355,74 @@ TOV_CardObject* TOV_CardTextObject::CreateCopy(TOV_CardObject* aParent) const
     return copy;
 }
 
+bool TOV_CardTextObject::HoldsField() const
+{
+    for (qsizetype open = FText.indexOf(u'['); open >= 0; open = FText.indexOf(u'[', open + 1)) {
+        const qsizetype close = FText.indexOf(u']', open + 1);
+        if (close < 0)
+            return false;
+        if (close > open + 1)
+            return true;
+    }
+    return false;
+}
+
+QRectF TOV_CardTextObject::PrintedBox(float x, float y) const
+{
+    const QRectF own(x, y, FRect.Width, FRect.Height);
+    // Members of a group are cut where the card draws them.
+    const TOV_CardCanvas* card = GetParentGroup();
+    if (!card || FParent != card)
+        return own.normalized();
+    const TRectF& c = card->ERect();
+    return CutToCard(own, ReadAngle(), QRectF(c.X, c.Y, c.Width, c.Height));
+}
+
+int TOV_CardTextObject::FittedFontSize(const QSizeF& box, const QPaintDevice* device) const
+{
+    const QString& text = EDispText();
+    if (text.isEmpty() || box.width() <= 0 || box.height() <= 0 || FFontSize <= 2)
+        return FFontSize;
+    const QRectF lines(0, 0, box.width() * kTextUnitsPerMm, 1000.0 * kTextUnitsPerMm);
+    const auto fits = [&](int size) {
+        const QFontMetricsF fm(MakeFont(FFontName, size, FFontStyle, device, kTextUnitsPerMm), device);
+        return fm.boundingRect(lines, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text).height() <=
+            box.height() * kTextUnitsPerMm;
+    };
+    if (fits(FFontSize))
+        return FFontSize;
+    // The largest size that fits (a smaller text never needs more room).
+    int low = 2, high = FFontSize - 1;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (fits(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 void TOV_CardTextObject::DrawGPObject(QPainter& g, float x, float y, bool editView)
 {
-    PaintTurned(g, *this, x, y, editView, [&] {
+    // The text as it prints: in its box cut to the card, made smaller where
+    // its lines would not fit.
+    const QRectF box = PrintedBox(x, y);
+    if (!box.isEmpty()) {
         g.save();
+        g.translate(box.center());
+        g.rotate(FRotationAngle);
+        g.translate(-box.width() / 2, -box.height() / 2);
         g.scale(1.0 / kTextUnitsPerMm, 1.0 / kTextUnitsPerMm);
         const QBrush brush(QColor::fromRgba(FFontColor));
-        DrawString(g, EDispText(), DrawingFont(g.device(), kTextUnitsPerMm), brush,
-                   QRectF(0, 0, FRect.Width * kTextUnitsPerMm, FRect.Height * kTextUnitsPerMm), FormatOf(FAlignment));
+        const QFont font = MakeFont(FFontName, FittedFontSize(box.size(), g.device()), FFontStyle, g.device(),
+                                    kTextUnitsPerMm);
+        DrawString(g, EDispText(), font, brush,
+                   QRectF(0, 0, box.width() * kTextUnitsPerMm, box.height() * kTextUnitsPerMm), FormatOf(FAlignment));
         g.restore();
-    });
+    }
+    if (editView && FSelected)
+        DrawSelectionFrameAt(g, x, y);
 }
 
 void TOV_CardTextObject::WriteXMLAttributes(QIODevice& f) const

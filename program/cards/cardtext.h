@@ -110,11 +110,22 @@ public:
     void UpdateObject() override {}
     void WriteXML(QIODevice& f) const override;
     void WriteXMLAttributes(QIODevice& f) const override;
-    void WriteCardTemplate(QIODevice& f, const QPointF& origin) const override;
+    using TOV_CardObject::WriteCardTemplate;
+    void WriteCardTemplate(QIODevice& f, const QPointF& origin, const QRectF& card) const override;
 
     // The width and height (millimetres) of a display text drawn with these
     // attributes, unwrapped.
     static QSizeF MeasureText(const QString& text, const QString& fontname, int fontsize, TCardFontStyles fontstyle);
+    // The size the text is drawn (and printed) at in a box of that size,
+    // millimetres: its own when its lines, wrapped at the box's width, fit
+    // the box's height, else the largest whole point size that fits (2 at
+    // the least).
+    int FittedFontSize(const QSizeF& box, const QPaintDevice* device) const;
+    // The box the text is drawn in when its top-left corner lies at (x, y):
+    // its own, cut to the card it lies on.
+    QRectF PrintedBox(float x, float y) const;
+    // True when the text holds a placeholder of a guest's field.
+    bool HoldsField() const;
 
 private:
     TOV_CardTextObject(TCardObjectType type, TOV_CardObject* aParent, const TRectF& rect);
@@ -163,7 +174,8 @@ public:
     void DrawGPObject(QPainter& g, float x, float y, bool editView) override;
     void WriteXML(QIODevice& f) const override;
     void WriteXMLAttributes(QIODevice& f) const override;
-    void WriteCardTemplate(QIODevice& f, const QPointF& origin) const override;
+    using TOV_CardObject::WriteCardTemplate;
+    void WriteCardTemplate(QIODevice& f, const QPointF& origin, const QRectF& card) const override;
 
 private:
     void LoadImage();

@@ -3,6 +3,7 @@
 #include "cards/cardlayouts.h"
 #include "cards/cardtext.h"
 #include "cards/cardtextdialog.h"
+#include "foundation/cursors.h"
 #include "foundation/drawing.h"
 #include "foundation/pathutils.h"
 #include "foundation/startup.h"
@@ -35,6 +36,8 @@ QRectF Normalised(const QRectF& r) { return r.normalized(); }
 constexpr double kDragThreshold = 0;
 // Guide lines are taken hold of this close (millimetres, at any zoom).
 constexpr double kHelpLineReach = 2.0;
+// The program's picture cursor (IMAGE_CURSOR).
+constexpr int kImageCursor = 9;
 
 } // namespace
 
@@ -120,7 +123,7 @@ void TOV_CardViewControl::SetCurrentEditMode(TCardEditMode mode)
     if (mode == TCardEditMode::remSelect || mode == TCardEditMode::remText)
         unsetCursor();
     else if (mode == TCardEditMode::remImage)
-        setCursor(Qt::CrossCursor);
+        setCursor(ScreenCursor(kImageCursor));
 }
 
 // ---- Coordinates ------------------------------------------------------------------------
@@ -313,11 +316,16 @@ void TOV_CardViewControl::PasteFromClipboard()
     // Copies pasted onto the card they came from would hide exactly under
     // their originals: they move 5 mm right and down (further while an
     // object of the card stands just there), so that they are seen and can
-    // be taken hold of.
+    // be taken hold of. The document holds lengths to a hundredth of a
+    // millimetre: a copy lies on an object when they agree to that.
     const auto coversOne = [this, before](const TOV_CardObject* pasted) {
-        for (int i = 0; i < before; ++i)
-            if (FObjTree->ChildAt(i)->ERect() == pasted->ERect())
+        const auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+        const TRectF& p = pasted->ERect();
+        for (int i = 0; i < before; ++i) {
+            const TRectF& o = FObjTree->ChildAt(i)->ERect();
+            if (near(o.X, p.X) && near(o.Y, p.Y) && near(o.Width, p.Width) && near(o.Height, p.Height))
                 return true;
+        }
         return false;
     };
     constexpr int kMaxPasteSteps = 50;
@@ -473,6 +481,10 @@ void TOV_CardViewControl::MoveSelection(float dx, float dy)
         dx = std::max(dx, -o->ERect().X);
         dy = std::max(dy, -o->ERect().Y);
     }
+    // A selection held at an edge, or a hand that did not move, changes
+    // nothing.
+    if (selected.isEmpty() || (dx == 0 && dy == 0))
+        return;
     for (TOV_CardObject* o : selected)
         o->MoveRelative(dx, dy);
     SetModified();
@@ -508,6 +520,28 @@ void TOV_CardViewControl::addNewObject(TOV_CardObject* obj)
     SetModified();
 }
 
+void TOV_CardViewControl::fitIntoCard(TOV_CardObject* obj, bool keepProportions) const
+{
+    const double cardW = FObjTree->EWidth(), cardH = FObjTree->EHeight();
+    TRectF r = obj->ERect();
+    if (r.Width <= 0 || r.Height <= 0 || cardW <= 0 || cardH <= 0)
+        return;
+    // Larger than the card: as large as the card, a picture keeping its
+    // proportions.
+    if (keepProportions) {
+        const double s = std::min({1.0, cardW / r.Width, cardH / r.Height});
+        r.Width = float(r.Width * s);
+        r.Height = float(r.Height * s);
+    } else {
+        r.Width = float(std::min<double>(r.Width, cardW));
+        r.Height = float(std::min<double>(r.Height, cardH));
+    }
+    // Over the right or bottom edge: moved in.
+    r.X = float(std::clamp<double>(r.X, 0, std::max(0.0, cardW - r.Width)));
+    r.Y = float(std::clamp<double>(r.Y, 0, std::max(0.0, cardH - r.Height)));
+    obj->SetERect(r);
+}
+
 void TOV_CardViewControl::setCursorForHit(THitTestRegion hit)
 {
     if (const int n = HitCursorNumber(hit))
@@ -534,9 +568,15 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
     case TCardEditMode::remText:
         if (TFormCardTextInput* dialog = newTextDialog())
             if (RunCardTextDialog(*dialog) == QDialog::Accepted && !dialog->EText().isEmpty()) {
-                addNewObject(TOV_CardTextObject::CreateText(
+                TOV_CardTextObject* text = TOV_CardTextObject::CreateText(
                     float(pt.x()), float(pt.y()), dialog->EText(), dialog->EFontName(), dialog->EFontSize(),
-                    dialog->EFontStyle(), dialog->EFontColor(), dialog->EAlignment()));
+                    dialog->EFontStyle(), dialog->EFontColor(), dialog->EAlignment());
+                // A guest's field is as long as the guest's data, not as its
+                // placeholder: the text has the room up to the card's edge.
+                if (text->HoldsField())
+                    text->WriteEWidth(std::max(text->EWidth(), FObjTree->EWidth() - text->ERect().X));
+                fitIntoCard(text, false);
+                addNewObject(text);
                 done = true;
             }
         break;
@@ -563,6 +603,7 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
             const double dpiY = picture.dotsPerMeterY() > 0 ? picture.dotsPerMeterY() * 0.0254 : 96.0;
             image->WriteEWidth(float(picture.width() / dpiX * 25.4));
             image->WriteEHeight(float(picture.height() / dpiY * 25.4));
+            fitIntoCard(image, true);
         }
         addNewObject(image);
         done = true;
@@ -669,9 +710,9 @@ void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
     };
     switch (FCurrentOp) {
     case opSelecting:
+        // Choosing objects leaves the design as it is.
         SelectObjectsInRect(roundedRect(), !(e->modifiers() & Qt::ShiftModifier));
         FCurrentOp = opNone;
-        SetModified();
         update();
         break;
     case opHelpLineDrag:

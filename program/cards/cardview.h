@@ -154,6 +154,9 @@ private:
     void updateResolution();
     const QImage& gridImage();
     void addNewObject(TOV_CardObject* obj);
+    // A new object lies on the card: no larger than the card (a picture
+    // keeping its proportions), moved in from the edges it passes.
+    void fitIntoCard(TOV_CardObject* obj, bool keepProportions) const;
     void setCursorForHit(THitTestRegion hit);
     TFormCardTextInput* newTextDialog();
 

@@ -145,6 +145,20 @@ private:
     QString text_;
 };
 
+// The encoding the first bytes show without a declaration: a byte-order
+// mark, or the zero bytes of a "<" written in two or four bytes (how an XML
+// reader recognises a file without a mark); empty for a file in bytes.
+QString EncodingOfBytes(const QByteArray& bytes)
+{
+    auto zero = [&bytes](qsizetype i) { return i < bytes.size() && bytes[i] == '\0'; };
+    if (bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)) || bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) ||
+        (zero(0) && zero(1) && zero(2) && !zero(3)) || (!zero(0) && zero(1) && zero(2) && zero(3)))
+        return QStringLiteral("UTF-32");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || (bytes.size() >= 2 && zero(0) != zero(1)))
+        return QStringLiteral("UTF-16");
+    return {};
+}
+
 // The encoding an XML declaration at the start of the bytes names; empty
 // when it names none.
 QString DeclaredEncoding(const QByteArray& bytes)
@@ -215,8 +229,11 @@ bool TOV_XMLImport::ReadExchangeData(const QByteArray& bytes, const QString& nam
     }
     // The format is UTF-8; a file that says it is something else is another
     // kind of file (or one a program changed on the way).
-    const QString encoding = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? QStringLiteral("UTF-16")
-                                                                                          : DeclaredEncoding(bytes);
+    // Without a mark an XML reader still recognises UTF-16 by its zero
+    // bytes and would read it.
+    QString encoding = EncodingOfBytes(bytes);
+    if (encoding.isEmpty())
+        encoding = DeclaredEncoding(bytes);
     if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
         FError = Msg("OV_EVENT_EXCHANGEFILE_ENCODING",
                      "The exchange file %s is written in %s; exchange files are UTF-8 text. Nothing was changed.",

@@ -16,6 +16,7 @@
 // registration code or with one repeated, changes nothing in the event;
 // the reason is reported with the line (error()).
 
+#include "exchange/textimport.h"
 #include "foundation/dataset.h"
 
 #include <QByteArray>
@@ -103,7 +104,8 @@ private:
     QString FError;
 };
 
-// Caps of the reader.
-inline constexpr int MaxExchangeParticipants = 100000;
+// Caps of the reader: a participant may become a guest, and one import
+// makes at most as many guests as a text import.
+inline constexpr int MaxExchangeParticipants = MaxImportGuests;
 
 } // namespace ovexchange

@@ -116,12 +116,12 @@ bool IsPhoneLike(const QString& v)
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$'; }
 
-// A name directly followed by "(" (a function call) or "|" (a link to
-// another program, "cmd|' /C calc'!A0"): what a spreadsheet runs.
-bool HoldsCallOrLink(QStringView v)
+// A name directly followed by "|": a link to another program
+// ("cmd|' /C calc'!A0"), which a spreadsheet starts.
+bool HoldsLink(QStringView v)
 {
     for (qsizetype i = 1; i < v.size(); ++i) {
-        if (v[i] != u'(' && v[i] != u'|')
+        if (v[i] != u'|')
             continue;
         qsizetype start = i;
         while (start > 0 && IsNameChar(v[start - 1]))
@@ -131,6 +131,242 @@ bool HoldsCallOrLink(QStringView v)
     }
     return false;
 }
+
+// Reads a text as a spreadsheet reads what follows "=": numbers, strings,
+// cell references and ranges (A1, $B$2, A1:C3, Sheet!A1, 'My sheet'!A1),
+// calls of functions, brackets and operators. A value a spreadsheet would
+// run is one such expression as a whole; ordinary text is not ("Gast(in)":
+// a word in brackets is no argument, "1 Begleiter": no operator between).
+class TFormulaReader {
+public:
+    explicit TFormulaReader(QStringView text) : t_(text) {}
+
+    // True when the whole text is one expression.
+    bool WholeExpression()
+    {
+        if (!expression())
+            return false;
+        blanks();
+        return at_ == t_.size();
+    }
+    // Brackets deeper than a spreadsheet accepts: no text a person writes.
+    bool TooDeep() const { return tooDeep_; }
+
+private:
+    // Spreadsheets nest calls and brackets at most 64 deep.
+    static constexpr int kMaxDepth = 64;
+
+    QChar peek(qsizetype ahead = 0) const { return at_ + ahead < t_.size() ? t_[at_ + ahead] : QChar(); }
+    void blanks()
+    {
+        while (at_ < t_.size() && t_[at_] == u' ')
+            ++at_;
+    }
+    static bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+    static bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+    bool expression()
+    {
+        if (++depth_ > kMaxDepth) {
+            tooDeep_ = true;
+            return false;
+        }
+        bool ok = operand();
+        while (ok) {
+            blanks();
+            const qsizetype before = at_;
+            if (!binaryOperator()) {
+                at_ = before;
+                break;
+            }
+            ok = operand();
+        }
+        --depth_;
+        return ok;
+    }
+    bool binaryOperator()
+    {
+        const QChar c = peek();
+        if (c == u'<' && (peek(1) == u'=' || peek(1) == u'>')) {
+            at_ += 2;
+            return true;
+        }
+        if (c == u'>' && peek(1) == u'=') {
+            at_ += 2;
+            return true;
+        }
+        if (QStringView(u"+-*/^&=<>").contains(c)) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    bool operand()
+    {
+        blanks();
+        while (peek() == u'+' || peek() == u'-' || peek() == u'@') {
+            ++at_;
+            blanks();
+        }
+        if (!primary())
+            return false;
+        blanks();
+        while (peek() == u'%') {
+            ++at_;
+            blanks();
+        }
+        return true;
+    }
+    bool primary()
+    {
+        const QChar c = peek();
+        if (isAsciiDigit(c) || (c == u'.' && isAsciiDigit(peek(1))))
+            return number();
+        if (c == u'"')
+            return string();
+        if (c == u'(') {
+            ++at_;
+            if (!expression())
+                return false;
+            blanks();
+            if (peek() != u')')
+                return false;
+            ++at_;
+            return true;
+        }
+        if (c == u'\'') {
+            // A quoted sheet name before a reference.
+            if (!quoted(u'\''))
+                return false;
+            if (peek() != u'!')
+                return false;
+            ++at_;
+            return reference();
+        }
+        return nameOrReference();
+    }
+    bool number()
+    {
+        while (isAsciiDigit(peek()))
+            ++at_;
+        if (peek() == u'.') {
+            ++at_;
+            while (isAsciiDigit(peek()))
+                ++at_;
+        }
+        if ((peek() == u'E' || peek() == u'e') &&
+            (isAsciiDigit(peek(1)) || ((peek(1) == u'+' || peek(1) == u'-') && isAsciiDigit(peek(2))))) {
+            at_ += 2;
+            while (isAsciiDigit(peek()))
+                ++at_;
+        }
+        return true;
+    }
+    bool quoted(char16_t quote)
+    {
+        ++at_;
+        while (at_ < t_.size()) {
+            if (t_[at_] == quote) {
+                if (peek(1) != quote) {
+                    ++at_;
+                    return true;
+                }
+                ++at_;
+            }
+            ++at_;
+        }
+        return false;
+    }
+    bool string() { return quoted(u'"'); }
+    // A function's name followed by its arguments in brackets, a sheet
+    // name and "!" before a reference, or a reference.
+    bool nameOrReference()
+    {
+        const qsizetype start = at_;
+        if (!isAsciiLetter(peek()) && peek() != u'_' && peek() != u'$')
+            return false;
+        while (isAsciiLetter(peek()) || isAsciiDigit(peek()) || peek() == u'_' || peek() == u'.' || peek() == u'$')
+            ++at_;
+        const QStringView name = t_.sliced(start, at_ - start);
+        if (peek() == u'(') {
+            if (!isAsciiLetter(name.front()) || name.contains(u'$'))
+                return false;
+            ++at_;
+            return arguments();
+        }
+        if (peek() == u'!') {
+            ++at_;
+            return reference();
+        }
+        at_ = start;
+        return reference();
+    }
+    bool arguments()
+    {
+        blanks();
+        if (peek() == u')') {
+            ++at_;
+            return true;
+        }
+        for (;;) {
+            blanks();
+            // An argument may be left out ("IF(A1,,1)").
+            if (peek() != u',' && peek() != u';' && !expression())
+                return false;
+            blanks();
+            if (peek() == u')') {
+                ++at_;
+                return true;
+            }
+            if (peek() != u',' && peek() != u';')
+                return false;
+            ++at_;
+        }
+    }
+    // A1, $A$1, and a range of two: columns A to XFD, rows 1 to 1048576.
+    bool reference()
+    {
+        if (!cell())
+            return false;
+        if (peek() == u':') {
+            ++at_;
+            return cell();
+        }
+        return true;
+    }
+    bool cell()
+    {
+        if (peek() == u'$')
+            ++at_;
+        int column = 0;
+        int letters = 0;
+        while (isAsciiLetter(peek()) && letters < 4) {
+            column = column * 26 + (peek().toUpper().unicode() - u'A' + 1);
+            ++letters;
+            ++at_;
+        }
+        if (letters == 0 || letters > 3 || column > 16384)
+            return false;
+        if (peek() == u'$')
+            ++at_;
+        qint64 row = 0;
+        int digits = 0;
+        while (isAsciiDigit(peek()) && digits < 8) {
+            row = row * 10 + (peek().unicode() - u'0');
+            ++digits;
+            ++at_;
+        }
+        if (digits == 0 || row < 1 || row > 1048576)
+            return false;
+        // "A1B" is a name, not a reference followed by more.
+        return !(isAsciiLetter(peek()) || isAsciiDigit(peek()) || peek() == u'_' || peek() == u'.');
+    }
+
+    QStringView t_;
+    qsizetype at_ = 0;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+};
 
 // The character (counted from 1) where UTF-16 bytes stop being UTF-16: an
 // odd last byte or a surrogate without its partner; 0 when they are whole.
@@ -155,35 +391,51 @@ qsizetype FirstInvalidUtf16(QByteArrayView b, bool bigEndian)
     return b.size() % 2 ? units + 1 : 0;
 }
 
-// The offset of the first byte that does not belong to a UTF-8 character
-// (or a zero byte).
-qsizetype FirstInvalidUtf8(const QByteArray& b)
+// The offset of the first byte that does not begin a well-formed UTF-8
+// character (or is a zero byte); the size when all are well-formed.
+// Well-formed as Unicode says: no overlong forms, no encoded surrogates
+// (ED A0..BF), nothing above U+10FFFF.
+qsizetype FirstInvalidUtf8(QByteArrayView b)
 {
-    qsizetype i = 0;
     const qsizetype n = b.size();
+    auto byte = [&b](qsizetype i) { return static_cast<unsigned char>(b[i]); };
+    qsizetype i = 0;
     while (i < n) {
-        const auto c = static_cast<unsigned char>(b[i]);
-        int more = 0;
+        const unsigned char c = byte(i);
         if (c == 0)
             return i;
-        if (c < 0x80)
-            more = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        // The range the second byte must fall in; the others are 80..BF.
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
             more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
+        } else if (c >= 0xE0 && c <= 0xEF) {
             more = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
             more = 3;
-        else
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
             return i;
-        if (i + more >= n)
+        }
+        if (i + more >= n || byte(i + 1) < low || byte(i + 1) > high)
             return i;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80)
+        for (int k = 2; k <= more; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
                 return i;
         i += more + 1;
     }
-    return i;
+    return n;
 }
 
 } // namespace
@@ -281,17 +533,18 @@ TImportText DecodeImportText(const QByteArray& bytes, const QString& name)
         return SplitImportText(decoder.decode(body));
     }
     const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
-    if (decoder.hasError() || text.contains(QChar(0))) {
-        // Where the first undecodable byte is helps the user find it.
-        const qsizetype at = skip + FirstInvalidUtf8(bytes.mid(skip));
+    const QByteArrayView body = QByteArrayView(bytes).sliced(skip);
+    if (const qsizetype at = FirstInvalidUtf8(body); at < body.size()) {
+        // The byte counted from 1 in the file as it is, mark included: where
+        // the user finds it in a hex view.
         out.error = Msg("IMPORT_FILE_NOT_UTF8",
-                        "The file %s is not UTF-8 text (a byte near position %d is no UTF-8 character); it is not "
-                        "imported. Save it as UTF-8 (CSV UTF-8) and import it again.",
-                        {name, qint64(at + 1)});
+                        "The file %s is not UTF-8 text (byte %d is no UTF-8 character); nothing was imported.\nSave "
+                        "it as UTF-8 text (CSV UTF-8) and import it again.",
+                        {name, qint64(skip + at + 1)});
         return out;
     }
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(body);
     return SplitImportText(text);
 }
 
@@ -377,15 +630,19 @@ bool LooksLikeFormula(const QString& value)
         return false;
     if (v.at(0) == u'=')
         return true;
-    // A sign before a word, a blank or a number is text a person wrote; a
-    // spreadsheet runs a call, a link or "=" after signs.
+    // A sign is where a spreadsheet starts reading a formula too; what
+    // follows decides whether it would run one. Numbers and phone numbers
+    // are data.
     qsizetype signs = 0;
     while (signs < v.size() && (v[signs] == u'+' || v[signs] == u'-' || v[signs] == u'@'))
         ++signs;
     if (signs == 0 || IsPhoneLike(v))
         return false;
     const QStringView rest = QStringView(v).sliced(signs);
-    return (rest.size() > 1 && rest.front() == u'=') || HoldsCallOrLink(rest);
+    if ((rest.size() > 1 && rest.front() == u'=') || HoldsLink(rest))
+        return true;
+    TFormulaReader reader(rest);
+    return reader.WholeExpression() || reader.TooDeep();
 }
 
 QString CheckRecords(const QList<QStringList>& records, const QStringList& columns, bool skipFirst,

@@ -86,10 +86,12 @@ QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote
 QString CheckRecords(const QList<QStringList>& records, const QStringList& columns, bool skipFirst,
                      const QList<int>* firstLines = nullptr);
 
-// A value a spreadsheet would run: "=" and more, or "+", "-" or "@" before
-// a function call or a link to another program ("@SUM(1)",
-// "+cmd|' /C calc'!A0", "-2+3+cmd|x"); not a sign before a word, a blank or
-// a number ("- vegetarisch", "+1 Begleitung", "@home", "-Smith").
+// A value a spreadsheet would run: "=" and more, a link to another program
+// ("+cmd|' /C calc'!A0"), or "+", "-" or "@" before an expression of
+// references, calls, numbers and operators ("+A1*2", "@SUM(A1:A2)",
+// "-A1+A2"). Numbers, phone numbers and text after a sign are data, brackets
+// or not ("- Gast(in)", "+1 Begleiter(in)", "-Müller(geb. Schmidt)",
+// "@home").
 bool LooksLikeFormula(const QString& value);
 
 // ---- Importing ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
 #include "foundation/startup.h"
+#include "platform/atomicfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,6 +85,25 @@ void switchQtTexts(const QString& lang)
         QCoreApplication::installTranslator(qtTexts);
 }
 
+// The common causes of a failed write in the user's language; the system
+// names them in its own.
+QString WriteFaultText(ov::WriteFault fault)
+{
+    const QString section = QStringLiteral("PROMPT_TEXTS");
+    switch (fault) {
+    case ov::WriteFault::NoSpace:
+        return LocalizedText(section, QStringLiteral("WRITE_FAULT_NO_SPACE"),
+                             QStringLiteral("There is no space left on the disk."));
+    case ov::WriteFault::ReadOnly:
+        return LocalizedText(section, QStringLiteral("WRITE_FAULT_READ_ONLY"),
+                             QStringLiteral("The disk can only be read, not written."));
+    case ov::WriteFault::NoPermission:
+        return LocalizedText(section, QStringLiteral("WRITE_FAULT_NO_PERMISSION"),
+                             QStringLiteral("You have no permission to write there."));
+    default: return {};
+    }
+}
+
 } // namespace
 
 QString CurrentLanguageCode()
@@ -116,6 +136,7 @@ void SwitchLanguage(const QString& code)
         qCWarning(lcLanguage) << e.message();
     }
     switchQtTexts(lang);
+    ov::InstallWriteFaultTexts(&WriteFaultText);
 }
 
 QString LocalizedText(const QString& section, const QString& key, const QString& def)

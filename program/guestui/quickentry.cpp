@@ -1,5 +1,6 @@
 #include "guestui/quickentry.h"
 
+#include "controls/numericedit.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/fields.h"
@@ -37,11 +38,14 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
 #include <climits>
+#include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -133,6 +137,37 @@ QPixmap TinyRoleImage(int index)
     return QPixmap::fromImage(roles->TinyRoleImages()->GetImage(index));
 }
 
+// The range of a number column: the template's, or what 32 bits hold
+// where it gives none.
+std::pair<double, double> RangeOf(const TOVGridColumn& c)
+{
+    if (c.fMaxValue > c.fMinValue)
+        return {c.fMinValue, c.fMaxValue};
+    return {-2147483647.0, 2147483647.0};
+}
+
+// A number as the cell holds it ("," typed for the decimal point too); no
+// value for text that is no number.
+std::optional<double> NumberOf(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// Typed text whose number more digits can only take further out of the
+// range: above it and positive, or below it and negative.
+bool NumberBeyondReach(const TOVGridColumn& c, const QString& text)
+{
+    const std::optional<double> v = NumberOf(text);
+    if (!v)
+        return false;
+    const auto [least, most] = RangeOf(c);
+    return (*v > most && *v > 0) || (*v < least && *v < 0);
+}
+
 // The cell editors and the painting of the cells by column kind.
 class TQuickEntryDelegate : public QStyledItemDelegate {
 public:
@@ -154,6 +189,14 @@ public:
                 return spin;
             }
             auto* edit = new QLineEdit(parent);
+            // A number that typing on cannot bring back into the column's
+            // range is not taken: the text it had stays, and the hint names
+            // the range (as the form fields do). One that may still grow
+            // into it (the 1 of a 15 where 10 is the least) waits for the
+            // commit.
+            RefuseTooLargeNumbers(
+                edit, [c](const QString& text) { return NumberBeyondReach(*c, text); },
+                [c] { return TQuickEntryWindow::RangeHint(*c); });
             const QString sign = c->fMinValue < 0 ? QStringLiteral("-?") : QString();
             const QString decimals = c->fDecimals ? QStringLiteral("([.,][0-9]*)?") : QString();
             edit->setValidator(
@@ -254,12 +297,26 @@ public:
             if (TOVGridColumn* c = w_->ColumnOf(index.column()); c && c->ftype == gcNumeric && c->fDecimals)
                 text.replace(u',', u'.');
         }
-        w_->SetEditText(index.column(), index.row(), text);
+        if (!w_->SetEditText(index.column(), index.row(), text)) {
+            // The cell keeps its value; the hint shows once the editor has
+            // gone (its focus change would take a hint shown now along).
+            TQuickEntryGrid* grid = w_->StringGrid1;
+            TOVGridColumn* c = w_->ColumnOf(index.column());
+            const QString hint = c ? TQuickEntryWindow::RangeHint(*c) : QString();
+            const QPersistentModelIndex cell = index;
+            QTimer::singleShot(0, grid, [grid, cell, hint] {
+                if (!cell.isValid())
+                    return;
+                QApplication::beep();
+                QToolTip::showText(grid->viewport()->mapToGlobal(grid->visualRect(cell).bottomLeft()), hint,
+                                   grid->viewport());
+            });
+        }
     }
 
-    // Enter ends the edit and goes down as the down arrow does; the arrows
-    // end it where the editor has no use for them (a text cell, a check box).
-    // Either way the cell below in the same column becomes current.
+    // Enter ends the edit and goes to the next row (where the run of Tabs
+    // began, see NextRow); the arrows end it where the editor has no use
+    // for them (a text cell, a check box) and go to the cell above or below.
     bool eventFilter(QObject* o, QEvent* e) override
     {
         auto* editor = qobject_cast<QWidget*>(o);
@@ -279,10 +336,14 @@ public:
         const int col = grid->currentColumn();
         emit commitData(editor);
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        grid->setFocus();
+        if (enter) {
+            grid->NextRow();
+            return true;
+        }
         const int next = key == Qt::Key_Up ? row - 1 : row + 1;
         if (next >= 0 && next < grid->rowCount() && col > 0)
             grid->setCurrentCell(next, col);
-        grid->setFocus();
         return true;
     }
 
@@ -402,8 +463,13 @@ Qt::ItemFlags TQuickEntryModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // The marker column only shows the current row: no cell of it takes
+    // the cursor (Home, Shift+Tab and Left stop at the first field), so
+    // nothing is typed where it would vanish.
+    if (index.column() == 0)
+        return Qt::NoItemFlags;
     const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return index.column() > 0 && index.column() <= fields_.size() ? f | Qt::ItemIsEditable : f;
+    return index.column() <= fields_.size() ? f | Qt::ItemIsEditable : f;
 }
 
 bool TQuickEntryModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -556,7 +622,47 @@ void TQuickEntryGrid::HeaderClicked(int col)
 void TQuickEntryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    // Any move but a Tab ends the run of Tabs.
+    if (current != tabTo_)
+        tabStart_ = -1;
+    tabTo_ = QPersistentModelIndex();
+    // The editor opens where the keyboard is: a row chosen from another
+    // window (the guest list selecting its guest) leaves the keyboard
+    // there.
+    if (current.isValid() && hasFocus() && state() != EditingState && (model()->flags(current) & Qt::ItemIsEditable))
+        edit(current);
     emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());
+}
+
+QModelIndex TQuickEntryGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (action == MoveNext || action == MovePrevious) {
+        if (tabStart_ < 0)
+            tabStart_ = currentColumn();
+        tabTo_ = next;
+    }
+    return next;
+}
+
+void TQuickEntryGrid::NextRow()
+{
+    const int row = currentRow() + 1;
+    const int col = tabStart_ > 0 ? tabStart_ : currentColumn();
+    if (row < rowCount() && col > 0)
+        setCurrentCell(row, col);
+}
+
+void TQuickEntryGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Enter on a cell without an editor (a check box) goes on as it does
+    // from an editor.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        NextRow();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 TGridColumnKind GridColumnKind(const QString& word)
@@ -691,7 +797,11 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows) 
     model_ = new TQuickEntryModel(this);
     StringGrid1->setModel(model_);
     StringGrid1->setItemDelegate(new TQuickEntryDelegate(this));
-    StringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // The editor of a cell also opens when the cell becomes current while
+    // the grid has the keyboard (TQuickEntryGrid::currentChanged), never
+    // for a row chosen from elsewhere.
+    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     StringGrid1->setTabKeyNavigation(true);
@@ -1036,12 +1146,33 @@ void TQuickEntryWindow::runColumnEvent(TOVGridColumn* column, TOV_Guest* guest)
     FCurrentEventField.clear();
 }
 
-void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
+bool TQuickEntryWindow::NumberFits(const TOVGridColumn& column, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    const std::optional<double> v = NumberOf(text);
+    const auto [least, most] = RangeOf(column);
+    return v && *v >= least && *v <= most && (column.fDecimals || *v == std::trunc(*v));
+}
+
+QString TQuickEntryWindow::RangeHint(const TOVGridColumn& column)
+{
+    const auto [least, most] = RangeOf(column);
+    return LocalizedTextFmt(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_OUT_OF_RANGE"),
+                            QStringLiteral("Only numbers from %s to %s are allowed here."),
+                            {QLocale().toString(qint64(least)), QLocale().toString(qint64(most))});
+}
+
+bool TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
 {
     TOVGridColumn* c = ColumnOf(col);
     TEventDataset* ev = eventData();
     if (!c || !ev || row < 0 || row > model_->EntryRow())
-        return;
+        return true;
+    // A number the column does not take is refused; one stored before (an
+    // import) stays as it is when its cell is left unchanged.
+    if (c->ftype == gcNumeric && !NumberFits(*c, text))
+        return text == model_->Cell(col, row);
     const QString value = c->ftype == gcCombo ? c->CodeOf(text) : text;
     // The guest lists follow the guest's change notices; a list that shows
     // the guest under the wrong group is put right here too.
@@ -1056,17 +1187,17 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
         model_->GuestChanged(g);
         if (list)
             list->GuestTreeviewFrame()->UpdateGuest(g);
-        return;
+        return true;
     }
     if (value.isEmpty())
-        return;
+        return true;
     // The entry row: a new guest with this first value; the row becomes
     // the guest's and a new entry row follows it.
     FInGuestListModify = true;
     TOV_Guest* g = ev->AddNewGuest();
     FInGuestListModify = false;
     if (!g)
-        return;
+        return true;
     model_->EntryRowTakes(g);
     g->GuestData()->SetField(c->fid, value);
     if (IDefaulter* d = DefaulterService())
@@ -1075,6 +1206,7 @@ void TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
     model_->GuestChanged(g);
     if (list)
         list->GuestTreeviewFrame()->UpdateGuest(g);
+    return true;
 }
 
 void TQuickEntryWindow::sortByColumn(int col)

@@ -146,11 +146,22 @@ public:
     // What a header click does: the window's sort of the column.
     std::function<void(int col)> OnHeaderClicked;
 
+    // Enter: the cell below, in the column where the last run of Tabs began
+    // (a person typed field by field goes on at the next person's first
+    // field); without such a run, the cell below.
+    void NextRow();
+
 signals:
     void currentCellChanged(int row, int col, int previousRow, int previousCol);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int tabStart_ = -1;           // the column the run of Tabs began in
+    QPersistentModelIndex tabTo_; // the cell a Tab is moving to
 };
 
 class TQuickEntryWindow : public TDockableForm {
@@ -179,8 +190,14 @@ public:
     // column); rebuilds the suggestions from the column's other rows.
     QString EditText(int col, int row);
     // Commits an edited text into the cell and the row's guest; in the
-    // entry row a non-empty value makes a new guest.
-    void SetEditText(int col, int row, const QString& text);
+    // entry row a non-empty value makes a new guest. False, and the cell
+    // keeps its value, for a number its column does not take (out of its
+    // range, or no number).
+    bool SetEditText(int col, int row, const QString& text);
+    // Whether a number column takes `text` (empty text clears the cell).
+    static bool NumberFits(const TOVGridColumn& column, const QString& text);
+    // The hint of a number column's range, as the form fields give it.
+    static QString RangeHint(const TOVGridColumn& column);
     // The text completion offers for `typed` (empty when none or several
     // suggestions fit), after EditText.
     QString Completion(const QString& typed) const;

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -98,6 +100,33 @@ TOV_Role* RootRole()
 }
 
 void MarkModified() { MarkEventModified(OpenEvent()); }
+
+// A member link of the role hierarchy: the parent role's id and the member's.
+using TMemberLink = std::pair<int, int>;
+
+// Whether `role` stands anywhere in the hierarchy below the root role once
+// the member links `cut` are gone. A role removed from one parent goes from
+// every place that parent stands, so counting the tree's nodes does not
+// tell whether a role keeps a place.
+bool ReachableWithout(const TOV_Role* role, const QSet<TMemberLink>& cut)
+{
+    TOV_Role* root = RootRole();
+    if (!root || !role)
+        return false;
+    QSet<int> seen{root->RoleID()};
+    QList<TOV_Role*> open{root};
+    while (!open.isEmpty()) {
+        TOV_Role* r = open.takeLast();
+        if (r == role)
+            return true;
+        for (TOV_Role* m : r->GetSubRoleList())
+            if (m && !cut.contains({r->RoleID(), m->RoleID()}) && !seen.contains(m->RoleID())) {
+                seen.insert(m->RoleID());
+                open.append(m);
+            }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -675,8 +704,8 @@ bool TFrameRoleTree::RemoveSelectedRoles()
 
     // What goes is settled first, every question answered, before anything
     // changes. A node inside a node that goes goes with it. A role is asked
-    // about once, when the removal takes its last place in the tree. The
-    // nodes are held by persistent indexes across the questions.
+    // about once, when after the removal it would stand nowhere in the
+    // tree. The nodes are held by persistent indexes across the questions.
     QList<QPersistentModelIndex> candidates;
     const QList<TRoleNode*> selected = selectedNodes();
     for (TRoleNode* node : FModel->AllNodes())
@@ -691,6 +720,7 @@ bool TFrameRoleTree::RemoveSelectedRoles()
     };
     TRefList<TOV_Role> confirmed;
     TRefList<TOV_Role> kept;
+    QSet<TMemberLink> cut;
     for (const QPersistentModelIndex& index : candidates) {
         const TRoleNode* node = FModel->NodeOf(index);
         TOV_Role* role = node ? node->role.get() : nullptr;
@@ -698,11 +728,12 @@ bool TFrameRoleTree::RemoveSelectedRoles()
             continue;
         if (role->RoleType() == rtGuestGroupRole && FModel->IsTopLevel(node))
             continue;
+        const TOV_Role* parent = FModel->ParentRoleOf(node);
+        const TMemberLink link{parent ? parent->RoleID() : 0, role->RoleID()};
         if (!confirmed.contains(role)) {
-            int places = 1;
-            for (const TRoleNode* other : FModel->NodesOf(role))
-                places += other != node && goesWith(FModel->IndexOf(other)) ? 1 : 0;
-            if (places >= role->RefCount()) {
+            QSet<TMemberLink> after = cut;
+            after.insert(link);
+            if (!ReachableWithout(role, after)) {
                 if (AskYesNo(QStringLiteral("CONFIRM_ROLE_DELETE_SINGLE"), {role->DisplayName()}, 1) != ov::mrYes) {
                     kept.append(role);
                     continue;
@@ -710,6 +741,7 @@ bool TFrameRoleTree::RemoveSelectedRoles()
                 confirmed.append(role);
             }
         }
+        cut.insert(link);
         going << index;
     }
 

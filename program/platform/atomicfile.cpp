@@ -1,5 +1,6 @@
 #include "platform/atomicfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -7,9 +8,84 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace ov {
+
+namespace {
+
+WriteFaultTexts g_faultTexts = nullptr;
+// The words are being fetched: a write that fails meanwhile (the language
+// layer recording a missing text) keeps the system's words.
+thread_local bool t_fetchingWords = false;
+
+WriteFault FaultOfErrno(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return WriteFault::NoSpace;
+    case EROFS: return WriteFault::ReadOnly;
+    case EACCES:
+    case EPERM: return WriteFault::NoPermission;
+    default: return WriteFault::Other;
+    }
+}
+
+// What the folder of `path` shows where the failing call gave no reason:
+// a short write on a full disk comes back without one.
+WriteFault FaultOfFolder(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct statvfs vfs {};
+    if (::statvfs(folder.constData(), &vfs) == 0) {
+        if (vfs.f_flag & ST_RDONLY)
+            return WriteFault::ReadOnly;
+        // The blocks kept for the administrator count for him alone.
+        if (vfs.f_bfree == 0 || (vfs.f_bavail == 0 && ::geteuid() != 0))
+            return WriteFault::NoSpace;
+    }
+    if (::access(folder.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM))
+        return WriteFault::NoPermission;
+    return WriteFault::Other;
+}
+
+// The system's words for a cause it gave no words for.
+QString SystemWords(WriteFault fault)
+{
+    switch (fault) {
+    case WriteFault::NoSpace: return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    case WriteFault::ReadOnly: return QString::fromLocal8Bit(std::strerror(EROFS));
+    case WriteFault::NoPermission: return QString::fromLocal8Bit(std::strerror(EACCES));
+    default: return QStringLiteral("Write error");
+    }
+}
+
+// "path: why", the cause in the program's words where it has them.
+QString Describe(const QString& path, QString systemText, int err, WriteFault* fault)
+{
+    WriteFault f = FaultOfErrno(err);
+    if (f == WriteFault::Other)
+        f = FaultOfFolder(path);
+    if (fault)
+        *fault = f;
+    // Qt's text for an error without a reason (translated where Qt's
+    // translations are loaded).
+    if (systemText.isEmpty() || systemText == QLatin1String("Unknown error") ||
+        systemText == QCoreApplication::translate("QIODevice", "Unknown error"))
+        systemText = err != 0 && FaultOfErrno(err) == f ? QString::fromLocal8Bit(std::strerror(err)) : SystemWords(f);
+    QString words;
+    if (g_faultTexts && f != WriteFault::Other && !t_fetchingWords) {
+        t_fetchingWords = true;
+        words = g_faultTexts(f);
+        t_fetchingWords = false;
+    }
+    return QStringLiteral("%1: %2").arg(path, words.isEmpty() ? systemText : words);
+}
+
+} // namespace
+
+void InstallWriteFaultTexts(WriteFaultTexts texts) { g_faultTexts = texts; }
 
 AtomicFileWriter::AtomicFileWriter(QString targetPath, QString backupPath)
     : target_(std::move(targetPath)), backup_(std::move(backupPath))
@@ -24,8 +100,9 @@ bool AtomicFileWriter::open()
     // Never fall back to writing the target in place: that is what this class
     // exists to avoid.
     file_->setDirectWriteFallback(false);
+    errno = 0;
     if (!file_->open(QIODevice::WriteOnly)) {
-        error_ = QStringLiteral("%1: %2").arg(target_, file_->errorString());
+        fail(target_, file_->errorString(), errno);
         file_.reset();
         failed_ = true;
         return false;
@@ -33,6 +110,7 @@ bool AtomicFileWriter::open()
     failed_ = false;
     error_.clear();
     backupError_.clear();
+    fault_ = WriteFault::None;
     // The new file takes the mode of the file named; otherwise a new file
     // follows the process's umask and a replaced one keeps its mode (the
     // saving class does both).
@@ -50,14 +128,16 @@ bool AtomicFileWriter::write(const QByteArray& data)
 {
     if (!file_ || failed_)
         return false;
+    errno = 0;
     const qint64 written = file_->write(data);
     if (written != data.size()) {
         // A short write (a full disk, a size limit) comes back without its
         // reason; writing the rest fails again and gives it.
-        if (written >= 0 && file_->error() == QFileDevice::NoError)
+        if (written >= 0 && file_->error() == QFileDevice::NoError) {
+            errno = 0;
             file_->write(data.constData() + written, data.size() - written);
-        error_ = QStringLiteral("%1: %2").arg(
-            target_, file_->error() != QFileDevice::NoError ? file_->errorString() : QStringLiteral("Write error"));
+        }
+        fail(target_, file_->error() != QFileDevice::NoError ? file_->errorString() : QString(), errno);
         failed_ = true;
         return false;
     }
@@ -73,12 +153,15 @@ bool AtomicFileWriter::commit()
     }
     if (failed_ || file_->error() != QFileDevice::NoError) {
         if (error_.isEmpty())
-            error_ = QStringLiteral("%1: %2").arg(target_, file_->errorString());
+            fail(target_, file_->errorString(), 0);
         cancel();
         return false;
     }
+    // What the buffer still holds goes out here; on a full disk a part of it
+    // may, without a reason given (the folder then tells it).
+    errno = 0;
     if (!file_->flush()) {
-        error_ = QStringLiteral("%1: %2").arg(target_, file_->errorString());
+        fail(target_, file_->errorString(), errno);
         cancel();
         return false;
     }
@@ -93,22 +176,28 @@ bool AtomicFileWriter::commit()
         const QByteArray to = QFile::encodeName(backup_);
         ::unlink(to.constData());
         if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(QFile::decodeName(from), backup_)) {
-            const QString why = QStringLiteral("%1: %2").arg(backup_, QString::fromLocal8Bit(std::strerror(errno)));
+            const int err = errno;
             if (!backupOptional_) {
-                error_ = why;
+                fail(backup_, QString::fromLocal8Bit(std::strerror(err)), err);
                 cancel();
                 return false;
             }
-            backupError_ = why;
+            backupError_ = Describe(backup_, QString::fromLocal8Bit(std::strerror(err)), err, nullptr);
         }
     }
+    errno = 0;
     if (!file_->commit()) {
-        error_ = QStringLiteral("%1: %2").arg(target_, file_->errorString());
+        fail(target_, file_->errorString(), errno);
         file_.reset();
         return false;
     }
     file_.reset();
     return true;
+}
+
+void AtomicFileWriter::fail(const QString& path, const QString& systemText, int err)
+{
+    error_ = Describe(path, systemText, err, &fault_);
 }
 
 void AtomicFileWriter::cancel()

@@ -25,6 +25,16 @@ class QSaveFile;
 
 namespace ov {
 
+// The common causes of a failed write. The user is told them in the
+// program's language: the platform reads no language file, so the program
+// installs the words (InstallWriteFaultTexts); any other cause keeps the
+// system's words.
+enum class WriteFault { None, NoSpace, ReadOnly, NoPermission, Other };
+// The words for a cause; empty text keeps the system's words.
+using WriteFaultTexts = QString (*)(WriteFault fault);
+// nullptr: the system's words for every cause.
+void InstallWriteFaultTexts(WriteFaultTexts texts);
+
 class AtomicFileWriter {
 public:
     // backupPath empty: no backup is kept.
@@ -52,14 +62,21 @@ public:
     void cancel();
 
     const QString& targetPath() const { return target_; }
+    // The file and why it failed ("/path/event.ove: No space left on device").
     QString errorString() const { return error_; }
+    WriteFault fault() const { return fault_; }
 
 private:
+    // Records why writing `path` failed: `err` (errno of the failing call, 0
+    // when it gave none) and the words Qt found for it.
+    void fail(const QString& path, const QString& systemText, int err);
+
     QString target_;
     QString backup_;
     QString modeFrom_;
     QString error_;
     QString backupError_;
+    WriteFault fault_ = WriteFault::None;
     bool backupOptional_ = false;
     std::unique_ptr<QSaveFile> file_;
     bool failed_ = false;

@@ -173,18 +173,24 @@ void TOV_Seat::Update()
         room->InvalidateViews();
 }
 
+int TOV_Seat::SeatRoleImageIndex()
+{
+    // Looked up when asked: a seat read from a file, copied or pasted has
+    // its role's picture, and a role given another picture shows it at once.
+    IRole* role = FSeatRole >= 0 ? FindGuestRole(FSeatRole, Event()) : nullptr;
+    return role ? role->ImageIndex() : -1;
+}
+
 void TOV_Seat::SetESeatRole(int value)
 {
     IEventData* ev = Event();
     IRole* role = value >= 0 && value <= MaxSeatRoleId ? FindGuestRole(value, ev) : nullptr;
     if (role) {
         FSeatRole = static_cast<TSeatRole>(value);
-        FSeatRoleImageIndex = role->ImageIndex();
         if (FGuest && !CanSeatGuest(FGuest))
             FGuest->Unseat();
     } else {
         FSeatRole = -1;
-        FSeatRoleImageIndex = -1;
     }
     MarkEventModified(ev);
     if (TRoomNotifier* notices = RoomNotifierOf(this))
@@ -491,9 +497,9 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
     if ((!FGuest || viewmode == vmRoomDesigner) && FSeatRole > 0) {
         IEventData* ev = Event();
         IRoleConfig* rc = RoleConfigOf(ev);
-        if (FindGuestRole(FSeatRole, ev) && rc && rc->GPRoleImages()) {
+        if (IRole* role = FindGuestRole(FSeatRole, ev); role && rc && rc->GPRoleImages()) {
             const QRectF ri = Shrunk(r, 15);
-            rc->GPRoleImages()->DrawTransparent(g, FSeatRoleImageIndex, ri.left(), ri.top(), 20, 20);
+            rc->GPRoleImages()->DrawTransparent(g, role->ImageIndex(), ri.left(), ri.top(), 20, 20);
         }
     }
 

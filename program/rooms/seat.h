@@ -66,7 +66,8 @@ public:
     void SetESeatRole(int value);
     // Stores the role id as read (files, the factory); no check, no image.
     void SetSeatRoleRaw(int value) { FSeatRole = static_cast<TSeatRole>(value); }
-    int SeatRoleImageIndex() const { return FSeatRoleImageIndex; }
+    // The picture of the seat's role as the role has it now; -1 without one.
+    int SeatRoleImageIndex();
     TSeatOrientation ESeatOrient() const { return FSeatOrient; }
     void SetESeatOrient(TSeatOrientation o) { FSeatOrient = o; } // table turns and mirrors
     TSeatLabelPosition LabelPos() const { return FLabelPos; }
@@ -106,7 +107,6 @@ public:
 private:
     TOV_Guest* FGuest = nullptr;
     TSeatRole FSeatRole = 0;
-    int FSeatRoleImageIndex = -1;
     TSeatOrientation FSeatOrient = soLeftOfTable;
     TSeatLabelPosition FLabelPos = slpOnTop;
     TOV_Table* FTable = nullptr;

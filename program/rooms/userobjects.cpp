@@ -24,6 +24,20 @@
 
 QString UserObjectsFilePath() { return UserConfigFilePath(QStringLiteral("user_objects.xml")); }
 
+QString LibraryObjectName(const TOV_Object* obj)
+{
+    if (!obj || obj->IsUserObject() || obj->EName().isEmpty())
+        return obj ? obj->EName() : QString();
+    return LocalizedTextCRLF(QStringLiteral("OBJECT_NAMES"), obj->EName(), obj->EName());
+}
+
+QString LibraryObjectDescription(const TOV_Object* obj)
+{
+    if (!obj || obj->IsUserObject() || obj->EName().isEmpty())
+        return obj ? obj->EDescription() : QString();
+    return LocalizedTextCRLF(QStringLiteral("OBJECT_DESCS"), obj->EName(), obj->EDescription());
+}
+
 TOV_Object* TOV_Object::AddCopyToCategory(const QString& category, TOV_Object* substobj)
 {
     ITableLibrary* library = EventServices().tableLibrary;
@@ -36,11 +50,13 @@ TOV_Object* TOV_Object::AddCopyToCategory(const QString& category, TOV_Object* s
         desc = substobj->EDescription();
         hint = substobj->GetHintText();
     } else {
-        const QString proposed = FName.trimmed().isEmpty()
+        // What the user read in the library, in the user's language.
+        const QString shown = LibraryObjectName(this);
+        const QString proposed = shown.trimmed().isEmpty()
             ? LocalizedText(QStringLiteral("DATA_TEXT"), EObjectTypeID(), EObjectTypeID())
-            : FName;
+            : shown;
         name = library->getUniqueName(proposed);
-        desc = FDescription;
+        desc = LibraryObjectDescription(this);
         hint = GetHintText();
         for (;;) {
             if (!ShowQueryDialog3(QStringLiteral("SAVE_OBJECT"), name, desc, nullptr, hint))

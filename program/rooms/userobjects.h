@@ -21,6 +21,12 @@ class TOV_GuestBase;
 // The user-objects file "user_objects.xml" in the user's configuration folder.
 QString UserObjectsFilePath();
 
+// The object's name and description as the object library shows them: a
+// shipped object's name is its library id, read in the user's language; a
+// user object's are the user's own.
+QString LibraryObjectName(const TOV_Object* obj);
+QString LibraryObjectDescription(const TOV_Object* obj);
+
 // Asks for a new name of a user object ("RENAME_OBJECT") until the user keeps
 // the old one, enters one the library accepts, or cancels; a confirmed new
 // name renames the object, its list entry and thumbnails and saves the user

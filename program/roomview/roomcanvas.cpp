@@ -32,6 +32,7 @@
 #include "rooms/seat.h"
 #include "rooms/shapes.h"
 #include "rooms/table.h"
+#include "rooms/userobjects.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -85,13 +86,20 @@ TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
     // Seat numbers, full guest names, the first role picture, info labels
     // and print areas.
     FViewOptions = TViewOptions{voSeatNumbers, voGuestLabelsFull, voGuestRole1, voInfoLabels, voPrintAreas};
+    FStatusFade.setSingleShot(true);
+    connect(&FStatusFade, &QTimer::timeout, this, [this] { showStatus({}); });
     // The canvas holds the room's objects and a pressed guest in handles
     // their owners clear; a guest that goes ends the drag about to start.
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
             if (guest == FDraggedGuest.get() && FCurrentOp == opStartDrag)
                 FCurrentOp = opNone;
         });
+        // Seats draw their role's picture as the role has it now.
+        for (auto signal :
+             {&TGuestNotifier::rolesChanged, &TGuestNotifier::roleListChanged, &TGuestNotifier::roleImagesChanged})
+            connect(notices, signal, this, qOverload<>(&QWidget::update));
+    }
 }
 
 TRoomCanvas::~TRoomCanvas() = default;
@@ -116,6 +124,7 @@ void TRoomCanvas::forgetObjects()
 {
     FContextObject = nullptr;
     FHighlightObj = nullptr;
+    FRefusedObj = nullptr;
     FBlinkObj = nullptr;
     FDraggedGuest = nullptr;
     FContextPrintArea = nullptr;
@@ -285,6 +294,36 @@ void TRoomCanvas::paintOverlays(QPainter& p)
         (mode == vmGuestMode && (FCurrentOp == opZooming || FCurrentOp == opPrintArea));
     if (band)
         PaintBand(p, FSelectionRect, QPen(QColor(128, 0, 0), 1, Qt::DashLine));
+    paintRefusal(p);
+}
+
+void TRoomCanvas::paintRefusal(QPainter& p)
+{
+    TOV_Object* obj = FRefusedObj.get();
+    if (!obj)
+        return;
+    TXYWH r;
+    obj->GetObjectWorldRect(r);
+    const QRectF box = ViewToScreen(QRect(r.x, r.y, r.width, r.height));
+    // A red sign of no entry over a faint red: nothing like the blue of a
+    // seat that takes the guest.
+    const double side = std::min(box.width(), box.height()) * 0.6;
+    const QRectF sign(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 0, 0, 48));
+    if (dynamic_cast<TOV_Seat*>(obj))
+        p.drawEllipse(box);
+    else
+        p.drawRect(box);
+    QPen pen(QColor(220, 0, 0), std::max(2.0, side / 8));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(sign);
+    const double d = side / 2 * 0.7071;
+    p.drawLine(sign.center() + QPointF(-d, -d), sign.center() + QPointF(d, d));
+    p.restore();
 }
 
 const QImage& TRoomCanvas::printAreaIcon()
@@ -647,6 +686,14 @@ void TRoomCanvas::setHighlight(TOV_Object* obj)
     update();
 }
 
+void TRoomCanvas::setRefused(TOV_Object* obj)
+{
+    if (FRefusedObj == obj)
+        return;
+    FRefusedObj = obj;
+    update();
+}
+
 void TRoomCanvas::startDrag(std::unique_ptr<TDragObjectEx> obj)
 {
     if (FDragStarter) {
@@ -905,7 +952,13 @@ QString guestDropRefusal(TOV_Guest* guest, TOV_Object* obj)
     for (TOV_Seat* s : seats)
         if (!s->EGuest() || s->EGuest() == guest)
             return {};
-    const QString name = table->ELabel().isEmpty() ? table->EName() : table->ELabel();
+    // The table as the user knows it: its label, else its name as the
+    // object library shows it, else its number in the room.
+    QString name = table->ELabel();
+    if (name.trimmed().isEmpty())
+        name = LibraryObjectName(table);
+    if (name.trimmed().isEmpty())
+        name = table->EDisplayName();
     return LocalizedTextFmt(QStringLiteral("UI_LABELS"), QStringLiteral("DROP_TABLE_FULL"),
                             QStringLiteral("%s has no free seat."), {name});
 }
@@ -914,12 +967,19 @@ QString guestDropRefusal(TOV_Guest* guest, TOV_Object* obj)
 
 void TRoomCanvas::showStatus(const QString& text)
 {
+    FStatusFade.stop();
     if (text == FStatusText)
         return;
     FStatusText = text;
     // The main window's status line shows it (the tip goes up to it).
     QStatusTipEvent tip(text);
     QApplication::sendEvent(this, &tip);
+}
+
+void TRoomCanvas::fadeStatus()
+{
+    if (!FStatusText.isEmpty())
+        FStatusFade.start(HintDisplayTime(FStatusText));
 }
 
 bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
@@ -932,15 +992,18 @@ bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
             return false;
         TOV_Object* obj = getObjectAt(pt);
         auto* seat = dynamic_cast<TOV_Seat*>(obj);
-        setHighlight(seat);
         if (seat || (obj && obj->EObjType() == ovTable)) {
             // A single guest is refused where it cannot sit, and the user
-            // is told why.
+            // is told why; the place looks refused, not taking.
             const QString refusal = guestDropRefusal(guests->guest(), obj);
+            setHighlight(refusal.isEmpty() ? seat : nullptr);
+            setRefused(refusal.isEmpty() ? nullptr : obj);
             if (!refusal.isEmpty() || !FStatusText.isEmpty())
                 showStatus(refusal);
             return refusal.isEmpty();
         }
+        setHighlight(nullptr);
+        setRefused(nullptr);
         if (!FStatusText.isEmpty())
             showStatus({});
         return guests->guest() && guests->guest()->IsSeated();
@@ -948,6 +1011,7 @@ bool TRoomCanvas::DragOverAt(const QMimeData* data, const QPoint& pt)
     if (dynamic_cast<TRoleDragObject*>(drag)) {
         TOV_Object* obj = getObjectAt(pt);
         auto* seat = dynamic_cast<TOV_Seat*>(obj);
+        setRefused(nullptr);
         setHighlight(seat);
         return seat || (obj && obj->EObjType() == ovTable);
     }
@@ -1121,15 +1185,20 @@ void TRoomCanvas::proposeDragCursor(QDropEvent* event, bool accepted)
 
 void TRoomCanvas::dragLeaveEvent(QDragLeaveEvent*)
 {
+    // Also where a refused drag is let go: Qt ends it with a leave.
     setHighlight(nullptr);
-    showStatus({});
+    setRefused(nullptr);
+    fadeStatus();
 }
 
 void TRoomCanvas::dropEvent(QDropEvent* event)
 {
-    showStatus({});
     UpdateGuestDragEscort(event);
-    answerDrop(event, DropAt(event->mimeData(), event->position().toPoint()));
+    const bool taken = DropAt(event->mimeData(), event->position().toPoint());
+    setHighlight(nullptr);
+    setRefused(nullptr);
+    fadeStatus();
+    answerDrop(event, taken);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "roomview/roomwindows.h"
 
 #include <QPointer>
+#include <QTimer>
 
 class QAction;
 class QDropEvent;
@@ -175,12 +176,18 @@ private:
     void repaintViews() override;
     void startDrag(std::unique_ptr<TDragObjectEx> obj);
     void setHighlight(TOV_Object* obj);
+    // The object a guest may not be dropped on, marked as refusing.
+    void setRefused(TOV_Object* obj);
+    void paintRefusal(QPainter& p);
     // The hint of an object; role groups add to *extraHintTime (ms).
     QString hintText(TOV_Object* obj, int* extraHintTime = nullptr);
     static const QImage& printAreaIcon();
     void proposeDragCursor(QDropEvent* event, bool accepted);
     // Says in the status line why a drag is refused here (empty: nothing).
     void showStatus(const QString& text);
+    // The drag left or ended: what the status line says why stays long
+    // enough to be read.
+    void fadeStatus();
     // Drops of room objects; a table that stood in another room moves here
     // with its seated guests.
     bool dragRoomObjectOver(class TGroupDragObject* drag, const QPoint& pt);
@@ -203,7 +210,9 @@ private:
 
     int FLastHintTime = -1;
     QString FStatusText;
+    QTimer FStatusFade;
     TRef<TOV_Object> FHighlightObj;
+    TRef<TOV_Object> FRefusedObj;
     TRef<TOV_Object> FBlinkObj;
     TRef<TOV_Guest> FDraggedGuest;
     TDragStarter FDragStarter;

@@ -132,9 +132,12 @@ void TFormTableWizard::applyTypeDefaults(const QString& type)
         untouched = untouched &&
             local->GetField(QString::fromLatin1(from->counts[i].key), QString()).trimmed() ==
                 QLatin1String(from->counts[i].value);
+    // The boxes show what the table is built from.
     if (untouched)
-        for (const TWizardValue& v : to->counts)
+        for (const TWizardValue& v : to->counts) {
             local->SetField(QString::fromLatin1(v.key), QString::fromLatin1(v.value));
+            fdynform->UpdateField(QString::fromLatin1(v.key), true);
+        }
     FDefaultsType = QString::fromLatin1(to->type);
 }
 

@@ -13,6 +13,7 @@
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "event/role.h"
+#include "event/seating.h"
 #include "foundation/cursors.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
@@ -502,6 +503,9 @@ void TOVMainWindow::LoadSystemSettings()
     seatScaleFactor_ = 60.0 / width;
     systemData_->SetField(QStringLiteral("SYS_SEATWIDTH"), QString::number(width) + QStringLiteral("cm"));
     systemData_->SetField(QStringLiteral("PROGVERSION"), TVerInfo().FileVersion());
+    // The distance settings shape the link scores and the seating engine.
+    LoadSeatDistanceDeltas(systemData_);
+    LoadSeatingDistanceThresholds(systemData_);
 }
 
 void TOVMainWindow::SystemSettingsChanged(const QString& field, const QString&, QString& newValue)

@@ -142,9 +142,11 @@ ov::FileChooserRequest pictureRequest(const QString& startFolder, bool many)
     ov::FileChooserRequest request;
     request.mode = many ? ov::FileChooserRequest::Mode::OpenMany : ov::FileChooserRequest::Mode::Open;
     request.folder = startFolder.isEmpty() ? UserImagePath(QString()) : startFolder;
-    request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("IMAGE_FILES"),
-                                   QStringLiteral("All pictures (*.jpg *.jpeg *.png *.gif *.bmp);;JPEG (*.jpg *.jpeg);;"
-                                                  "PNG (*.png);;GIF (*.gif);;Windows Bitmap (*.bmp)"));
+    // Drawings (the shipped clip art among them) load like the pictures.
+    request.filter = LocalizedText(
+        QStringLiteral("FILE_FILTERS"), QStringLiteral("IMAGE_AND_DRAWING_FILES"),
+        QStringLiteral("All pictures (*.jpg *.jpeg *.png *.gif *.bmp *.svg);;JPEG (*.jpg *.jpeg);;"
+                       "PNG (*.png);;GIF (*.gif);;Windows Bitmap (*.bmp);;SVG drawing (*.svg)"));
     return request;
 }
 

@@ -191,7 +191,11 @@ TFormCardDesigner* TCardWindows::Designer()
             return fonts ? fonts->EFontFamilies() : QStringList();
         };
         services.menus = FMainWindow.Menus();
-        FDesigner = new TFormCardDesigner(services, FMainWindow.Frame());
+        // A window of its own, not one of the main window's: the window
+        // manager then keeps it neither in front of the main window nor
+        // brings it there whenever the main window or one of its message
+        // boxes is raised. This window frees it.
+        FDesigner = new TFormCardDesigner(services, nullptr);
         // A saved layout shows in an open settings dialog at once.
         connect(FDesigner, &TFormCardDesigner::layoutSaved, this, &RefreshOpenCardLayoutChoice);
     }
@@ -206,15 +210,15 @@ bool TCardWindows::EditCardLayout(const QString& name)
     TFormCardDesigner* designer = Designer();
     designer->SetCardLayout(layout);
     // A window of the open modal dialog takes input while the dialog waits;
-    // it goes back to the main window when the dialog closes.
+    // it stands on its own again when the dialog closes.
     if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         const Qt::WindowFlags flags = designer->windowFlags();
         designer->setParent(modal, flags);
         connect(
             modal, &QDialog::finished, designer,
-            [this, designer, flags] {
+            [designer, flags] {
                 const bool visible = designer->isVisible();
-                designer->setParent(FMainWindow.Frame(), flags);
+                designer->setParent(nullptr, flags);
                 designer->setVisible(visible);
             },
             Qt::SingleShotConnection);

@@ -58,10 +58,15 @@ QByteArray SampleEventText()
     InstallEventServices();
     qint64 ticks = 1000;
     SetEventTickSource([&ticks] { return ++ticks; });
-    for (const char* f : {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map",
-                          "config/ovlang_EN.ini", "config/ovlang_DE.ini", "rooms/defaultroom.xml"}) {
-        if (!CopyShippedFile(programDir.path(), QString::fromLatin1(f))) {
-            std::fprintf(stderr, "ov_sample_event: cannot copy %s\n", f);
+    QStringList shipped = {"config/ovconfig.ini",  "config/roles_pro.xml", "config/firstnames.map",
+                           "config/ovlang_EN.ini", "config/ovlang_DE.ini", "rooms/defaultroom.xml"};
+    // The table tiles: the table builders size and place each segment by
+    // its tile, so without them every segment of a table is 0 by 0.
+    for (const QString& tile : QDir(SourceDir + QStringLiteral("/images/tables")).entryList({"*.png"}, QDir::Files))
+        shipped << QStringLiteral("images/tables/") + tile;
+    for (const QString& f : shipped) {
+        if (!CopyShippedFile(programDir.path(), f)) {
+            std::fprintf(stderr, "ov_sample_event: cannot copy %s\n", qPrintable(f));
             return {};
         }
     }

@@ -156,10 +156,43 @@ TEST_F(HostileImportTest, BrokenUtf16IsRefusedNotReplaced)
     }
 }
 
+// Bytes that are no UTF-8 character as Unicode defines it (encoded
+// surrogates, overlong forms, more than U+10FFFF) are refused by the byte
+// where they stand, counted from 1 in the file as it is.
+TEST_F(HostileImportTest, BytesThatAreNoUtf8AreNamedWhereTheyStand)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* where;
+    } cases[] = {
+        {"encoded surrogate", "Anna,Meyer\r\nB\xED\xA0\x80", "byte 14 "},
+        {"encoded low surrogate after a mark",
+         "\xEF\xBB\xBF"
+         "Anna,\xED\xB0\x80",
+         "byte 9 "},
+        {"overlong slash", "Anna,\xC0\xAF", "byte 6 "},
+        {"overlong three bytes", "Anna,\xE0\x80\xAF,x", "byte 6 "},
+        {"overlong four bytes", "Anna,\xF0\x8F\xBF\xBF", "byte 6 "},
+        {"beyond U+10FFFF", "Anna,\xF4\x90\x80\x80", "byte 6 "},
+        {"Latin-1", "Anna,M\xFCller\r\n", "byte 7 "},
+        {"cut inside a character", "Anna,M\xC3", "byte 7 "},
+        {"zero byte", QByteArray("Anna,\0x", 7), "byte 6 "},
+    };
+    for (const auto& c : cases) {
+        const TImportText t = DecodeImportText(c.bytes, "broken.csv");
+        EXPECT_FALSE(t.ok()) << c.name;
+        EXPECT_TRUE(t.error.contains("broken.csv")) << c.name << ": " << t.error;
+        EXPECT_TRUE(t.error.contains(c.where)) << c.name << ": " << t.error;
+    }
+    // Four-byte characters and the last ones before the surrogates are text.
+    EXPECT_TRUE(DecodeImportText("Anna,\xF0\x9F\x98\x80,\xED\x9F\xBF,\xF4\x8F\xBF\xBF", "ok.csv").ok());
+}
+
 TEST_F(HostileImportTest, OnlyImportedValuesThatASpreadsheetWouldRunAreFormulas)
 {
     const struct {
-        const char* value;
+        std::string value;
         bool formula;
     } cases[] = {{"- vegetarisch", false},
                  {"+1 Begleitung", false},
@@ -173,22 +206,42 @@ TEST_F(HostileImportTest, OnlyImportedValuesThatASpreadsheetWouldRunAreFormulas)
                  {"+cmd|' /C calc'!A0", true},
                  {"-2+3+cmd|x", true},
                  {"--=1", true},
-                 {"+HYPERLINK(\"http://x\")", true}};
+                 {"+HYPERLINK(\"http://x\")", true},
+                 // Words in brackets after a sign are text a person wrote.
+                 {"- Gast(in)", false},
+                 {"+1 Begleiter(in)", false},
+                 {"+Partner(in)", false},
+                 {"-M\u00FCller(geb. Schmidt)", false},
+                 {"+Begleitung (2 Personen)", false},
+                 {"-Essen: vegetarisch", false},
+                 // References and arithmetic on them are what a spreadsheet runs.
+                 {"+A1*2", true},
+                 {"-A1+A2", true},
+                 {"@A1", true},
+                 {"+$B$2/4", true},
+                 {"-Tabelle1!A1", true},
+                 {"+'Meine Liste'!B3&\"x\"", true},
+                 {"@IF(A1,,1)", true},
+                 {"+NOW()", true},
+                 {"+" + std::string(100, '(') + "A1" + std::string(100, ')'), true}};
     for (const auto& c : cases)
-        EXPECT_EQ(LooksLikeFormula(c.value), c.formula) << c.value;
+        EXPECT_EQ(LooksLikeFormula(QString::fromStdString(c.value)), c.formula) << c.value;
 
     // Ordinary values come in; a formula in a column the import leaves out
     // does not matter; one in an imported column refuses the text with its
     // line.
     TGenericDataSet* ds = mainForm.State().ImportData();
     ds->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,NOTES,");
-    importText("Anna,-Smith,- vegetarisch,=1+1\r\nBert,@home,+1 Begleitung,=2+2\r\n");
-    ASSERT_EQ(guests()->count(), 2);
+    importText("Anna,-Smith,- vegetarisch,=1+1\r\nBert,@home,+1 Begleitung,=2+2\r\n"
+               "Cora,-M\xC3\xBCller(geb. Schmidt),- Gast(in),\r\n");
+    ASSERT_EQ(guests()->count(), 3);
     EXPECT_EQ(guests()->GuestAt(0)->GuestData()->GetField("NOTES"), "- vegetarisch");
     EXPECT_EQ(guests()->GuestAt(1)->GuestData()->GetField("SURNAME"), "@home");
+    EXPECT_EQ(guests()->GuestAt(2)->GuestData()->GetField("SURNAME"), "-M\u00FCller(geb. Schmidt)");
     const QString said = importText("Carl,Meyer,ok\r\n\"Dora\r\nLee\",Zoller,=1+1\r\n");
     EXPECT_TRUE(said.contains("Value 3 in line 2")) << said;
-    EXPECT_EQ(guests()->count(), 2);
+    EXPECT_TRUE(importText("Emil,Zoller,+A1*2\r\n").contains("Value 3 in line 1"));
+    EXPECT_EQ(guests()->count(), 3);
 }
 
 TEST_F(HostileImportTest, PreviewAndImportSplitAlikeWhateverTheSeparatorAndQuote)
@@ -241,6 +294,27 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
             body + "\r\n</Austauschdaten>\r\n";
     };
     const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    // A whole file of a new participant, in two or four bytes a character
+    // and without a byte-order mark: an XML reader recognises it by its
+    // zero bytes.
+    const QString whole = QString::fromUtf8(file("",
+                                                 "<Beteiligte><Beteiligter><Anmeldecode>R9</Anmeldecode>"
+                                                 "</Beteiligter></Beteiligte>")
+                                                .mid(2));
+    auto utf16 = [](const QString& text, bool bigEndian) {
+        QByteArray b;
+        for (QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            b += bigEndian ? QByteArray{&hi, 1} + lo : QByteArray{&lo, 1} + hi;
+        }
+        return b;
+    };
+    auto utf32 = [](const QString& text) {
+        QByteArray b;
+        for (QChar c : text)
+            b += QByteArray(1, char(c.unicode() & 0xFF)) + QByteArray(1, char(c.unicode() >> 8)) + QByteArray(2, '\0');
+        return b;
+    };
     const struct {
         const char* name;
         QByteArray bytes;
@@ -264,6 +338,9 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
         {"Latin-1 declared", file("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<Beteiligte/>"),
          "written in ISO-8859-1"},
         {"UTF-16", QByteArray("\xFF\xFE<\0?\0", 6), "written in UTF-16"},
+        {"UTF-16 without a mark", utf16(whole, false), "written in UTF-16"},
+        {"big-endian UTF-16 without a mark", utf16(whole, true), "written in UTF-16"},
+        {"UTF-32 without a mark", utf32(whole), "written in UTF-32"},
         {"formula",
          file(utf8,
               "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
@@ -289,4 +366,25 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
     ASSERT_TRUE(reader.MergeInto(event.get()));
     EXPECT_EQ(guests()->count(), 1) << "R2 left the list";
     EXPECT_EQ(guests()->GuestAt(0)->GuestData()->GetField("NOTES"), "- vegetarisch");
+}
+
+// One exchange import makes at most as many guests as a text import: a file
+// of more participants is refused before anything is merged.
+TEST_F(HostileImportTest, AnExchangeFileBringsAtMostTheGuestsOfOneImport)
+{
+    TXMLExchangeMap map;
+    ASSERT_TRUE(map.Load(program("config/xmlimport.map")));
+    auto file = [](int participants) {
+        QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Austauschdaten><Metadaten>"
+                         "<Richtung>EVENT_nach_Orvanel</Richtung></Metadaten><Beteiligte>\r\n";
+        for (int i = 0; i < participants; ++i)
+            out += "<Beteiligter><Anmeldecode>R" + QByteArray::number(i) + "</Anmeldecode></Beteiligter>\r\n";
+        return out + "</Beteiligte></Austauschdaten>\r\n";
+    };
+    withinBounds("participants", [&] {
+        TOV_XMLImport reader(map);
+        EXPECT_TRUE(reader.ReadExchangeData(file(MaxImportGuests), "full.xml")) << reader.error();
+        EXPECT_FALSE(reader.ReadExchangeData(file(MaxImportGuests + 1), "over.xml"));
+        EXPECT_TRUE(reader.error().contains("more than 20000 participants")) << reader.error();
+    });
 }

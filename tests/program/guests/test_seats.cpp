@@ -194,6 +194,31 @@ TEST_F(GuestTest, SeatRolesAdmitGuests)
     EXPECT_TRUE(seats[2]->CanSeatGuest(plain));
 }
 
+// However a seat came by its role (given by the user, read from a file,
+// copied), it shows the picture its role has now, also after the role was
+// given another picture.
+TEST_F(GuestTest, ASeatShowsThePictureItsRoleHasNow)
+{
+    RegisterSeatElements();
+    FakeRole* vip = roles.Add(10, "VIP");
+    vip->imageIndex = 7;
+    makeSeats(0);
+    TOV_Seat* given = TOV_Seat::CreateSeat(room.get(), TXYWH{10, 20, 60, 60}, soTopOfTable, slpTop, false);
+    given->SetESeatRole(10);
+    TRoomReadResult read = ReadRoomObjects(xmlOf(*room));
+    ASSERT_TRUE(read.root) << read.error.toStdString();
+    auto* fromFile = dynamic_cast<TOV_Seat*>(read.root->ChildAt(0));
+    ASSERT_TRUE(fromFile);
+    std::unique_ptr<TOV_Object> copy(given->CreateCopy(nullptr, false));
+    const std::pair<const char*, TOV_Seat*> seats[] = {
+        {"given", given}, {"read", fromFile}, {"copied", static_cast<TOV_Seat*>(copy.get())}};
+    for (int picture : {7, 9}) {
+        vip->imageIndex = picture;
+        for (const auto& [how, seat] : seats)
+            EXPECT_EQ(seat->SeatRoleImageIndex(), picture) << how;
+    }
+}
+
 TEST_F(GuestTest, SeatNumbersNamesAndFields)
 {
     roles.Add(10, "VIP");

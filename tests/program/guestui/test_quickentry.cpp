@@ -199,11 +199,12 @@ TEST_F(QuickEntryTest, CellEditorsFollowTheTemplateAndStoreRawValues)
 }
 
 // A number column the template does not name (the price, an amount) takes
-// the whole number as typed, with its decimals: it kept one digit.
+// the whole number as typed, with its decimals (it kept one digit), as far
+// as 32 bits hold it; a column the template names keeps to its range.
 TEST_F(QuickEntryTest, NumberColumnsTheTemplateDoesNotNameKeepWhatIsTyped)
 {
     TEventDataset* ev = openSample();
-    TQuickEntryWindow& w = makeGrid(QStringLiteral("SURNAME:1:100,PRICE:1:100,NUM_OF_AUTOESCORTS:1:80"));
+    TQuickEntryWindow& w = makeGrid(QStringLiteral("SURNAME:1:100,PRICE:1:100,NUM_OF_AUTOESCORTS:1:80,AGE:1:60"));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     TQuickEntryGrid* g = w.StringGrid1;
@@ -228,15 +229,23 @@ TEST_F(QuickEntryTest, NumberColumnsTheTemplateDoesNotNameKeepWhatIsTyped)
         const char* keys;
         const char* stored;
     } cases[] = {
-        {"PRICE", "25.50", "25.50"},         {"PRICE", "1234,5", "1234.5"},
-        {"PRICE", "-12.x5", "-12.5"},        {"NUM_OF_AUTOESCORTS", "1217", "1217"},
+        {"PRICE", "25.50", "25.50"},
+        {"PRICE", "1234,5", "1234.5"},
+        {"PRICE", "-12.x5", "-12.5"},
+        {"NUM_OF_AUTOESCORTS", "1217", "1217"},
         {"NUM_OF_AUTOESCORTS", "3.5", "35"},
+        {"NUM_OF_AUTOESCORTS", "12345678901234567890", "1234567890"},
+        {"AGE", "130", "130"},
+        {"AGE", "999", "99"},
     };
     for (const auto& c : cases) {
         type(c.field, c.keys);
         EXPECT_EQ(guest->GuestData()->GetField(c.field), QString(c.stored)) << c.field << " " << c.keys;
         EXPECT_EQ(g->Cell(columnOf(c.field), 1), QString(c.stored)) << c.field;
     }
+    // A commit out of the range keeps the last value.
+    EXPECT_FALSE(w.SetEditText(columnOf(QStringLiteral("AGE")), 1, QStringLiteral("131")));
+    EXPECT_EQ(guest->GuestData()->GetField("AGE"), "99");
 }
 
 TEST_F(QuickEntryTest, SortingCompletionColumnEventsAndTheHeaderMenu)

@@ -1,16 +1,23 @@
 // The quick entry grid in ov: a person typed into the entry row, field by
-// field with Tab between them, becomes one guest.
+// field with Tab between them, becomes one guest; Enter goes on at the next
+// person's first field and Home never leaves the fields; a number cell
+// keeps within its column's range; a guest chosen in the guest list leaves
+// the keyboard there.
 
 #include "programenv.h"
 
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "foundation/programstate.h"
+#include "guestui/guesttreeframe.h"
+#include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
 #include "rooms/guest.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QToolTip>
+#include <QTreeView>
 
 namespace {
 
@@ -29,6 +36,35 @@ void Type(const QString& text)
     ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
     QTest::keyClicks(editor, text);
 }
+
+// A key to whatever has the keyboard.
+void Press(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QApplication::processEvents();
+}
+
+void ClickCell(TQuickEntryGrid* g, int row, int col)
+{
+    const QModelIndex cell = g->model()->index(row, col);
+    g->scrollTo(cell);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    QApplication::processEvents();
+}
+
+// The quick entry as the workflow tab shows it, with the guest list beside it.
+class QuickEntryInProgram : public GuestProgramTest {
+protected:
+    static TQuickEntryWindow* ShownQuickEntry(TOVMainWindow& w)
+    {
+        if (!RunMenuCommand(w, QStringLiteral("GUEST_QUICKENTRY")))
+            return nullptr;
+        auto* q = Tool<TQuickEntryWindow>(w, ovwin::QuickEntry);
+        if (q)
+            q->activateWindow();
+        return q && q->isVisible() ? q : nullptr;
+    }
+};
 
 } // namespace
 
@@ -71,4 +107,111 @@ TEST_F(GuestProgramTest, APersonTypedIntoTheEntryRowFieldByFieldIsOneGuest)
     EXPECT_EQ(g->Cell(surname, entry + 1), QString());
     EXPECT_EQ(g->Cell(surname + 1, entry + 1), QString());
     SavePicture(w, QStringLiteral("quickentry_newperson.png"));
+}
+
+// Enter after a person's fields goes on at the first field of the next
+// person (where the Tabs began); Home goes to the first field of the row,
+// never into the marker column, where typed text would vanish.
+TEST_F(QuickEntryInProgram, EnterAndHomeKeepTypedTextInThePersonsFields)
+{
+    TOVMainWindow& w = OvWithSample();
+    TQuickEntryWindow* q = ShownQuickEntry(w);
+    ASSERT_NE(q, nullptr);
+    TQuickEntryGrid* g = q->StringGrid1;
+    const int surname = ColumnOf(g, QStringLiteral("SURNAME"));
+    const int firstname = ColumnOf(g, QStringLiteral("FIRSTNAME"));
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
+    const int before = guests->count();
+    const int entry = g->Model()->EntryRow();
+
+    ClickCell(g, entry, surname);
+    const struct {
+        const char* surname;
+        const char* firstname;
+    } people[] = {{"Neumann", "Paula"}, {"Otto", "Lisa"}};
+    for (const auto& p : people) {
+        Type(QString::fromLatin1(p.surname));
+        Press(Qt::Key_Tab);
+        Type(QString::fromLatin1(p.firstname));
+        Press(Qt::Key_Return);
+        EXPECT_EQ(g->currentColumn(), surname) << p.surname;
+    }
+    ASSERT_EQ(guests->count(), before + 2);
+    EXPECT_EQ(guests->GuestAt(before + 1)->GetFieldValue(QStringLiteral("SURNAME")), "Otto");
+    EXPECT_EQ(guests->GuestAt(before + 1)->GetFieldValue(QStringLiteral("FIRSTNAME")), "Lisa");
+    // Down a column without Tabs, Enter stays in the column.
+    ClickCell(g, 0, firstname);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(g->currentColumn(), firstname);
+
+    // From the new entry row's first name, its editor closed: Home, then
+    // the surname typed.
+    ClickCell(g, entry + 2, firstname);
+    Press(Qt::Key_Escape);
+    Press(Qt::Key_Home);
+    EXPECT_EQ(g->currentColumn(), surname);
+    Type(QStringLiteral("Zoe"));
+    Press(Qt::Key_Return);
+    ASSERT_EQ(guests->count(), before + 3);
+    EXPECT_EQ(guests->GuestAt(before + 2)->GetFieldValue(QStringLiteral("SURNAME")), "Zoe");
+}
+
+// A number cell takes what its column allows (AGE: 0 to 130): the digit
+// that leaves the range is not taken, and the hint names the range as the
+// form fields do.
+TEST_F(QuickEntryInProgram, ANumberCellKeepsItsColumnsRangeAndSaysIt)
+{
+    TOVMainWindow& w = OvWithSample();
+    TQuickEntryWindow* q = ShownQuickEntry(w);
+    ASSERT_NE(q, nullptr);
+    TQuickEntryGrid* g = q->StringGrid1;
+    const int age = ColumnOf(g, QStringLiteral("AGE"));
+    ASSERT_GT(age, 0);
+    TOV_Guest* guest = ProgramState()->EventData()->GuestList()->GuestAt(0);
+
+    QToolTip::hideText();
+    ClickCell(g, 0, age);
+    Type(QStringLiteral("999"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "99");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Only numbers from 0 to 130 are allowed here.");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(guest->GetFieldValue(QStringLiteral("AGE")), "99");
+}
+
+// A guest clicked in the guest list becomes the grid's current row, and
+// the keyboard stays with the list: nothing typed there reaches the guest.
+TEST_F(QuickEntryInProgram, AGuestChosenInTheListLeavesTheKeyboardThere)
+{
+    TOVMainWindow& w = OvWithSample();
+    TQuickEntryWindow* q = ShownQuickEntry(w);
+    ASSERT_NE(q, nullptr);
+    TGuestTreeviewFrame* list = Tool<TGuestTreeWindow>(w, ovwin::GuestList)->GuestTreeviewFrame();
+    ASSERT_TRUE(list->isVisible());
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
+    auto snapshot = [guests] {
+        QStringList out;
+        for (int i = 0; i < guests->count(); ++i)
+            out << guests->GuestAt(i)->GuestData()->ToLines();
+        return out;
+    };
+    // First the grid has the keyboard, as after typing there.
+    ClickCell(q->StringGrid1, 0, ColumnOf(q->StringGrid1, QStringLiteral("TITLE")));
+    Press(Qt::Key_Escape);
+    const QStringList before = snapshot();
+
+    for (int i : {2, 3, 4}) {
+        TOV_Guest* guest = guests->GuestAt(i);
+        const QModelIndex row = list->Model()->IndexOf(list->NodeOfGuest(guest));
+        list->Tree()->scrollTo(row);
+        QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, list->Tree()->visualRect(row).center());
+        QApplication::processEvents();
+        EXPECT_EQ(q->GuestAt(q->StringGrid1->currentRow()), guest) << i;
+        EXPECT_TRUE(list->isAncestorOf(QApplication::focusWidget())) << i;
+        Press(Qt::Key_Q);
+    }
+    EXPECT_EQ(snapshot(), before);
 }

@@ -5,7 +5,6 @@
 // event, reset and role files that leave no guest or seat on a lost role,
 // and the role names in the language the user switched to.
 
-#include "foundation/programstate.h"
 #include "program/shell/menuclicks.h"
 #include "program/shell/shellenv.h"
 
@@ -23,6 +22,8 @@
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "roomview/roomcanvas.h"
+#include "roomview/roomwindow.h"
 #include "shell/workflow.h"
 #include "support/program/guestdrags.h"
 
@@ -40,7 +41,7 @@ namespace {
 
 class RolesInProgramTest : public ProgramTest {
 protected:
-    TRoleConfig* roles() { return ProgramState()->RoleConfig(); }
+    TRoleConfig* roles() { return ProgramRoleConfig(); }
 
     // A command of the menu bar, clicked in its menu.
     void clickMenuCommand(const char* name)
@@ -247,6 +248,96 @@ TEST_F(RolesInProgramTest, APictureImportedInThePictureWindowShowsInTheGuestList
     EXPECT_GT(RedPixels(tree->Model()->index(0, 0).data(Qt::DecorationRole)), 200);
 }
 
+// Pixels of `picture` inside `box` that are clearly red.
+int ReddishPixels(const QImage& picture, const QRect& box)
+{
+    int red = 0;
+    const QRect in = box & picture.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c.red() - c.green() > 40 && c.red() - c.blue() > 40 ? 1 : 0;
+        }
+    return red;
+}
+
+// The seats the sample reserves for a role show their role's picture once
+// the event is opened, and the picture a user then drops on the role in the
+// role manager.
+TEST_F(RolesInProgramTest, ReservedSeatsShowThePictureTheirRoleHasNow)
+{
+    TOVMainWindow& w = OvWithSample();
+    TEventDataset* ev = w.Document().Event();
+    int reserved = 0;
+    TOV_Seat* brides = nullptr;
+    for (int i = 0; i < ev->RoomList()->Count(); ++i) {
+        QList<TOV_Seat*> seats;
+        ev->RoomList()->RoomGroupAt(i)->GetSeats(seats);
+        for (TOV_Seat* seat : seats) {
+            TOV_Role* role = seat->ESeatRole() > 0 ? roles()->FindRoleByID(seat->ESeatRole()) : nullptr;
+            if (!role || role->ImageIndex() < 0)
+                continue;
+            ++reserved;
+            EXPECT_EQ(seat->SeatRoleImageIndex(), role->ImageIndex()) << role->DisplayName().toStdString();
+            if (role->RoleID() == 11)
+                brides = seat;
+        }
+    }
+    EXPECT_EQ(reserved, 8);
+    ASSERT_NE(brides, nullptr);
+
+    // The room designer shows the bride's seat with its role's picture.
+    TOV_Group* hall = dynamic_cast<TOV_Group*>(brides->GetTopGroup());
+    ASSERT_NE(hall, nullptr);
+    w.FindAction(QStringLiteral("ROOM_DESIGNER"))->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(w.RoomWindows().Showing(hall).isEmpty());
+    TRoomCanvas* canvas = w.RoomWindows().Showing(hall).front()->Canvas();
+    canvas->ClearSelection();
+    canvas->SetZoomFactor(100);
+    TXYWH r;
+    brides->GetObjectWorldRect(r);
+    const QRect seatBox = canvas->ViewToScreen(QRect(r.x, r.y, r.width, r.height)).adjusted(-10, -10, 10, 10);
+    auto shown = [&] {
+        QApplication::processEvents();
+        return canvas->grab().toImage();
+    };
+    const int redBefore = ReddishPixels(shown(), seatBox);
+
+    // A scarlet picture imported and dropped on the bride's role.
+    clickMenuCommand("WINDOW_ROLEIMAGES");
+    auto* pictures = w.findChild<TFormImageSelection*>();
+    ASSERT_TRUE(pictures && pictures->isVisible());
+    TFrameImageSelection* frame = pictures->Frame();
+    QImage scarlet(40, 40, QImage::Format_ARGB32);
+    scarlet.fill(Qt::red);
+    const QString file = docsDir.filePath("scarlet.png");
+    ASSERT_TRUE(scarlet.save(file));
+    prompts.queueFiles(QStringList{file});
+    frame->Action(QStringLiteral("IMPORT_IMAGE"))->trigger();
+    TOV_RoleImage* image = roles()->GetRoleImageByName("scarlet");
+    ASSERT_NE(image, nullptr);
+    const QModelIndex item = frame->Model()->IndexOf(image);
+    frame->ListView()->scrollTo(item);
+    QTest::mouseClick(frame->ListView()->viewport(), Qt::LeftButton, {}, frame->ListView()->visualRect(item).center());
+    std::unique_ptr<QMimeData> data(frame->Model()->mimeData(frame->ListView()->selectionModel()->selectedIndexes()));
+    ASSERT_NE(data, nullptr);
+    TRoleManagerWindow* mgr = openRoleManager();
+    ASSERT_NE(mgr, nullptr);
+    TFrameRoleTree* tree = mgr->RoleTreeFrame();
+    TOV_Role* bride = roles()->FindRoleByID(11);
+    ASSERT_FALSE(tree->IndexesOf(bride).isEmpty());
+    QWidget* treeport = tree->Tree()->viewport();
+    ASSERT_TRUE(DragAlongPath(mgr, *data,
+                              PathOf(treeport->mapTo(mgr, QPoint(2, 2)),
+                                     treeport->mapTo(mgr, pointOf(tree, tree->IndexesOf(bride).front())))));
+    ASSERT_EQ(bride->ImageID(), image->ImageId());
+
+    const QImage after = shown();
+    EXPECT_GT(ReddishPixels(after, seatBox), redBefore + 100);
+    savePicture(*canvas, "room_designer_seat_role_pictures.png");
+}
+
 TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLetsGoOfBoth)
 {
     TOVMainWindow& w = OvWithSample();
@@ -332,6 +423,58 @@ TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLe
     EXPECT_TRUE(w.Document().Modified());
     tree->Tree()->expandAll();
     savePicture(*mgr, "role_manager_after_removal.png");
+}
+
+// A role that stands at two places because its parent does (at the top and
+// below another role) leaves both when it is taken from that parent, and
+// then stands nowhere: that is asked first, and No keeps it with its guest.
+TEST_F(RolesInProgramTest, ARoleThatWouldStandNowhereIsAskedAboutAlsoWhenShownTwice)
+{
+    TOVMainWindow& w = OvWithSample();
+    TEventDataset* ev = w.Document().Event();
+    TRoleManagerWindow* mgr = openRoleManager();
+    ASSERT_NE(mgr, nullptr);
+    TFrameRoleTree* tree = mgr->RoleTreeFrame();
+    tree->Tree()->clearSelection();
+    TOV_Role* hosts = newRole(mgr, QStringLiteral("Hosts"));
+    tree->Tree()->clearSelection();
+    TOV_Role* helpers = newRole(mgr, QStringLiteral("Helpers"));
+    ASSERT_TRUE(hosts && helpers);
+    click(tree, tree->IndexesOf(helpers).front());
+    TOV_Role* cook = newRole(mgr, QStringLiteral("Cook"));
+    ASSERT_NE(cook, nullptr);
+    const int cookId = cook->RoleID();
+    // Helpers dragged onto Hosts (a copy): Helpers, and Cook below it, now
+    // stand at the top and below Hosts.
+    click(tree, tree->IndexesOf(helpers).front());
+    std::unique_ptr<QMimeData> data(tree->Model()->mimeData(tree->Tree()->selectionModel()->selectedRows()));
+    ASSERT_NE(data, nullptr);
+    QWidget* viewport = tree->Tree()->viewport();
+    ASSERT_TRUE(DragAlongPath(mgr, *data,
+                              PathOf(viewport->mapTo(mgr, pointOf(tree, tree->IndexesOf(helpers).front())),
+                                     viewport->mapTo(mgr, pointOf(tree, tree->IndexesOf(hosts).front())))));
+    tree->Tree()->expandAll();
+    ASSERT_EQ(tree->IndexesOf(cook).size(), 2);
+    TOV_Guest* guest = ev->GuestList()->GuestAt(0);
+    guest->SetERole(cookId);
+
+    // One of Cook's nodes selected, Delete: the question, No keeps it all.
+    for (const int answer : {ov::mrNo, ov::mrYes}) {
+        SCOPED_TRACE(answer == ov::mrYes ? "Yes" : "No");
+        tree->Tree()->clearSelection();
+        click(tree, tree->IndexesOf(cook).front());
+        prompts.clearRecord();
+        prompts.queueMessage(answer);
+        pressInTree(mgr, Qt::Key_Delete);
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_TRUE(prompts.messages()[0].text.contains("Cook")) << prompts.messages()[0].text.toStdString();
+        const bool kept = answer == ov::mrNo;
+        EXPECT_EQ(roles()->FindRoleByID(cookId) != nullptr, kept);
+        EXPECT_EQ(guest->ERole(), kept ? cookId : 0);
+        EXPECT_EQ(rowTexts(tree->Model()).count(QStringLiteral("Cook")), kept ? 2 : 0);
+    }
+    // Helpers still stands at both places.
+    EXPECT_EQ(tree->IndexesOf(helpers).size(), 2);
 }
 
 TEST_F(RolesInProgramTest, TheRoleManagerLetsGoOfAGroupsRoleThatTheGuestListRemoves)

@@ -15,6 +15,7 @@
 #include "rooms/table.h"
 #include "roomview/dragpicture.h"
 #include "roomview/roomprint.h"
+#include "support/program/guestdrags.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -23,6 +24,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
 
 namespace {
 
@@ -66,7 +69,10 @@ protected:
     }
     // A guest dragged in from elsewhere and held over `at`: whether the
     // canvas takes it there; `said` what the status line said meanwhile.
-    bool HoldGuestOver(TOV_Guest* guest, QPoint at, QString* said = nullptr)
+    // `whileHeld` runs while the guest is held there. Qt ends a drag let go
+    // where it is refused with a leave, as when it moves elsewhere.
+    bool HoldGuestOver(TOV_Guest* guest, QPoint at, QString* said = nullptr,
+                       const std::function<void()>& whileHeld = {})
     {
         TOVDragMimeData mime(std::make_unique<TGuestDragObject>(guest));
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
@@ -76,9 +82,36 @@ protected:
         const bool accepted = move.isAccepted();
         if (said)
             *said = StatusText();
+        if (whileHeld)
+            whileHeld();
         QDragLeaveEvent leave;
         QApplication::sendEvent(canvas, &leave);
         return accepted;
+    }
+    // The canvas as it shows now.
+    QImage Shown()
+    {
+        QApplication::processEvents();
+        return canvas->grab().toImage();
+    }
+    // Pixels inside `box` that are clearly red, and clearly blue.
+    static std::pair<int, int> RedAndBlue(const QImage& picture, const QRect& box)
+    {
+        int red = 0, blue = 0;
+        const QRect in = box & picture.rect();
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            for (int x = in.left(); x <= in.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                red += c.red() - c.green() > 60 && c.red() - c.blue() > 60 ? 1 : 0;
+                blue += c.blue() - c.red() > 60 && c.blue() - c.green() > 60 ? 1 : 0;
+            }
+        return {red, blue};
+    }
+    QRect ScreenBox(TOV_Object* obj)
+    {
+        TXYWH r;
+        obj->GetObjectWorldRect(r);
+        return canvas->ViewToScreen(QRect(r.x, r.y, r.width, r.height));
     }
 
     TRoomWindow* window = nullptr;
@@ -135,13 +168,26 @@ TEST_F(RoomFaultsTest, ARefusedDropSaysWhyInTheStatusLine)
     ASSERT_TRUE(reserved);
     seat->SetESeatRole(reserved->RoleID());
     QString said;
-    EXPECT_FALSE(HoldGuestOver(guest, Centre(seat), &said));
-    EXPECT_EQ(said, QStringLiteral("This seat is reserved for %1.").arg(reserved->DisplayName()));
-    // The drag goes elsewhere: the line is cleared.
-    EXPECT_EQ(StatusText(), QString());
+    // While held there the seat looks refused (red), not like a seat that
+    // takes the guest (blue).
+    std::pair<int, int> refusedLook, takingLook;
+    EXPECT_FALSE(HoldGuestOver(guest, Centre(seat), &said, [&] {
+        EXPECT_FALSE(seat->Highlighted());
+        refusedLook = RedAndBlue(Shown(), ScreenBox(seat));
+        SavePicture(canvas, QStringLiteral("room_window_refused_seat.png"));
+    }));
+    const QString reservedText = QStringLiteral("This seat is reserved for %1.").arg(reserved->DisplayName());
+    EXPECT_EQ(said, reservedText);
+    // Let go there: the line still says why.
+    EXPECT_EQ(StatusText(), reservedText);
     seat->SetESeatRole(-1);
-    EXPECT_TRUE(HoldGuestOver(guest, Centre(seat), &said));
+    EXPECT_TRUE(HoldGuestOver(guest, Centre(seat), &said, [&] {
+        EXPECT_TRUE(seat->Highlighted());
+        takingLook = RedAndBlue(Shown(), ScreenBox(seat));
+    }));
     EXPECT_EQ(said, QString());
+    EXPECT_GT(refusedLook.first, takingLook.first + 20);
+    EXPECT_GT(takingLook.second, refusedLook.second + 20);
 
     // A table whose seats are all taken (guests of other tables move there).
     int next = 0;
@@ -167,6 +213,84 @@ TEST_F(RoomFaultsTest, ARefusedDropSaysWhyInTheStatusLine)
     EXPECT_FALSE(HoldGuestOver(guest, onTable, &said));
     const QString name = full->ELabel().isEmpty() ? full->EName() : full->ELabel();
     EXPECT_EQ(said, QStringLiteral("%1 has no free seat.").arg(name));
+}
+
+// A table taken from the object library is named as the library shows it,
+// in the user's language: when it has no free seat for a guest, and when it
+// is saved as a favourite.
+TEST_F(RoomFaultsTest, ALibraryTableIsNamedAsTheLibraryShowsIt)
+{
+    // The round table for 8 dragged from the library onto free floor.
+    Run(QStringLiteral("ROOM_DESIGNER"));
+    ASSERT_TRUE(ObjectLibrary());
+    ShowCategory(ObjectLibrary(), QStringLiteral("TABLES_ROUND"));
+    const QModelIndex item = ObjectLibrary()->Model()->IndexOf(Library()->FindObject(QStringLiteral("ROUND_TABLE_8")));
+    ASSERT_TRUE(item.isValid());
+    std::unique_ptr<QMimeData> mime(ObjectLibrary()->Model()->mimeData({item}));
+    ASSERT_TRUE(mime);
+    QPoint floor;
+    for (int y = 10; y < canvas->height() && floor.isNull(); y += 10)
+        for (int x = 10; x < canvas->width() / 2 && floor.isNull(); x += 10)
+            if (!canvas->ObjectAtPoint(TPoint{x, y}) && !canvas->ObjectAtPoint(TPoint{x + 200, y + 200}))
+                floor = QPoint(x, y);
+    ASSERT_FALSE(floor.isNull());
+    QAbstractItemView* list = ObjectLibrary()->CurrentView();
+    const QPoint from = list->viewport()->mapTo(&Window(), list->visualRect(item).center());
+    ASSERT_TRUE(DragAlongPath(&Window(), *mime, PathOf(from, canvas->mapTo(&Window(), floor))));
+    TOV_Table* table = nullptr;
+    for (TOV_Table* t : Tables())
+        if (t->EName() == QLatin1String("ROUND_TABLE_8"))
+            table = t;
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->SeatCount(), 8);
+
+    // Every seat taken (guests of other tables move there); one more guest
+    // held over the table top.
+    Run(QStringLiteral("GUEST_PLACEMENT"));
+    TOV_Guest* guest = UnseatedGuest();
+    ASSERT_TRUE(guest);
+    for (int i = 0, next = 0; i < table->SeatCount(); ++i)
+        while (!table->GetNthSeat(i)->EGuest() && next < Event()->GuestList()->count()) {
+            TOV_Guest* g = Event()->GuestList()->GuestAt(next++);
+            if (g != guest && g->GuestState() != csCancelled && !(g->Seat() && g->Seat()->ETable() == table))
+                table->GetNthSeat(i)->SetGuest(g);
+        }
+    ASSERT_EQ(table->OccupiedSeatCount(), table->SeatCount());
+    canvas->ClearSelection();
+    struct Language {
+        const char* action;
+        const char* refusal;
+        const char* name;
+        const char* description;
+    };
+    const Language languages[] = {
+        {"LANGUAGE_EN", "Round table, 8 has no free seat.", "Round table, 8", "Round table for 8 guests"},
+        {"LANGUAGE_DE", "Runder Tisch, 8 hat keinen freien Platz.", "Runder Tisch, 8", "Runder Tisch für 8 Gäste"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.action);
+        ASSERT_TRUE(Run(QString::fromLatin1(l.action)));
+        Run(QStringLiteral("GUEST_PLACEMENT"));
+        QString said;
+        EXPECT_FALSE(HoldGuestOver(guest, Centre(table), &said));
+        EXPECT_EQ(said, QString::fromUtf8(l.refusal));
+        EXPECT_EQ(StatusText(), QString::fromUtf8(l.refusal)); // let go there: still readable
+
+        // Saved as a favourite: the library's name and description offered.
+        Run(QStringLiteral("ROOM_DESIGNER"));
+        canvas->SelectObject(table, true);
+        window->UpdateActions();
+        prompts.clearRecord();
+        prompts.queueForm(false);
+        ASSERT_TRUE(RunAction(window->Command(QStringLiteral("SAVE_AS_FAVORITE"))));
+        ASSERT_EQ(prompts.formPrompts().size(), 1);
+        const ov::FormPromptRequest& asked = prompts.formPrompts().front();
+        EXPECT_EQ(asked.formId, QStringLiteral("SAVE_OBJECT"));
+        ASSERT_GE(asked.values.size(), 2);
+        EXPECT_EQ(asked.values[0].second, QString::fromUtf8(l.name));
+        EXPECT_EQ(asked.values[1].second, QString::fromUtf8(l.description));
+        canvas->ClearSelection();
+    }
 }
 
 TEST_F(RoomFaultsTest, ThePagePreviewLiesOnTheDialogsBackground)
@@ -296,6 +420,21 @@ protected:
         room->GetTables(tables);
         return tables.size() == 1 ? dynamic_cast<TOV_Table*>(tables.front()) : nullptr;
     }
+    // The seats along the top, the left side, the bottom and the right side,
+    // in the order of the page's boxes.
+    static QStringList SeatsPerSide(TOV_Table* table)
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        for (int i = 0; table && i < table->SeatCount(); ++i)
+            switch (table->GetNthSeat(i)->ESeatOrient()) {
+            case soTopOfTable: ++top; break;
+            case soLeftOfTable: ++left; break;
+            case soBottomOfTable: ++bottom; break;
+            case soRightOfTable: ++right; break;
+            default: break;
+            }
+        return {QString::number(top), QString::number(left), QString::number(bottom), QString::number(right)};
+    }
 };
 
 TEST_F(LTableWizardTest, TheLShapedTableStartsAsAnLWithTheSeatsAskedFor)
@@ -316,20 +455,29 @@ TEST_F(LTableWizardTest, TheLShapedTableStartsAsAnLWithTheSeatsAskedFor)
     for (int i = 0; i < table->SegmentCount(); ++i)
         innerCorners += table->SegmentAt(i)->FSegmenttype == ts_LT ? 1 : 0;
     EXPECT_EQ(innerCorners, 1);
-    int asked = 0;
-    for (const QString& n : shown)
-        asked += n.toInt();
-    EXPECT_EQ(table->SeatCount(), asked);
+    // Each side has the seats its box showed.
+    EXPECT_EQ(SeatsPerSide(table), shown);
 
-    // Typed counts: as many seats as asked for.
-    MakeLTable([](const QList<QLineEdit*>& edits) {
-        const char* counts[] = {"6", "2", "3", "2"};
-        for (int i = 0; i < 4; ++i)
-            TypeOver(edits[i + 1], QString::fromLatin1(counts[i]));
-    });
-    TOV_Table* typed = OnlyTable(RoomAt(rooms + 1));
-    ASSERT_TRUE(typed);
-    EXPECT_EQ(typed->SeatCount(), 13);
+    // Typed counts, all of them or only the top: each side as the page
+    // shows it when Finish is pressed.
+    const std::pair<QStringList, QStringList> typings[] = {
+        {{"6", "2", "3", "2"}, {"6", "2", "3", "2"}},
+        {{"8", "", "", ""}, {"8", shown[1], shown[2], shown[3]}},
+    };
+    for (const auto& [typed, sides] : typings) {
+        QStringList onPage;
+        MakeLTable([&](const QList<QLineEdit*>& edits) {
+            for (int i = 0; i < 4; ++i)
+                if (!typed[i].isEmpty())
+                    TypeOver(edits[i + 1], typed[i]);
+            for (QLineEdit* e : edits.mid(1))
+                onPage << e->text();
+        });
+        TOV_Table* made = OnlyTable(RoomAt(Rooms()->Count() - 1));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(onPage, sides) << typed.join(u'/').toStdString();
+        EXPECT_EQ(SeatsPerSide(made), sides) << typed.join(u'/').toStdString();
+    }
 }
 
 TEST_F(LTableWizardTest, TheTitleTypedForTheTableStaysOnItsTab)

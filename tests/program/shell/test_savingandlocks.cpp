@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QSysInfo>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 namespace {
 
 class SavingAndLocks : public ProgramTest {
@@ -77,6 +80,41 @@ TEST_F(SavingAndLocks, AFailedSaveIsToldInTheUsersLanguage)
     EXPECT_EQ(told.caption, QStringLiteral("Veranstaltung speichern"));
     EXPECT_TRUE(told.text.startsWith(QStringLiteral("Die Veranstaltung konnte nicht als ") + target))
         << told.text.toStdString();
+}
+
+// A save onto a read-only disk or a full one names the cause in the user's
+// language too, not only the lead-in (the system names it in its own).
+TEST_F(SavingAndLocks, AReadOnlyOrFullDiskIsNamedInTheUsersLanguage)
+{
+    UseLanguage(QStringLiteral("DE"));
+    OvWithSample();
+    ASSERT_TRUE(ChooseMenuEntry("ADDROOM"));
+    const QString disk = docsDir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    // Disks of this test's own, seen by nothing else.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    const struct {
+        const char* name;
+        unsigned long flags;
+        const char* options;
+        const char* cause;
+    } cases[] = {
+        {"read-only", MS_RDONLY, "size=1m", "Der Datenträger ist schreibgeschützt: er kann nur gelesen werden."},
+        {"full", 0, "size=16k", "Auf dem Datenträger ist kein Platz mehr frei."},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", c.flags, c.options), 0) << c.name;
+        const QString target = disk + QStringLiteral("/fest.ove");
+        prompts.clearRecord();
+        prompts.queueFiles(QStringList{target});
+        EXPECT_TRUE(ChooseMenuEntry("SAVEEVENTAS")) << c.name;
+        EXPECT_TRUE(Doc().Modified()) << c.name;
+        ASSERT_EQ(prompts.messages().size(), 1) << c.name;
+        const QString text = prompts.messages().first().text;
+        EXPECT_TRUE(text.endsWith(target + QStringLiteral(": ") + QString::fromUtf8(c.cause))) << text.toStdString();
+        ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    }
 }
 
 // Opening an event locked on this machine: by a program that no longer

@@ -145,6 +145,23 @@ TEST_F(DesignerTest, TheChairsOfAGroupKeepTheirNumbers)
     SavePicture(designer, QStringLiteral("designer_grouped_chairs.png"));
 }
 
+// A design saved under a new name is offered the name of its kind, in the
+// user's language.
+TEST_F(DesignerTest, ADesignSavedAsNewIsOfferedTheNameOfItsKind)
+{
+    for (const auto& [language, offered] : {std::pair{"LANGUAGE_EN", "Table"}, std::pair{"LANGUAGE_DE", "Tisch"}}) {
+        ASSERT_TRUE(Run(QString::fromLatin1(language)));
+        prompts.clearRecord();
+        prompts.queueForm(false);
+        QAction* saveAs = designer->FindAction(QStringLiteral("SAVE_TABLE_AS"));
+        ASSERT_TRUE(saveAs);
+        saveAs->trigger();
+        ASSERT_EQ(prompts.formPrompts().size(), 1) << language;
+        ASSERT_FALSE(prompts.formPrompts().front().values.isEmpty());
+        EXPECT_EQ(prompts.formPrompts().front().values.front().second, QString::fromLatin1(offered)) << language;
+    }
+}
+
 TEST_F(DesignerTest, TheZoomToolsShowTheirZoomInTheBoxAndScrollToIt)
 {
     QComboBox* box = ZoomBox();

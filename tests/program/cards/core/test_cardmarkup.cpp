@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QPolygonF>
 #include <QRegularExpression>
+#include <QTransform>
 
 namespace {
 
@@ -93,7 +95,8 @@ TEST_F(CardSheetMarkup, PlaceholdersBecomeGuestFields)
     styled->SetEFontStyle({true, false, true});
     styled->SetEFontColor(0xFF123456u);
     EXPECT_TRUE(CardMarkup(*styled).contains(
-        "<BLOCK font=\"A &amp; B\" font-size=\"12pt\" font-color=\"#123456\" ><B><U>x</U></B></BLOCK>\n</AREA>\n"));
+        "<BLOCK font=\"A &amp; B\" font-size=\"12pt\" font-color=\"#123456\" height=\"10.00mm\" "
+        "auto-fontsize=\"true\" ><B><U>x</U></B></BLOCK>\n</AREA>\n"));
 }
 
 TEST_F(CardSheetMarkup, PicturesAreInlineSvgOfTheirFile)
@@ -119,6 +122,76 @@ TEST_F(CardSheetMarkup, PicturesAreInlineSvgOfTheirFile)
     EXPECT_TRUE(turned.contains("viewBox=\"0 0 20.00 30.40\""));
     EXPECT_TRUE(turned.contains("<g transform=\"rotate(90,10.00,15.20)\">"));
     EXPECT_TRUE(turned.contains("<image x=\"-5.20\" y=\"5.20\" width=\"30.40\" height=\"20.00\""));
+}
+
+// Nothing of an object prints beyond its card: a text's box is cut to the
+// card (its block fills the box, the text made smaller where it would run
+// past it), a picture shows the part of it that lies on the card.
+TEST_F(CardSheetMarkup, NothingPrintsBeyondTheCard)
+{
+    TOV_CardLayout* l = sheet(); // the first cell: 85 x 55 mm at (10, 15)
+    const struct {
+        TRectF rect;
+        int angle;
+        const char* area; // nullptr: nothing printed
+    } texts[] = {
+        {R(5, 5, 40, 10), 0,
+         "left=\"15.00mm\" top=\"20.00mm\" width = \"40.00mm\" orientation=\"0\" height=\"10.00mm\""},
+        // Over the right edge: up to it.
+        {R(60, 5, 40, 10), 0,
+         "left=\"70.00mm\" top=\"20.00mm\" width = \"25.00mm\" orientation=\"0\" height=\"10.00mm\""},
+        // Upside down over the bottom edge: the part above it, from its far
+        // corner.
+        {R(5, 50, 40, 10), 180,
+         "left=\"55.00mm\" top=\"70.00mm\" width = \"40.00mm\" orientation=\"180\" height=\"5.00mm\""},
+        // A quarter turn standing over the top edge: the part below it.
+        {R(60, 0, 40, 10), 90,
+         "left=\"95.00mm\" top=\"15.00mm\" width = \"25.00mm\" orientation=\"270\" height=\"10.00mm\""},
+        // Wholly beside the card.
+        {R(90, 5, 10, 10), 0, nullptr},
+    };
+    for (const auto& c : texts) {
+        TOV_CardTextObject* t = AddTestText(l->CardCanvas(), c.rect, "[FIRSTNAME]");
+        t->SetAngle(c.angle);
+        const QStringList areas = Areas(l->GetCardTemplate(false).section("</OV_PLACECARD>", 0, 0));
+        if (!c.area) {
+            EXPECT_EQ(areas.size(), 1) << "the cell alone";
+        } else {
+            ASSERT_EQ(areas.size(), 2);
+            EXPECT_EQ(areas.at(1), QStringLiteral("<AREA %1>").arg(QLatin1String(c.area)));
+        }
+        l->CardCanvas()->FreeChild(t);
+    }
+    // Any other turn: smaller about its centre, as large as fits.
+    const QRectF card(0, 0, 100, 60);
+    const QRectF turned = CutToCard(QRectF(70, 30, 40, 10), 45, card);
+    EXPECT_EQ(turned.center(), QPointF(90, 35));
+    QTransform t;
+    t.translate(90, 35);
+    t.rotate(45);
+    t.translate(-90, -35);
+    const QRectF bounds = t.map(QPolygonF(turned)).boundingRect();
+    EXPECT_NEAR(bounds.right(), 100, 1e-6);
+    EXPECT_GT(bounds.top(), 0);
+    EXPECT_LT(bounds.bottom(), 60);
+
+    AddTestText(l->CardCanvas(), R(5, 5, 40, 10), "[FIRSTNAME]");
+    EXPECT_TRUE(
+        l->GetCardTemplate(false).contains("font-color=\"#000000\" height=\"10.00mm\" auto-fontsize=\"true\" >"));
+
+    // A picture over the bottom-right corner shows its top-left part.
+    shippedCards();
+    TOV_CardLayout* pictured = store.AddLayout("Pictured");
+    pictured->SetCardFormat(l->CardFormat());
+    pictured->CardCanvas()->AddChild(new TOV_CardImageObject(70, 45, 20, 20, "rings.svg"));
+    const QString cell = pictured->GetCardTemplate(false).section("</OV_PLACECARD>", 0, 0);
+    EXPECT_TRUE(cell.contains("<AREA left=\"80.00mm\" top=\"60.00mm\" width = \"15.00mm\" height=\"10.00mm\">"
+                              "<BLOCK margin=\"0\"><OV_XML><svg width=\"15.00mm\" height=\"10.00mm\" "
+                              "viewBox=\"0.00 0.00 15.00 10.00\" >"))
+        << cell.toStdString();
+    pictured->CardCanvas()->ChildAt(0)->MoveAbsolute(86, 10);
+    EXPECT_EQ(Areas(pictured->GetCardTemplate(false).section("</OV_PLACECARD>", 0, 0)).size(), 1)
+        << "a picture beside the card prints nothing";
 }
 
 TEST_F(CardSheetMarkup, GroupsWriteTheirMembersFromTheirCorner)

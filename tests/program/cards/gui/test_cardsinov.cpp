@@ -12,15 +12,30 @@
 #include "support/testfolder.h"
 
 #include "cards/cardpreview.h"
+#include "event/eventdata.h"
+#include "event/personlist.h"
+#include "foundation/cursors.h"
+#include "foundation/programstate.h"
+#include "reports/ovlayoutdll.h"
+#include "reports/pgxpainter.h"
+#include "reports/pgxview.h"
+#include "reports/pgxviewer.h"
+#include "rooms/guest.h"
 #include "shell/windows_cards.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <cmath>
 
 namespace {
 
@@ -123,6 +138,42 @@ protected:
         while (t.elapsed() < ms)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    // A new, empty layout of the user's on the default format (a folded
+    // card, 100 mm square, two by two on A4).
+    void NewLayout(TFormCardDesigner& d, const char* name)
+    {
+        prompts.queueForm(true, {{"QUERYRESULT1", name}, {"QUERYRESULT2", "0"}});
+        ClickTool(d, "CARDLAYOUT_NEW");
+        ASSERT_EQ(d.SelCardLayout()->Name(), QLatin1String(name));
+        ASSERT_EQ(d.Canvas()->ObjTree()->ChildCount(), 0);
+        ASSERT_FLOAT_EQ(d.Canvas()->ObjTree()->EWidth(), 100);
+    }
+    // Reports > New report: the place cards of the layout, previewed; the
+    // first page drawn at `dpi`.
+    QImage PreviewFirstSheet(const char* layout, double dpi)
+    {
+        OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
+        prompts.queueForm(true,
+                          {{"RPT_TYPE", "PLACECARDS"},
+                           {"RPT_NAME", "Place cards"},
+                           {"RPT_CARDLAYOUT_SEL", layout},
+                           {"RPT_CARD_DRAWFRAME", "0"}});
+        Menu(QStringLiteral("Reports"), "ADDREPORT");
+        const QList<TPgxViewer*> viewers = Window().findChildren<TPgxViewer*>();
+        if (viewers.isEmpty() || viewers.last()->Painter()->PgxView().PageCount() == 0)
+            return {};
+        return RenderPgxPage(viewers.last()->Painter()->PgxView().Renderer(), 0, dpi);
+    }
+    // Dark pixels of the picture in the rectangle (millimetres at `dpi`).
+    static int Ink(const QImage& page, const QRectF& mm, double dpi)
+    {
+        const double px = dpi / 25.4;
+        int dark = 0;
+        for (int y = int(mm.top() * px); y < int(mm.bottom() * px) && y < page.height(); ++y)
+            for (int x = int(mm.left() * px); x < int(mm.right() * px) && x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 160;
+        return dark;
+    }
 };
 
 // Reports > Card designer, the picture tool, a click on the card: the main
@@ -142,8 +193,11 @@ TEST_F(CardsInOv, ThePictureToolPlacesAPictureChosenInTheMainWindowsChooser)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->EImageName(), QStringLiteral("rings.svg"));
     EXPECT_FALSE(picture->EImage().isNull());
-    EXPECT_NEAR(picture->ERect().X, 20, 0.5);
-    EXPECT_GT(picture->ERect().Width, 5);
+    // At its print size (320 pixels at 96 dots an inch), moved in from the
+    // card's right edge, which it would pass where it was clicked.
+    EXPECT_NEAR(picture->ERect().Width, 320 / 96.0 * 25.4, 0.1);
+    EXPECT_NEAR(picture->ERect().X + picture->ERect().Width, view.ObjTree()->EWidth(), 0.01);
+    EXPECT_NEAR(picture->ERect().Y, 20, 0.5);
     ASSERT_FALSE(prompts.fileChoosers().isEmpty());
     EXPECT_TRUE(QDir(prompts.fileChoosers().last().folder).canonicalPath().endsWith("images/clipart"))
         << prompts.fileChoosers().last().folder.toStdString();
@@ -402,6 +456,269 @@ TEST_F(CardsInOv, UnreadableCardsFilesAreSaidAndTheUsersOwnKeptAside)
     EXPECT_TRUE(said.contains(folder + "usercards.ovc.unreadable")) << said.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + "usercards.ovc.unreadable"));
     EXPECT_FALSE(Cards()->Store()->Layouts().FindItemByName("A"));
+}
+
+// The picture tool shows the program's picture cursor over the card.
+TEST_F(CardsInOv, ThePictureToolShowsTheProgramsPictureCursor)
+{
+    OvWithSample();
+    TFormCardDesigner& d = Designer();
+    TOV_CardViewControl& view = *d.Canvas();
+    const QCursor picture = ScreenCursor(9);
+    ASSERT_EQ(picture.shape(), Qt::BitmapCursor) << "the program's picture cursor is there";
+    ClickTool(d, "TOOL_IMAGEOBJECT");
+    EXPECT_EQ(view.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(view.cursor().pixmap().toImage(), picture.pixmap().toImage());
+    EXPECT_EQ(view.cursor().hotSpot(), picture.hotSpot());
+    ClickTool(d, "TOOL_SELECT");
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+}
+
+// The picture chooser opens on the shipped clip art, and the files it
+// offers first are all of them (drawings among them).
+TEST_F(CardsInOv, ThePictureChooserOffersTheShippedClipArt)
+{
+    OvWithSample();
+    TFormCardDesigner& d = Designer();
+    TOV_CardViewControl& view = *d.Canvas();
+    ClickTool(d, "TOOL_IMAGEOBJECT");
+    Click(&view, Px(view, 20, 20));
+    ASSERT_FALSE(prompts.fileChoosers().isEmpty());
+    const ov::FileChooserRequest& chooser = prompts.fileChoosers().last();
+    const QString first = chooser.filter.section(QStringLiteral(";;"), 0, 0);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(([^)]*)\\)")).match(first);
+    ASSERT_TRUE(m.hasMatch()) << first.toStdString();
+    const QDir clipart(chooser.folder);
+    const QStringList all = clipart.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_EQ(clipart.entryList(m.captured(1).split(u' ', Qt::SkipEmptyParts), QDir::Files, QDir::Name), all)
+        << first.toStdString();
+}
+
+// Every shipped format reads as its name says: columns by rows, all cards
+// on the page; every shipped layout lies on its card.
+TEST_F(CardsInOv, ShippedFormatsAreWhatTheirNamesSayAndTheirLayoutsFit)
+{
+    OvWithSample();
+    TCardStore* store = Cards()->Store();
+    ASSERT_GT(store->Formats().Count(), 0);
+    static const QRegularExpression counts(QStringLiteral("(\\d+) x (\\d+)\\)$"));
+    for (int i = 0; i < store->Formats().Count(); ++i) {
+        const TOV_CardFormat* f = store->Formats().At(i);
+        const std::string name = f->Name().toStdString();
+        const QRegularExpressionMatch m = counts.match(f->Name());
+        ASSERT_TRUE(m.hasMatch()) << name;
+        const int cols = f->GetFieldNumeric(QStringLiteral("CARD_COLCOUNT"));
+        const int rows = f->GetFieldNumeric(QStringLiteral("CARD_ROWCOUNT"));
+        EXPECT_EQ(cols, m.captured(1).toInt()) << name << ": columns";
+        EXPECT_EQ(rows, m.captured(2).toInt()) << name << ": rows";
+        const double right = f->GetFieldLength(QStringLiteral("CARD_MARGIN_LEFT")) + cols * f->CardWidth() +
+            (cols - 1) * f->GetFieldLength(QStringLiteral("CARD_COLSEP"));
+        const double bottom = f->GetFieldLength(QStringLiteral("CARD_MARGIN_TOP")) + rows * f->CardHeight() +
+            (rows - 1) * f->GetFieldLength(QStringLiteral("CARD_ROWSEP"));
+        EXPECT_LE(right, f->PageWidth() + 0.01) << name;
+        EXPECT_LE(bottom, f->PageHeight() + 0.01) << name;
+    }
+    for (int i = 0; i < store->Layouts().Count(); ++i) {
+        const TOV_CardLayout* l = store->Layouts().At(i);
+        ASSERT_TRUE(l->CardFormat()) << l->Name().toStdString();
+        const QRectF card(0, 0, l->CardWidth(), l->CardHeight());
+        for (int k = 0; k < l->CardCanvas()->ChildCount(); ++k) {
+            const TRectF b = l->CardCanvas()->ChildAt(k)->GetRotatedBounds();
+            EXPECT_TRUE(card.contains(QRectF(b.X, b.Y, b.Width, b.Height)))
+                << l->Name().toStdString() << ", object " << k;
+        }
+    }
+}
+
+// A name placed with the text tool has the room up to the card's edge,
+// and a name longer than that prints smaller on its own card: nothing of
+// it runs onto the card below.
+TEST_F(CardsInOv, ANameLongerThanItsPlaceholderPrintsOnItsOwnCard)
+{
+    OvWithSample();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
+    for (int i = 0; i < guests->count(); ++i) {
+        guests->GuestAt(i)->GuestData()->SetField(QStringLiteral("FIRSTNAME"),
+                                                  QStringLiteral("Maximiliane-Konstantina Wilhelmine"));
+        guests->GuestAt(i)->GuestData()->SetField(QStringLiteral("SURNAME"),
+                                                  QStringLiteral("von Hohenzollern-Sigmaringen %1").arg(i));
+    }
+    TFormCardDesigner& d = Designer();
+    TOV_CardViewControl& view = *d.Canvas();
+    NewLayout(d, "Long names");
+    ScriptedCardText typed({"[First name] [Last name]"});
+    ClickTool(d, "TOOL_TEXTOBJECT");
+    Click(&view, Px(view, 10, 80));
+    ASSERT_EQ(view.ObjTree()->ChildCount(), 1);
+    const TRectF box = view.ObjTree()->ChildAt(0)->ERect();
+    EXPECT_NEAR(box.X, 10, 0.5);
+    EXPECT_NEAR(box.X + box.Width, 100, 0.01) << "the text reaches the card's edge";
+    ClickTool(d, "CARDLAYOUT_SAVE");
+    QApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(CardPicturesFolder() + "/card_designer_long_name.png"));
+
+    // Four cards of 100 mm a sheet, from (5, 48.5) mm; each card's name in
+    // its box, nothing anywhere else.
+    const double dpi = 100;
+    const QImage sheet = PreviewFirstSheet("Long names", dpi);
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet.save(CardPicturesFolder() + "/card_sheet_long_names.png"));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const QPointF cell(5 + 100 * c, 48.5 + 100 * r);
+            const QRectF name(cell + QPointF(box.X - 0.5, box.Y - 0.5), QSizeF(box.Width, box.Height + 1));
+            EXPECT_GT(Ink(sheet, name, dpi), 50) << "card " << r << ", " << c;
+            const QRectF above(cell + QPointF(1, 1), QSizeF(98, name.top() - cell.y() - 1));
+            const QRectF below(QPointF(cell.x() + 1, name.bottom()), QPointF(cell.x() + 99, cell.y() + 99));
+            EXPECT_EQ(Ink(sheet, above, dpi), 0) << "card " << r << ", " << c;
+            EXPECT_EQ(Ink(sheet, below, dpi), 0) << "card " << r << ", " << c;
+        }
+}
+
+// An object pushed over the card's edge shows and prints only as far as
+// the card goes; a picture larger than the card is made as large as the
+// card, its proportions kept.
+TEST_F(CardsInOv, NothingShowsOrPrintsBeyondTheCardsEdge)
+{
+    OvWithSample();
+    TFormCardDesigner& d = Designer();
+    TOV_CardViewControl& view = *d.Canvas();
+    NewLayout(d, "Edges");
+    ScriptedCardText typed({"Welcome to our wedding"});
+    ClickTool(d, "TOOL_TEXTOBJECT");
+    Click(&view, Px(view, 30, 40));
+    ASSERT_EQ(view.ObjTree()->ChildCount(), 1);
+    TOV_CardObject* text = view.ObjTree()->ChildAt(0);
+    // Dragged 50 mm to the right: half of it over the edge.
+    const TRectF r = text->ERect();
+    Drag(&view, Px(view, r.X + 2, r.Y + r.Height / 2), Px(view, r.X + 52, r.Y + r.Height / 2));
+    const TRectF over = text->ERect();
+    ASSERT_GT(over.X + over.Width, 105);
+    Click(&view, Px(view, 10, 95)); // nothing selected: no handles
+    ASSERT_EQ(view.SelectionCount(), 0);
+    QApplication::processEvents();
+    const QImage shown = view.grab().toImage();
+    const QPointF beyond = view.ToPixel(QPointF(103, over.Y));
+    const QPointF end = view.ToPixel(QPointF(over.X + over.Width, over.Y + over.Height));
+    int dark = 0;
+    for (int y = int(beyond.y()); y < int(end.y()); ++y)
+        for (int x = int(beyond.x()); x < int(end.x()) && x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 160;
+    EXPECT_EQ(dark, 0) << "beyond the card and its shadow";
+    QApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(CardPicturesFolder() + "/card_designer_over_the_edge.png"));
+
+    // A picture of 800 x 400 mm chosen near the bottom-right corner.
+    QImage big(3024, 1512, QImage::Format_RGB32);
+    big.fill(Qt::darkBlue);
+    big.setDotsPerMeterX(3780);
+    big.setDotsPerMeterY(3780);
+    const QString file = docsDir.filePath("banner.png");
+    ASSERT_TRUE(big.save(file));
+    prompts.queueFiles(QStringList{file});
+    ClickTool(d, "TOOL_IMAGEOBJECT");
+    Click(&view, Px(view, 90, 90));
+    ASSERT_EQ(view.ObjTree()->ChildCount(), 2);
+    const TRectF p = view.ObjTree()->ChildAt(1)->ERect();
+    EXPECT_GE(p.X, 0);
+    EXPECT_GE(p.Y, 0);
+    EXPECT_LE(p.X + p.Width, 100.01);
+    EXPECT_LE(p.Y + p.Height, 100.01);
+    EXPECT_NEAR(p.Width, 100, 0.01) << "as wide as the card";
+    EXPECT_NEAR(p.Width / p.Height, 2, 0.01);
+    Key(&view, Qt::Key_Delete);
+    ASSERT_EQ(view.ObjTree()->ChildCount(), 1);
+    ClickTool(d, "CARDLAYOUT_SAVE");
+
+    // On the sheet: the cards lie side by side, so what the first card's
+    // text would print beyond its edge falls on the second card.
+    const double dpi = 100;
+    const QImage sheet = PreviewFirstSheet("Edges", dpi);
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet.save(CardPicturesFolder() + "/card_sheet_over_the_edge.png"));
+    const double top = 48.5 + over.Y - 1, high = over.Height + 2;
+    EXPECT_GT(Ink(sheet, QRectF(5 + over.X, top, 100 - over.X, high), dpi), 20) << "the text on its card";
+    EXPECT_EQ(Ink(sheet, QRectF(106, top, 10, high), dpi), 0) << "and none of it on the next";
+}
+
+// A click on the card, on an object or beside the card changes nothing:
+// switching to another layout asks nothing.
+TEST_F(CardsInOv, ClicksThatChangeNothingLeaveTheLayoutUnchanged)
+{
+    OvWithSample();
+    TFormCardDesigner& d = Designer();
+    TOV_CardViewControl& view = *d.Canvas();
+    ASSERT_TRUE(d.SelCardLayout());
+    ASSERT_FALSE(d.SelCardLayout()->IsUserDef()) << "a shipped layout";
+    const struct {
+        const char* where;
+        QPointF mm;
+    } clicks[] = {{"the bare card", {50, 96}}, {"beside the card", {130, 40}}, {"a text", {50, 86}}};
+    for (const auto& c : clicks) {
+        Click(&view, Px(view, c.mm.x(), c.mm.y()));
+        QApplication::processEvents();
+        EXPECT_FALSE(d.EModified()) << c.where;
+    }
+    prompts.clearRecord();
+    Choose(d.LayoutBox(), QStringLiteral("Flat place card"));
+    EXPECT_EQ(d.SelCardLayout()->Name(), QStringLiteral("Flat place card"));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << "no question about changes";
+}
+
+// Copy, paste and duplicate by their keys; a pasted copy, by key or by the
+// tool bar, lies beside its original, also one placed off the millimetre.
+TEST_F(CardsInOv, CopyPasteAndDuplicateByKeyAndCopiesLieBesideTheirOriginals)
+{
+    OvWithSample();
+    TFormCardDesigner& d = Designer();
+    TOV_CardViewControl& view = *d.Canvas();
+    NewLayout(d, "Copies");
+    ScriptedCardText typed({"[First name]"});
+    ClickTool(d, "TOOL_TEXTOBJECT");
+    Click(&view, view.ToPixel(QPointF(20.3, 30.7)).toPoint());
+    ASSERT_EQ(view.ObjTree()->ChildCount(), 1);
+    TOV_CardObject* original = view.ObjTree()->ChildAt(0);
+    ASSERT_NE(original->ERect().X, std::round(original->ERect().X)) << "placed off the millimetre";
+    ASSERT_EQ(view.SelectionCount(), 1);
+    d.activateWindow();
+    view.setFocus();
+    auto apart = [](const TOV_CardObject* a, const TOV_CardObject* b) {
+        return std::abs(a->ERect().X - b->ERect().X) >= 4.99 && std::abs(a->ERect().Y - b->ERect().Y) >= 4.99;
+    };
+    Wait(200); // the window brings its commands up to date
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(TOV_CardViewControl::ClipboardHasCardObjects());
+    Wait(200);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(view.ObjTree()->ChildCount(), 2);
+    EXPECT_TRUE(apart(view.ObjTree()->ChildAt(1), original));
+    ClickTool(d, "INSERT_FROM_CLIPBOARD");
+    ASSERT_EQ(view.ObjTree()->ChildCount(), 3);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(apart(view.ObjTree()->ChildAt(2), view.ObjTree()->ChildAt(i))) << i;
+    Click(&view, Px(view, original->ERect().X + 1, original->ERect().Y + 1));
+    ASSERT_EQ(view.Selection(), TOV_CardObjectList({original}));
+    Wait(200);
+    QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(view.ObjTree()->ChildCount(), 4);
+    EXPECT_EQ(view.Selection(), TOV_CardObjectList({view.ObjTree()->ChildAt(3)}));
+    EXPECT_NEAR(view.ObjTree()->ChildAt(3)->ERect().X, original->ERect().X + 5, 0.001);
+}
+
+// The designer is a window of its own, not one of the main window's: the
+// window manager keeps it in front of the main window neither always nor
+// whenever the main window or one of its message boxes comes up. It goes
+// with the main window all the same.
+TEST_F(CardsInOv, TheDesignerIsAWindowOfItsOwn)
+{
+    OvWithSample();
+    QPointer<TFormCardDesigner> d = &Designer();
+    EXPECT_EQ(d->parentWidget(), nullptr);
+    ASSERT_TRUE(d->windowHandle());
+    EXPECT_EQ(d->windowHandle()->transientParent(), nullptr);
+    window.reset();
+    EXPECT_TRUE(d.isNull()) << "freed with the main window";
 }
 
 } // namespace

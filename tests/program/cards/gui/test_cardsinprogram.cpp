@@ -135,8 +135,10 @@ TEST_F(CardsInProgram, AFoldedPlaceCardIsDesignedPreviewedPrintedAndSaved)
     Key(&view, Qt::Key_Right);
     Key(&view, Qt::Key_Right);
     EXPECT_NEAR(view.ObjTree()->ChildAt(0)->ERect().X, 10, 0.5);
-    // Both, turned upside down, on the back half of the fold.
-    Drag(&view, Px(view, 2, 55), Px(view, 98, 98));
+    // Both, turned upside down, on the back half of the fold (the name
+    // reaches to the card's edge, and a little past it since it was
+    // nudged).
+    Drag(&view, Px(view, 2, 55), Px(view, 104, 98));
     ASSERT_EQ(view.SelectionCount(), 2);
     ClickTool(*d, "DUPLICATE_SELECTION");
     ClickTool(*d, "ROTATE_180");
@@ -365,9 +367,11 @@ TEST_F(CardsInProgram, TheModalSettingsDialogPreviewsAndOpensTheChosenLayout)
     });
     EXPECT_FALSE(RunFormPrompt(request));
     EXPECT_TRUE(checked);
-    // Once the dialog is gone the designer belongs to the main window again.
+    // Once the dialog is gone the designer is a window of its own again.
     ASSERT_TRUE(cards->ExistingDesigner());
-    EXPECT_EQ(cards->ExistingDesigner()->parentWidget(), &w);
+    EXPECT_EQ(cards->ExistingDesigner()->parentWidget(), nullptr);
+    ASSERT_TRUE(cards->ExistingDesigner()->windowHandle());
+    EXPECT_EQ(cards->ExistingDesigner()->windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(CardsInProgram, ThePreviewFollowsTheDesignerAndSaysWhatItCannotPrint)

@@ -216,3 +216,123 @@ TEST(AtomicFileWriter, AShortWriteSaysWhy)
     EXPECT_EQ(error.toStdString(), (path + ": File too large").toStdString());
     EXPECT_EQ(readAll(path), "old");
 }
+
+namespace {
+
+// Runs `prepare` and then `work` in a child process; the child sends back
+// what `work` returns, or nothing when `prepare` fails (no privilege here).
+QString InChild(const std::function<bool()>& prepare, const std::function<QString()>& work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const QByteArray answer = prepare() ? work().toUtf8() : QByteArray();
+        [[maybe_unused]] const auto n = ::write(fds[1], answer.constData(), static_cast<size_t>(answer.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        answer.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return QString::fromUtf8(answer);
+}
+
+// A 64 KiB disk of its own on `dir`, seen by this process only.
+bool SmallDisk(const QString& dir)
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") == 0;
+}
+
+bool WriteRaw(const QString& path, qsizetype bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QByteArray(bytes, 'x')) == bytes;
+}
+
+QString ProgramWords(ov::WriteFault fault)
+{
+    switch (fault) {
+    case ov::WriteFault::NoSpace: return QStringLiteral("<disk full>");
+    case ov::WriteFault::ReadOnly: return QStringLiteral("<read only>");
+    case ov::WriteFault::NoPermission: return QStringLiteral("<not allowed>");
+    default: return {};
+    }
+}
+
+} // namespace
+
+// The common causes of a failed write are told in the program's words
+// where it installed them, else in the system's; a full disk that takes a
+// part of a small file (no reason given by the write) counts too. The old
+// file stays in every case.
+TEST(AtomicFileWriter, TheCommonCausesOfAFailedWriteAreNamed)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString& dir)> prepare;
+        qsizetype bytes;
+        ov::WriteFault fault;
+        const char* programWords;
+        const char* systemWords; // nullptr: Qt's own text ("Existing file ... is not writable")
+    } cases[] = {
+        {"disk full, a small file in part",
+         [](const QString& d) {
+             return SmallDisk(d) && ov::WriteFileAtomically(d + "/event.ove", "old") &&
+                 WriteRaw(d + "/filler", 56 * 1024);
+         },
+         12 * 1024, ov::WriteFault::NoSpace, "<disk full>", "No space left on device"},
+        {"disk full, a large file",
+         [](const QString& d) { return SmallDisk(d) && ov::WriteFileAtomically(d + "/event.ove", "old"); }, 200 * 1024,
+         ov::WriteFault::NoSpace, "<disk full>", "No space left on device"},
+        {"read-only disk",
+         [](const QString& d) {
+             return SmallDisk(d) && ov::WriteFileAtomically(d + "/event.ove", "old") &&
+                 ::mount(nullptr, QFile::encodeName(d).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+         },
+         10, ov::WriteFault::ReadOnly, "<read only>", nullptr},
+        {"no permission",
+         [](const QString& d) {
+             return ov::WriteFileAtomically(d + "/event.ove", "old") &&
+                 ::chmod(QFile::encodeName(d).constData(), 0755) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+         },
+         10, ov::WriteFault::NoPermission, "<not allowed>", nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const bool words : {true, false}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("event.ove");
+            const QString answer = InChild([&] { return c.prepare(dir.path()); },
+                                           [&] {
+                                               ov::InstallWriteFaultTexts(words ? &ProgramWords : nullptr);
+                                               ov::AtomicFileWriter w(path, path + ".bak");
+                                               const bool ok = w.open() && w.write(QByteArray(c.bytes, 'y')) &&
+                                                   w.commit();
+                                               return QStringLiteral("%1|%2|%3")
+                                                   .arg(ok ? "written" : w.errorString())
+                                                   .arg(int(w.fault()))
+                                                   .arg(QString::fromLatin1(readAll(path)));
+                                           });
+            if (answer.isEmpty()) {
+                ADD_FAILURE() << c.name << ": cannot be prepared here";
+                continue;
+            }
+            const QStringList parts = answer.split(u'|');
+            ASSERT_EQ(parts.size(), 3) << c.name;
+            if (words) {
+                EXPECT_EQ(parts[0].toStdString(), (path + ": " + c.programWords).toStdString()) << c.name;
+            } else if (c.systemWords) {
+                EXPECT_EQ(parts[0].toStdString(), (path + ": " + c.systemWords).toStdString()) << c.name;
+            }
+            EXPECT_EQ(parts[1].toInt(), int(c.fault)) << c.name;
+            EXPECT_EQ(parts[2], "old") << c.name;
+        }
+    }
+}

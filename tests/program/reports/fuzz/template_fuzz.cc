@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Nothing of one input stays for the next: what a run sets lives in the
     // report's settings and the main window's local data.
     g_environment->prompts.clearRecord();
-    g_environment->mainForm.LocalData()->Clear();
+    g_environment->mainForm.State().LocalData()->Clear();
     TOV_Report report{QStringLiteral("fuzz.xml"), QStringLiteral("Fuzz")};
     std::unique_ptr<TOV_Document> doc;
     try {
