@@ -471,7 +471,8 @@ void TEventParser::StartGuestRef(const TXmlAttribs& attribs, Frame&)
     TEventDataset* ev = FEventDataSet;
     auto* seat = dynamic_cast<TOV_Seat*>(FCurrentObject);
     if (seat && !ev && FGuestRefEvent) {
-        // A copy of objects takes the open event's guests along.
+        // A copy of objects takes the guests of the event it is read for
+        // along.
         if (TOV_Guest* guest = FGuestRefEvent->GetGuest(attribs.Value(QStringLiteral("key"))))
             seat->SetGuest(guest);
         return;

@@ -728,10 +728,12 @@ TTrialResult RunTrials(TTrialRunner& T, int n, float& score, float& bestScore)
 void WriteBackSeating(const TSeatGuestPopulation& best, const QList<TOV_Seat*>& seats)
 {
     QList<TOV_GuestGroup*> groups;
+    IEventData* event = nullptr; // the seated guests'
     for (int p = 0; p < seats.size(); ++p) {
         TOV_Guest* g = best.GuestAt(p);
         if (!g)
             continue;
+        event = g->Event();
         g->SetSeatInternal(seats[p]);
         if (g->Group() && !groups.contains(g->Group()))
             groups << g->Group();
@@ -739,7 +741,7 @@ void WriteBackSeating(const TSeatGuestPopulation& best, const QList<TOV_Seat*>& 
     // Seating changes the groups' summary states and the seat list's counts.
     for (TOV_GuestGroup* grp : groups)
         grp->UpdateGroupState();
-    AnnounceGuestsChanged();
+    AnnounceGuestsChanged(event);
 }
 
 } // namespace

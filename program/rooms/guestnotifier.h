@@ -117,15 +117,15 @@ public:
     TGuestLinkNoticeHold& operator=(const TGuestLinkNoticeHold&) = delete;
 };
 
-// Guests changed in bulk (seats, pictures): guestsChanged of `event` (the
-// open event when nullptr); nothing while an event file is read.
-void AnnounceGuestsChanged(IEventData* event = nullptr);
+// Guests changed in bulk (seats, pictures): guestsChanged of `event`
+// (nullptr: nothing); nothing while an event file is read.
+void AnnounceGuestsChanged(IEventData* event);
 
 // Seats came or went, or were given other guests or roles: seatListChanged
 // of `notices` (nullptr: nothing); nothing while an event file is read.
 void AnnounceSeatListChanged(TGuestNotifier* notices);
 
-// A guest's links changed: guestLinksChanged of `event` (the open event
-// when nullptr), now or when the last hold goes; nothing while an event
-// file is read.
-void AnnounceGuestLinksChanged(IEventData* event = nullptr);
+// A guest's links changed: guestLinksChanged of `event` (nullptr:
+// nothing), now or when the last hold goes; nothing while an event file is
+// read.
+void AnnounceGuestLinksChanged(IEventData* event);

@@ -49,8 +49,16 @@ protected:
         a->trigger();
         QApplication::processEvents();
     }
-    TEventDataset* event() { return ProgramState()->EventData(); }
-    TGenericDataSet* importSettings() { return ProgramState()->ImportData(); }
+    TEventDataset* event()
+    {
+        Window();
+        return ProgramState()->EventData();
+    }
+    TGenericDataSet* importSettings()
+    {
+        Window();
+        return ProgramState()->ImportData();
+    }
 
     // The import or export dialog confirmed with its button `action`
     // (after `before` has looked at it).

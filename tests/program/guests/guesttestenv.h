@@ -332,11 +332,14 @@ protected:
         SwitchLanguage("DE");
     }
 
-    // A room root with `n` seats 60 wide in a row at a plain parent.
+    // A room root of the event with `n` seats 60 wide in a row at a plain
+    // parent.
     QList<TOV_Seat*> makeSeats(int n, TOV_Object* parent = nullptr)
     {
-        if (!room)
+        if (!room) {
             room = std::make_unique<TOV_Group>(nullptr, TXYWH{0, 0, 1000, 1000});
+            room->SetOwnerEvent(&event);
+        }
         QList<TOV_Seat*> seats;
         for (int i = 0; i < n; ++i)
             seats << TOV_Seat::CreateSeat(parent ? parent : room.get(), TXYWH{i * 60, 0, 60, 60}, soTopOfTable,

@@ -36,7 +36,11 @@
 
 class RoomProgramTest : public ProgramTest {
 protected:
-    TEventDataset* Event() { return ProgramState()->EventData(); }
+    TEventDataset* Event()
+    {
+        Window();
+        return ProgramState()->EventData();
+    }
     TRoomList* Rooms() { return Event()->RoomList(); }
     TOV_Group* RoomAt(int i) { return Rooms()->RoomGroupAt(i); }
 

@@ -39,6 +39,7 @@ int ErrorBoxes(const ov::ScriptedPromptService& prompts)
 
 TEST_F(ShellTest, FirstEventIsTheCommandLineFileEvenWithoutTemplate)
 {
+    Window();
     ProgramState()->SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"),
                                            QStringLiteral("no_such_template.ove"));
     const QString file = SampleCopy();
@@ -394,6 +395,7 @@ TEST_F(ShellTest, RecentFilesMoveToTheFront)
 
 TEST_F(ShellTest, AutoSaveCopiesRotateAndAreMatchedLiterally)
 {
+    Window();
     TGenericDataSet* sys = ProgramState()->SystemData();
     sys->SetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("static"));
     QDir(docsDir.path()).mkdir(QStringLiteral("auto"));
@@ -496,6 +498,7 @@ TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
         const QString shipped = QStringLiteral(OV_SOURCE_DIR "/config/templates/default_event_%1.ove").arg(lang);
         if (ovtest::UpdatingGoldenFiles()) {
             window.reset();
+            Window();
             ProgramState()->SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
             ASSERT_TRUE(Doc().NewEvent());
             Doc().Event()->RoomList()->AddRoom(QString::fromLatin1(lang[0] == 'D' ? "Saal" : "Hall"));

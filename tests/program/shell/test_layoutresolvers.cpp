@@ -125,7 +125,8 @@ TEST_F(ShellTest, FontConfigurationsForTheLibrary)
     EXPECT_TRUE(attrs.attrs.contains("name=Liberation Sans"));
 
     // The main window offers its own font map, made when first asked for.
+    TOVMainWindow& w = Window();
     EXPECT_TRUE(ProgramState()->LocalData()->GetField("SYS_AVAILABLE_FONTS").isEmpty());
-    ASSERT_NE(Window().FontMap(), nullptr);
+    ASSERT_NE(w.FontMap(), nullptr);
     EXPECT_TRUE(ProgramState()->LocalData()->GetField("SYS_AVAILABLE_FONTS").contains("Liberation Sans"));
 }

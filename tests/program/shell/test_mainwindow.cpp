@@ -576,6 +576,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
         EXPECT_FALSE(ShowTipOfTheDayAtStartWanted()) << value;
     }
     window.reset();
+    Window();
     EXPECT_EQ(ProgramState()->SystemData()->GetField("SYS_SHOWTIPOFTHEDAY"), QString()) << "read back from that key";
 }
 

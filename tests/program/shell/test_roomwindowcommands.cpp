@@ -22,6 +22,7 @@ protected:
     // event opens.
     void UseSharedRoomWindow(bool on)
     {
+        Window();
         ProgramState()->SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"),
                                                on ? QStringLiteral("1") : QStringLiteral("0"));
     }

@@ -115,6 +115,7 @@ TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
         EXPECT_EQ(ProgramState()->SystemData()->GetField(field), value) << qPrintable(field);
     w.SaveSystemSettings();
     window.reset();
+    Window();
     for (const auto& [field, value] : kSettings)
         EXPECT_EQ(ProgramState()->SystemData()->GetField(field), value) << qPrintable(field);
     EXPECT_DOUBLE_EQ(Window().SeatScaleFactor(), 0.8);

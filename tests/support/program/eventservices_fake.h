@@ -108,16 +108,3 @@ public:
 
     QList<bool> modifiedWrites;
 };
-
-// The same, installed as the open event while it lives.
-class TFakeMarkedEvent : public TFakeEvent {
-public:
-    TFakeMarkedEvent() : previous_(EventServices().openEvent)
-    {
-        EventServices().openEvent = [this] { return this; };
-    }
-    ~TFakeMarkedEvent() override { EventServices().openEvent = previous_; }
-
-private:
-    std::function<IEventData*()> previous_;
-};

@@ -76,8 +76,16 @@ protected:
         return list;
     }
     // One shared preview for all reports, chosen before the event opens.
-    void ShareOnePreview() { ProgramState()->SystemData()->SetField(QStringLiteral("SYS_MULTIREPORTVIEW"), "1"); }
-    TOV_Report* ReportAt(int i) { return ProgramState()->EventData()->ReportList()->ReportAt(i); }
+    void ShareOnePreview()
+    {
+        Window();
+        ProgramState()->SystemData()->SetField(QStringLiteral("SYS_MULTIREPORTVIEW"), "1");
+    }
+    TOV_Report* ReportAt(int i)
+    {
+        Window();
+        return ProgramState()->EventData()->ReportList()->ReportAt(i);
+    }
     // A click on the tab of `page`.
     void ClickTab(QWidget* page)
     {
