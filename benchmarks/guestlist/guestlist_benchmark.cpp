@@ -19,7 +19,7 @@ struct GuestListBench : TBenchEnv {
         Open(std::make_unique<TEventDataset>());
         const char* cities[] = {"Graz", "Basel", "Köln", "Hamburg", "Wien", "Bern", "Linz"};
         for (int g = 0; g < 500; ++g) {
-            TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty();
+            TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty(*event);
             group->SetGroupName(QStringLiteral("Family %1").arg(g));
             event->GroupList()->AddGroup(group);
             for (int m = 0; m < 5; ++m)

@@ -21,6 +21,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "foundation/startup.h"
 #include "platform/folders.h"
@@ -65,14 +66,14 @@ void Trigger(TOVMainWindow& window, const char* action)
 // confirmed as it stands. The number of guests that came in.
 int ImportCsv(TOVMainWindow& window, ov::ScriptedPromptService& prompts, const QString& csvFile)
 {
-    TGenericDataSet* settings = window.ImportData();
+    TGenericDataSet* settings = ProgramState()->ImportData();
     settings->SetField(QStringLiteral("IMP_COLMAPPING"),
                        QStringLiteral("TITLE,FIRSTNAME,SURNAME,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL,INVITED,"
                                       "CONFIRMED,EVENT_Anmeldecode,NOTES"));
     settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
     settings->SetField(QStringLiteral("IMP_GROUPIMPORT"), QStringLiteral("0"));
     settings->SetField(QStringLiteral("IMP_UPDATEEXISTING"), QStringLiteral("0"));
-    const int before = window.EventData()->GuestList()->count();
+    const int before = ProgramState()->EventData()->GuestList()->count();
     prompts.queueDialog([](QDialog& d) {
         for (QAction* a : d.findChildren<QAction*>())
             if (a->objectName() == QLatin1String("CLOSE_OK"))
@@ -82,7 +83,7 @@ int ImportCsv(TOVMainWindow& window, ov::ScriptedPromptService& prompts, const Q
     prompts.queueFiles(QStringList{csvFile});
     Trigger(window, "IMPORTGUESTLIST_FILE");
     QApplication::processEvents();
-    return window.EventData()->GuestList()->count() - before;
+    return ProgramState()->EventData()->GuestList()->count() - before;
 }
 
 // The program as a user starts it, in a home folder of its own.
@@ -147,7 +148,7 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
                 window.Document().LoadEventFile(event, false);
             QApplication::processEvents();
             // Opening an event reads the import settings anew.
-            TGenericDataSet* settings = window.ImportData();
+            TGenericDataSet* settings = ProgramState()->ImportData();
             settings->SetField(
                 QStringLiteral("IMP_COLMAPPING"),
                 QStringLiteral("TITLE,FIRSTNAME,SURNAME,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL,INVITED,"
@@ -155,7 +156,7 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
             settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
             settings->SetField(QStringLiteral("IMP_GROUPIMPORT"), QStringLiteral("0"));
             settings->SetField(QStringLiteral("IMP_UPDATEEXISTING"), QStringLiteral("0"));
-            const int before = window.EventData()->GuestList()->count();
+            const int before = ProgramState()->EventData()->GuestList()->count();
             // The import dialog confirmed as it stands.
             prompts.queueDialog([](QDialog& d) {
                 for (QAction* a : d.findChildren<QAction*>())
@@ -168,7 +169,7 @@ void BM_ImportCsv5000WithWindowsOpen(benchmark::State& state)
             Trigger(window, "IMPORTGUESTLIST_FILE");
             QApplication::processEvents();
             state.PauseTiming();
-            const int added = window.EventData()->GuestList()->count() - before;
+            const int added = ProgramState()->EventData()->GuestList()->count() - before;
             if (added != 5000) {
                 std::string why = "not every guest came in: " + std::to_string(added) + " of 5000";
                 if (!prompts.messages().isEmpty())
@@ -255,7 +256,7 @@ void BM_ImportDBRows5000IntoAnEventOf5000WithWindowsOpen(benchmark::State& state
             window.Document().LoadEventFile(event, false);
             QApplication::processEvents();
             const int guests = ImportCsv(window, program.prompts, csvFile);
-            const int before = window.EventData()->GuestList()->count();
+            const int before = ProgramState()->EventData()->GuestList()->count();
             if (guests != 5000) {
                 state.SkipWithError("the event's 5,000 guests did not come in");
                 break;
@@ -269,7 +270,7 @@ void BM_ImportDBRows5000IntoAnEventOf5000WithWindowsOpen(benchmark::State& state
             explorer->Action(QStringLiteral("DBRESULTS_IMPORT"))->trigger();
             QApplication::processEvents();
             state.PauseTiming();
-            const int added = window.EventData()->GuestList()->count() - before;
+            const int added = ProgramState()->EventData()->GuestList()->count() - before;
             if (added != rows) {
                 const std::string why = "not every row came in: " + std::to_string(added) + " of " +
                     std::to_string(rows);

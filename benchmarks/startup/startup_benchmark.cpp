@@ -5,6 +5,7 @@
 
 #include "common/benchmain.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -32,7 +33,7 @@ void BM_StartupToShownWindow(benchmark::State& state)
             window.show();
             window.FormShow(event);
             QApplication::processEvents();
-            benchmark::DoNotOptimize(window.EventData());
+            benchmark::DoNotOptimize(ProgramState()->EventData());
             window.Document().Close();
         }
         ReleaseLanguageFiles();

@@ -14,6 +14,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "platform/atomicfile.h"
 #include "platform/colour.h"
@@ -453,7 +454,7 @@ void TFormCardDesigner::hookCanvas()
         return file;
     };
     FOVView->PictureFolder = [this] {
-        TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->SystemData() : nullptr;
+        TGenericDataSet* sys = FServices.mainForm ? ProgramState()->SystemData() : nullptr;
         return sys ? sys->GetField(QStringLiteral("CARDIMG_IMPORTDIR")) : QString();
     };
 }
@@ -566,7 +567,7 @@ void TFormCardDesigner::UpdateFormColors()
 {
     if (!FServices.mainForm)
         return;
-    const QColor colour = ov::ColorToQColor(static_cast<ov::TColor>(FServices.mainForm->OV_ColorMapColor()));
+    const QColor colour = ov::ColorToQColor(static_cast<ov::TColor>(ProgramState()->ColorMapColor()));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     setPalette(pal);
@@ -818,7 +819,7 @@ void TFormCardDesigner::SAVE_SELECTIONExecute()
 {
     if (FOVView->SelectionCount() == 0)
         return;
-    TGenericDataSet* sys = FServices.mainForm ? FServices.mainForm->SystemData() : nullptr;
+    TGenericDataSet* sys = FServices.mainForm ? ProgramState()->SystemData() : nullptr;
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Save;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("OBJECT_FILES"),

@@ -6,6 +6,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/xmlerrortext.h"
 #include "platform/atomicfile.h"
 #include "platform/folders.h"
@@ -566,7 +567,7 @@ TCardStore* g_store = nullptr;
 void SetLocalField(const QString& name, const QStringList& values)
 {
     if (TOVMainForm* mf = MainForm())
-        if (TGenericDataSet* local = mf->LocalData())
+        if (TGenericDataSet* local = ProgramState()->LocalData())
             local->SetField(name, ListToCommaText(values));
 }
 

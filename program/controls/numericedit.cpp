@@ -1,9 +1,9 @@
 #include "controls/numericedit.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -127,8 +127,9 @@ QString AmountRangeHint()
 QString CurrencyUnitText()
 {
     const QString fallback = UserLocaleFormats().currencyString;
-    TOVMainForm* mf = MainForm();
-    return mf && mf->SystemData() ? mf->SystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fallback) : fallback;
+    TProgramState* state = ProgramState();
+    return state && state->SystemData() ? state->SystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fallback)
+                                        : fallback;
 }
 
 QString MoneyText(qint64 units)

@@ -11,6 +11,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 
 #include "platform/colour.h"
@@ -41,7 +42,7 @@ int intOr(const QString& t, int def)
 QColor defaultPageColor()
 {
     if (TOVMainForm* mf = MainForm())
-        return ov::ColorToQColor(mf->OV_ColorMapColor());
+        return ov::ColorToQColor(ProgramState()->ColorMapColor());
     return QColor(0xE2, 0xE2, 0xF0);
 }
 

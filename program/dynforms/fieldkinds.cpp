@@ -17,6 +17,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 
 #include <QAction>
 #include <QEvent>
@@ -71,7 +72,7 @@ QString valueOf(TdynamicFrame* frame, const QString& ref)
     QString value;
     bool found = false;
     if (TOVMainForm* mf = MainForm()) {
-        mf->GetFieldValue(ref, frame ? frame->LocalFormData() : nullptr, value, found);
+        ProgramState()->GetFieldValue(ref, frame ? frame->LocalFormData() : nullptr, value, found);
     } else if (frame && !ref.contains(u'.')) {
         value = frame->LocalFormData()->GetField(ref);
     }

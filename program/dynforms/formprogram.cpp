@@ -1,5 +1,6 @@
 #include "dynforms/formprogram.h"
 
+#include "foundation/programstate.h"
 #include "plans/plangenerators.h"
 
 #include "foundation/dataset.h"
@@ -24,7 +25,7 @@ QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
     QString value;
     bool f = false;
     if (TOVMainForm* mf = MainForm())
-        mf->GetFieldValue(ref, useLocal ? mf->LocalData() : nullptr, value, f);
+        ProgramState()->GetFieldValue(ref, useLocal ? ProgramState()->LocalData() : nullptr, value, f);
     if (found)
         *found = f;
     return value;
@@ -33,7 +34,7 @@ QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
 void setVariable(const QString& name, const QString& value)
 {
     if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(name, mf->LocalData(), value);
+        ProgramState()->SetFieldValue(name, ProgramState()->LocalData(), value);
 }
 
 QString expandValue(const TOV_FormCommand* command, const QString& whole);

@@ -14,6 +14,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 
@@ -54,9 +55,9 @@ namespace {
 
 constexpr int kComboHeight = 24;
 
-TEventDataset* openEvent() { return MainForm() ? MainForm()->EventData() : nullptr; }
+TEventDataset* openEvent() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
 
-TEventNotifier* notices() { return MainForm() ? MainForm()->EventNotices() : nullptr; }
+TEventNotifier* notices() { return ProgramState() ? ProgramState()->EventNotices() : nullptr; }
 
 // Hands the notices named to `field`'s ListMessage, for as long as `context`
 // exists.
@@ -382,7 +383,7 @@ void TFormField_RoleCombo::rebuild()
     fControl->clear();
     addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")), nullptr,
             QIcon());
-    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TRoleConfig* config = ProgramRoleConfig();
     if (!config || !config->RoleList())
         return;
     std::vector<TOV_Role*> roles;
@@ -404,7 +405,7 @@ void TFormField_RoleCombo::SetData(const QString& value)
         return;
     checkStamp();
     RebuildIfNeeded();
-    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TRoleConfig* config = ProgramRoleConfig();
     TOV_Role* r = config && !value.isEmpty() ? config->FindRoleByID(value.trimmed().toInt()) : nullptr;
     if (!r || !SelectObject(r))
         fControl->setCurrentIndex(0);
@@ -426,7 +427,7 @@ void TFormField_RoleCombo::Instantiate()
 {
     TObjectComboField::Instantiate();
     // A role that goes leaves the list at once: its item must not outlive it.
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
         QObject::connect(notices, &TEventNotifier::roleAboutToRemove, fControl, [this](TOV_Role* gone) {
             for (int i = fControl->count() - 1; i >= 0; --i)
                 if (fControl->itemData(i).value<void*>() == gone) {
@@ -544,7 +545,7 @@ void TFormField_ImageCombo::DragDrop(const TRoleImageDragObject& drag)
 void TFormField_ImageCombo::Fill()
 {
     fListChanged = false;
-    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TRoleConfig* config = ProgramRoleConfig();
     if (!fControl || !config || !config->RoleImageList())
         return;
     const QString keep = fControl->currentText();

@@ -7,6 +7,7 @@
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "rooms/dragobjects.h"
 #include "rooms/guest.h"
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-TEventDataset* openEvent() { return MainForm() ? MainForm()->EventData() : nullptr; }
+TEventDataset* openEvent() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
 
 QIcon smallImage(int index)
 {
@@ -261,7 +262,7 @@ void TFormField_GuestList::Instantiate()
         fControl, [this](const QList<TOV_Guest*>& guests) { return IsEnabled() && DragOver(guests); },
         [this](const QList<TOV_Guest*>& guests) { DragDrop(guests); });
     // A listed guest that goes leaves the list (its key stays in the value).
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
         QObject::connect(notices, &TEventNotifier::guestAboutToRemove, fControl, [this](TOV_Guest* gone) {
             if (letGo(fContents, gone))
                 rebuild();
@@ -353,7 +354,7 @@ void TFormField_RoleList::Instantiate()
         fControl, [this](const TRoleDragObject& drag) { return DragOver(drag); },
         [this](const TRoleDragObject& drag) { DragDrop(drag); });
     // A listed role that goes leaves the list (its id stays in the value).
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
         QObject::connect(notices, &TEventNotifier::roleAboutToRemove, fControl, [this](TOV_Role* gone) {
             if (letGo(fContents, gone))
                 rebuild();
@@ -365,7 +366,7 @@ void TFormField_RoleList::Instantiate()
 void TFormField_RoleList::SetData(const QString& value)
 {
     fContents.clear();
-    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TRoleConfig* config = ProgramRoleConfig();
     for (const QString& entry : ReadBarList(value)) {
         TOV_Role* role = nullptr;
         if (!entry.isEmpty() && config) {

@@ -9,7 +9,6 @@
 #include "event/reportlist.h"
 #include "event/role.h"
 #include "event/roomreader.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
@@ -18,6 +17,7 @@
 #include "rooms/dancefloor.h"
 #include "rooms/graphics.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 #include "rooms/infolabel.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomnotifier.h"
@@ -431,7 +431,7 @@ void TEventDataset::Clear()
 
 TOV_Guest* TEventDataset::AddNewGuest()
 {
-    TOV_Guest* guest = TOV_Guest::CreateEmpty(this);
+    TOV_Guest* guest = TOV_Guest::CreateEmpty(*this);
     guest->UpdateGuestName();
     FGuestList.AddGuest(guest);
     guest->SetInvited(true);
@@ -440,7 +440,7 @@ TOV_Guest* TEventDataset::AddNewGuest()
 
 TOV_Guest* TEventDataset::AddNewGuestInGroup(TOV_GuestGroup* group)
 {
-    TOV_Guest* guest = TOV_Guest::CreateEmpty(this);
+    TOV_Guest* guest = TOV_Guest::CreateEmpty(*this);
     guest->UpdateGuestName();
     FGuestList.AddGuestInGroup(guest, group);
     guest->SetInvited(true);
@@ -449,7 +449,7 @@ TOV_Guest* TEventDataset::AddNewGuestInGroup(TOV_GuestGroup* group)
 
 TOV_Guest* TEventDataset::AddNewGuestInGroup2(TOV_GuestGroup* group, TGenericDataSet* guestds)
 {
-    auto* guest = new TOV_Guest(guestds, this);
+    auto* guest = new TOV_Guest(guestds, *this);
     guest->UpdateGuestName();
     if (IRoleConfig* rc = RoleConfig())
         guest->SetImageIndex(rc->RoleImageIndexById(guest->GuestData()->GetField(QStringLiteral("IMAGE"))));
@@ -571,7 +571,7 @@ int TEventDataset::TakeNextGroupIndex() { return FGroupList.TakeNextIndex(); }
 
 TGenericDataSet* TEventDataset::CreateGuestDataset(const QString& line) { return new TGuestDataset(line); }
 
-TGenericDataSet* TEventDataset::CreateGroupDataset() { return new TGroupDataset(QString(), this); }
+TGenericDataSet* TEventDataset::CreateGroupDataset() { return new TGroupDataset(*this); }
 
 TOpenEvent OpenEventOf(TEventDataset* event)
 {
@@ -595,12 +595,11 @@ void InstallEventServices()
     InstallGuestScores();
     static bool installed = false;
     TEventServices& s = EventServices();
-    if (installed && s.openEvent && s.roleConfig)
+    if (installed && s.openEvent)
         return;
     installed = true;
     s.openEvent = []() -> IEventData* {
         TProgramState* ps = ProgramState();
         return ps ? ps->EventData() : nullptr;
     };
-    s.roleConfig = []() -> IRoleConfig* { return ProgramRoleConfig(); };
 }

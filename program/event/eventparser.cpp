@@ -10,7 +10,6 @@
 #include "event/role.h"
 #include "event/roleimage.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "foundation/xmlerrortext.h"
@@ -507,7 +506,8 @@ void TEventParser::StartGuestRef(const TXmlAttribs& attribs, Frame&)
     TEventDataset* ev = FEventDataSet;
     auto* seat = dynamic_cast<TOV_Seat*>(FCurrentObject);
     if (seat && !ev && FGuestRefEvent) {
-        // A copy of objects takes the open event's guests along.
+        // A copy of objects takes the guests of the event it is read for
+        // along.
         if (TOV_Guest* guest = FGuestRefEvent->GetGuest(attribs.Value(QStringLiteral("key"))))
             seat->SetGuest(guest);
         return;
@@ -667,7 +667,7 @@ void TEventParser::StartGuest(const TXmlAttribs& attribs, Frame& frame)
     // Keys are numbers: "05", "+5" and " 5" are the key 5.
     if (!guestKey.isEmpty())
         CheckGuestKeyUnique(guestKey.trimmed().toInt());
-    TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs, ev);
+    TOV_Guest* guest = TOV_Guest::CreateFromXML(attribs, *ev);
     ev->RaiseTicketNumber(guest->TicketNumber());
     try {
         ev->GuestList()->AddGuest(guest);
@@ -778,7 +778,7 @@ void TEventParser::StartGuestGroup(const TXmlAttribs& attribs, Frame& frame)
         Refuse(QStringLiteral("the group id %1 is used twice").arg(id));
     if (OverflowsInt(attribs.Value(QStringLiteral("role-id"))))
         Refuse(QStringLiteral("group %1: the role id is out of range").arg(id));
-    FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs, FEventDataSet);
+    FCurrentGuestGroup = TOV_GuestGroup::CreateFromXML(attribs, *FEventDataSet);
     frame.kind = kGuestGroup;
 }
 
@@ -1053,12 +1053,12 @@ std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text)
     return group;
 }
 
-std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text)
+std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text, IEventData* guestEvent)
 {
     auto group = std::make_unique<TOV_Group>(nullptr, TXYWH{});
     TEventParser parser(nullptr);
     parser.SetCurrentObject(group.get());
-    parser.SetGuestRefEvent(OpenEvent());
+    parser.SetGuestRefEvent(guestEvent);
     parser.Parse(text);
     if (group->ChildCount() == 0)
         return nullptr;

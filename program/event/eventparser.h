@@ -274,8 +274,9 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
 // after the room element. Throws EEventFileError.
 std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text);
 // The first object of object XML (nullptr when none), detached and owned by
-// the caller. Throws EEventFileError.
-std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text);
+// the caller; guest references seat the guests of `guestEvent` (none
+// without). Throws EEventFileError.
+std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text, IEventData* guestEvent = nullptr);
 // A report file: its reports are added to the main window's open event;
 // the number added. Only report definitions are taken: anything else the
 // text holds (guests, groups, roles, rooms) is ignored. Throws

@@ -29,14 +29,14 @@ TRoomReadResult ReadRoomXml(const QByteArray& data)
     return result;
 }
 
-TRoomReadResult ReadRoomObjects(const QByteArray& data)
+TRoomReadResult ReadRoomObjects(const QByteArray& data, IEventData* guestEvent)
 {
     TRoomReadResult result;
     auto root = std::make_unique<TOV_Group>(nullptr, TXYWH{});
     try {
         TEventParser parser(nullptr);
         parser.SetCurrentObject(root.get());
-        parser.SetGuestRefEvent(OpenEvent());
+        parser.SetGuestRefEvent(guestEvent);
         parser.Parse(data);
         root->CalcCenterPoints();
         result.root = std::move(root);

@@ -4,7 +4,6 @@
 
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/programstate.h"
 #include "rooms/eventservices.h"
@@ -26,11 +25,12 @@ QString IdKey(const QString& id) { return id.toCaseFolded(); }
 // ---------------------------------------------------------------------------
 // TGroupDataset
 
-TGroupDataset::TGroupDataset(const QString& /*groupdata*/, IEventData* event) : FEvent(event) {}
+TGroupDataset::TGroupDataset(IEventData& event) : FEvent(&event) {}
 
-TGroupDataset* TGroupDataset::CreateImport(const QString& groupdata, QChar colsep, const QStringList& columns)
+TGroupDataset* TGroupDataset::CreateImport(const QString& groupdata, QChar colsep, const QStringList& columns,
+                                           IEventData& event)
 {
-    auto* ds = new TGroupDataset();
+    auto* ds = new TGroupDataset(event);
     ds->SetDataSet(groupdata, columns, colsep);
     return ds;
 }
@@ -38,8 +38,7 @@ TGroupDataset* TGroupDataset::CreateImport(const QString& groupdata, QChar colse
 QString TGroupDataset::GetField(const QString& fieldname)
 {
     if (fieldname == QLatin1String("MEMBERS")) {
-        IEventData* ev = FEvent ? FEvent : OpenEvent();
-        TOV_GuestGroup* group = ev ? ev->GetGroupById(TGenericDataSet::GetField(QStringLiteral("GROUPID"))) : nullptr;
+        TOV_GuestGroup* group = FEvent->GetGroupById(TGenericDataSet::GetField(QStringLiteral("GROUPID")));
         if (!group)
             return QString();
         QStringList keys;
@@ -102,7 +101,7 @@ int TGroupList::AddGroup(TOV_GuestGroup* group)
     grouplist.push_back(group);
     FById.insert(IdKey(group->EGroupID()), group);
     if (FEvent)
-        group->SetEvent(FEvent);
+        group->SetEvent(*FEvent);
     const int position = count() - 1;
     group->SetIndex(position);
     if (!EventLoading(FEvent)) {
@@ -169,7 +168,9 @@ TOV_GuestGroup* TGroupList::GetOrCreateGroup(const QString& groupid)
 {
     if (TOV_GuestGroup* g = GetGroupById(groupid))
         return g;
-    TOV_GuestGroup* g = TOV_GuestGroup::CreateGroupID(groupid, FEvent);
+    // Groups are made for the list's event only.
+    Q_ASSERT(FEvent);
+    TOV_GuestGroup* g = TOV_GuestGroup::CreateGroupID(groupid, *FEvent);
     AddGroup(g);
     return g;
 }

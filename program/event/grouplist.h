@@ -22,10 +22,10 @@ class TOV_GuestGroup;
 
 class TGroupDataset : public TGenericDataSet {
 public:
-    // The text is not used. `event`: the event whose group the fields are
-    // (nullptr: a row the user imports into the open event).
-    explicit TGroupDataset(const QString& groupdata = QString(), IEventData* event = nullptr);
-    static TGroupDataset* CreateImport(const QString& groupdata, QChar colsep, const QStringList& columns);
+    // The fields of a group of `event` (or of a row imported into it).
+    explicit TGroupDataset(IEventData& event);
+    static TGroupDataset* CreateImport(const QString& groupdata, QChar colsep, const QStringList& columns,
+                                       IEventData& event);
 
     using TGenericDataSet::GetField;
     // MEMBERS: the member keys of the event's group GROUPID, joined by "|".

@@ -10,7 +10,6 @@
 #include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovlangini.h"
 #include "foundation/ovprompts.h"
@@ -151,23 +150,16 @@ QString ExpandPlaceholders(const QString& mask, TGenericDataSet* host, const TCa
 
 TEventDataset* EventOf(TPersonList* list) { return list->OwnerEvent(); }
 
-// The guest joins the group; through the guest when its event is the open
-// one, else straight in the list's own event.
-void JoinGroup(TEventDataset* event, TOV_Guest* guest, TOV_GuestGroup* group)
-{
-    if (OpenEvent() == static_cast<IEventData*>(event)) {
-        guest->SetGroup(group->EGroupID());
-        return;
-    }
-    event->GroupList()->AddGuestToGroup(group->EGroupID(), guest);
-    guest->GuestData()->SetFieldInternal(QStringLiteral("GROUPID"), group->EGroupID());
-}
+// The guest joins the group of its own event.
+void JoinGroup(TOV_Guest* guest, TOV_GuestGroup* group) { guest->SetGroup(group->EGroupID()); }
 
-// A guest that will be added or that only shows what a test run would add:
-// the name follows the fields.
-std::unique_ptr<TOV_Guest> NewGuestOver(TGuestDataset* ds)
+// A guest of the list's event that will be added or that only shows what a
+// test run would add: the name follows the fields.
+std::unique_ptr<TOV_Guest> NewGuestOver(TGuestDataset* ds, TPersonList& list)
 {
-    auto guest = std::make_unique<TOV_Guest>(ds);
+    TEventDataset* event = list.OwnerEvent();
+    Q_ASSERT(event);
+    auto guest = std::make_unique<TOV_Guest>(ds, *event);
     guest->UpdateGuestName();
     return guest;
 }
@@ -271,15 +263,13 @@ TGuestValueReader::TGuestValueReader(TEventDataset* event, bool makeRoles) : FEv
 
 TGuestValueReader::~TGuestValueReader()
 {
-    TProgramState* ps = ProgramState();
-    if (FRolesMade && ps && ps->RoleConfig())
-        ps->RoleConfig()->RoleList()->NotifyRoleListChange();
+    if (TRoleConfig* rc = ProgramRoleConfig(); FRolesMade && rc)
+        rc->RoleList()->NotifyRoleListChange();
 }
 
 int TGuestValueReader::roleId(const QString& name)
 {
-    TProgramState* ps = ProgramState();
-    TRoleConfig* rc = ps ? ps->RoleConfig() : nullptr;
+    TRoleConfig* rc = ProgramRoleConfig();
     if (!rc)
         return 0;
     if (!FRolesRead) {
@@ -294,7 +284,8 @@ int TGuestValueReader::roleId(const QString& name)
     if (const auto it = FRoles.constFind(folded); it != FRoles.constEnd())
         return it.value();
     // The program's roles are the open event's.
-    if (!FMakeRoles || !FEvent || ps->EventData() != FEvent)
+    TProgramState* ps = ProgramState();
+    if (!FMakeRoles || !FEvent || !ps || ps->EventData() != FEvent)
         return 0;
     TOV_Role* role = rc->AddNewRole(nullptr);
     if (!role)
@@ -395,7 +386,7 @@ void TPersonList::LoadData(const QString& filename)
     for (const QString& line : lines) {
         if (line.trimmed().isEmpty())
             continue;
-        auto guest = NewGuestOver(new TGuestDataset(line));
+        auto guest = NewGuestOver(new TGuestDataset(line), *this);
         AddGuest(guest.get());
         guest.release()->SetImageIndex(0);
     }
@@ -469,7 +460,7 @@ void JoinNamedGroup(TEventDataset* event, TOV_Guest* guest)
         group = groups->FindGroupByName(text);
     if (!group)
         group = groups->GetOrCreateGroup(text);
-    JoinGroup(event, guest, group);
+    JoinGroup(guest, group);
 }
 
 // The role the guest's EVENTROLE names, as reading an event gives it.
@@ -519,10 +510,10 @@ static void GenerateEscorts(TPersonList& list, TOV_Guest* host, bool dry, int n,
         if (!group) {
             // The id is drawn from the event imported into, which need not
             // be the open one.
-            group = TOV_GuestGroup::CreateEmpty(event);
+            group = TOV_GuestGroup::CreateEmpty(*event);
             group->SetGroupName(host->GuestName());
             event->GroupList()->AddGroup(group);
-            JoinGroup(event, host, group);
+            JoinGroup(host, group);
         }
     }
 
@@ -545,7 +536,7 @@ static void GenerateEscorts(TPersonList& list, TOV_Guest* host, bool dry, int n,
         ds->SetField(QStringLiteral("SURNAME"), last);
         if (!dry)
             DefaultForImport(ds);
-        auto guest = NewGuestOver(ds);
+        auto guest = NewGuestOver(ds, list);
         const QString name = guest->GuestData()->GetField(QStringLiteral("NAME"));
         if (dry) {
             AddResult(importresult, &TImportResultData::AddedKeyList, name, nullptr);
@@ -557,7 +548,7 @@ static void GenerateEscorts(TPersonList& list, TOV_Guest* host, bool dry, int n,
         LogEntry(QStringLiteral("IMPORT_AUTOGUEST_ADDED %s %d"), {hostName, list.IndexOf(g)});
         AddResult(importresult, &TImportResultData::AddedKeyList, name, g);
         if (group)
-            JoinGroup(event, g, group);
+            JoinGroup(g, group);
     }
 }
 
@@ -590,7 +581,7 @@ void TPersonList::ImportRecords(const QList<QStringList>& records, const QString
                 continue;
             if (!bTestRun)
                 DefaultForImport(ds.get());
-            auto guest = NewGuestOver(ds.release());
+            auto guest = NewGuestOver(ds.release(), *this);
             const QString name = guest->GuestData()->GetField(QStringLiteral("NAME"));
             if (bTestRun) {
                 AddResult(importresult, &TImportResultData::AddedKeyList, name, nullptr);
@@ -641,7 +632,7 @@ void TPersonList::ImportRecords(const QList<QStringList>& records, const QString
                 // What the guest would become, for the escorts it would get.
                 auto* copy = TGuestDataset::CreateDataset(g->GuestData());
                 FillFromRecord(copy, record, columns, reader);
-                auto standIn = NewGuestOver(copy);
+                auto standIn = NewGuestOver(copy, *this);
                 hosts.push_back({standIn.get(), std::move(standIn)});
                 continue;
             }
@@ -690,7 +681,7 @@ void TPersonList::ImportRecordsGroup(const QList<QStringList>& records, const QS
         return;
     TListNoticeHold hold(bTestRun ? nullptr : event);
     for (const QStringList& record : records) {
-        std::unique_ptr<TGroupDataset> ds(new TGroupDataset());
+        std::unique_ptr<TGroupDataset> ds(new TGroupDataset(*event));
         const qsizetype n = std::min(record.size(), columns.size());
         for (qsizetype i = 0; i < n; ++i)
             if (!columns[i].trimmed().isEmpty())
@@ -709,7 +700,7 @@ void TPersonList::ImportRecordsGroup(const QList<QStringList>& records, const QS
             continue;
         }
         if (!group) {
-            auto created = std::make_unique<TOV_GuestGroup>(ds.get(), event);
+            auto created = std::make_unique<TOV_GuestGroup>(ds.get(), *event);
             event->GroupList()->AddGroup(created.get());
             group = created.release();
         }
@@ -754,7 +745,7 @@ void TPersonList::ImportDBEntries(QList<TGenericDataSet*>& entries,
             continue;
         auto* ds = TGuestDataset::CreateDataset(entry.get());
         DefaultForImport(ds);
-        auto guest = NewGuestOver(ds);
+        auto guest = NewGuestOver(ds, *this);
         const QString name = guest->GuestName();
         bool add = yesToAll || !existing.contains(AsciiLower(name));
         if (!add && !noToAll) {
@@ -813,7 +804,7 @@ void TPersonList::ImportDatasets(const QList<TGenericDataSet*>& entries, bool bC
             if (existing) {
                 AddResult(importresult, &TImportResultData::UpdatedKeyList, code, existing);
             } else {
-                auto standIn = NewGuestOver(TGuestDataset::CreateDataset(entry));
+                auto standIn = NewGuestOver(TGuestDataset::CreateDataset(entry), *this);
                 AddResult(importresult, &TImportResultData::AddedKeyList,
                           standIn->GuestData()->GetField(QStringLiteral("NAME")), nullptr);
             }
@@ -830,7 +821,7 @@ void TPersonList::ImportDatasets(const QList<TGenericDataSet*>& entries, bool bC
             existing->SetImageIndex(ImageIndexOf(existing));
             AddResult(importresult, &TImportResultData::UpdatedKeyList, code, existing);
         } else {
-            auto guest = NewGuestOver(copy.release());
+            auto guest = NewGuestOver(copy.release(), *this);
             AddGuest(guest.get());
             TOV_Guest* g = guest.release();
             TakeRole(g);

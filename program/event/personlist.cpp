@@ -6,7 +6,6 @@
 #include "event/eventnotifier.h"
 #include "event/nameanalysis.h"
 #include "event/reportlist.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/programstate.h"
 #include "foundation/txtutils.h"
@@ -251,7 +250,7 @@ int TPersonList::AddGuest(TOV_Guest* guest)
     guest->SetIndex(count() - 1);
     guest->SetOwner(this);
     if (FEvent)
-        guest->SetEvent(FEvent);
+        guest->SetEvent(*FEvent);
     Attach(guest);
     FDataChanged = true;
     Notify(TGuestNotifier::lnGuestListChanged);
@@ -266,7 +265,7 @@ int TPersonList::AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group)
     guest->SetIndex(count() - 1);
     guest->SetOwner(this);
     if (FEvent)
-        guest->SetEvent(FEvent);
+        guest->SetEvent(*FEvent);
     if (group) {
         if (FEvent) {
             FEvent->GroupList()->AddGuestToGroup(group->EGroupID(), guest);

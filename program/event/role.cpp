@@ -9,13 +9,13 @@
 #include "event/eventnotifier.h"
 #include "event/roleimage.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/programstate.h"
 #include "platform/checkedformat.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 
 #include <QHash>
 #include <QPainter>
@@ -169,7 +169,8 @@ int DefaultCategoryImageIndex() { return g_defaultCategoryImageIndex; }
 TRoleConfig* ProgramRoleConfig()
 {
     TProgramState* ps = ProgramState();
-    return ps ? ps->RoleConfig() : nullptr;
+    // The shell installs its TRoleConfig, the only configuration there is.
+    return ps ? static_cast<TRoleConfig*>(ps->RoleConfig()) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -531,7 +532,7 @@ int TOV_RoleList::NextFreeRoleId() const
     // An id that a seat or a guest still names is not free: a new role
     // would inherit their reservations.
     QSet<int> named;
-    if (IEventData* ev = FRoleConfig ? FRoleConfig->RolesEvent() : OpenEvent())
+    if (IEventData* ev = FRoleConfig ? FRoleConfig->RolesEvent() : nullptr)
         ev->CollectRoleIdsInUse(named);
     for (int id = 256; id <= MaxRoleId; ++id)
         if (!FRoleByIdMap.ContainsKey(IdKey(id)) && !named.contains(id))
@@ -539,12 +540,13 @@ int TOV_RoleList::NextFreeRoleId() const
     return -1;
 }
 
-void TOV_RoleList::ForgetInOpenEvent(int roleid)
+void TOV_RoleList::ForgetInRolesEvent(int roleid)
 {
-    // A role removed from the program's roles leaves the open event's seats
-    // and guests, so that no later role with its id inherits them.
+    // A role removed from the program's roles leaves the seats and guests of
+    // the event the user has open, so that no later role with its id
+    // inherits them.
     if (!FSilent && !EventLoading(nullptr) && FRoleConfig && FRoleConfig->IsProgramConfig())
-        if (IEventData* ev = OpenEvent())
+        if (IEventData* ev = FRoleConfig->RolesEvent())
             ev->ForgetRole(roleid);
 }
 
@@ -565,7 +567,7 @@ void TOV_RoleList::ForgetLostRoles(const QSet<int>& ids)
     // let go of those as they do of a removed role.
     for (const int id : ids)
         if (!FindRoleByID(id))
-            ForgetInOpenEvent(id);
+            ForgetInRolesEvent(id);
 }
 
 TOV_Role* TOV_RoleList::AddGroupRole(TOV_GuestGroup* group)
@@ -595,7 +597,7 @@ void TOV_RoleList::RemoveRole(TOV_Role* role)
     const int index = IndexOf(role);
     if (index < 0)
         return;
-    ForgetInOpenEvent(role->FRoleId);
+    ForgetInRolesEvent(role->FRoleId);
     for (const auto& r : FRoleColl)
         if (r.get() != role && HugeBitsetContains(r->FSubRoles, role->FRoleId))
             r->RemoveMemberRole(role->FRoleId);
@@ -762,7 +764,12 @@ TRoleConfig::~TRoleConfig()
 
 bool TRoleConfig::IsProgramConfig() const { return ProgramRoleConfig() == this; }
 
-IEventData* TRoleConfig::RolesEvent() const { return FReadEvent ? FReadEvent : OpenEvent(); }
+IEventData* TRoleConfig::RolesEvent() const
+{
+    if (FReadEvent)
+        return FReadEvent;
+    return FEventSource ? FEventSource() : nullptr;
+}
 
 TOV_Role* TRoleConfig::FindRoleByID(int id) { return FRoleList->FindRoleByID(id); }
 
@@ -961,7 +968,7 @@ void TRoleConfig::Cleanup()
     for (int i = FRoleList->count() - 1; i >= 0; --i)
         if (FRoleList->RoleAt(i)->FRefCount == 0) {
             // Freed because no role lists it any more: the user removed it.
-            FRoleList->ForgetInOpenEvent(FRoleList->RoleAt(i)->FRoleId);
+            FRoleList->ForgetInRolesEvent(FRoleList->RoleAt(i)->FRoleId);
             FRoleList->DeleteAt(i);
         }
 }
@@ -1128,7 +1135,7 @@ TOV_Role* TRoleDragObject::Role() const
 
 QImage TRoleDragObject::GetDragImage()
 {
-    IRoleConfig* config = RoleConfigService();
+    IRoleConfig* config = ProgramRoleConfig();
     int index = -1;
     const QList<TOV_Role*> roles = Roles();
     if (!roles.isEmpty()) {

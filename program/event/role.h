@@ -6,7 +6,7 @@
 // members, so a category role stands for itself and everything below it.
 //
 // TRoleConfig is the program's one role configuration (created by the shell,
-// reached through ProgramState()->RoleConfig() and RoleConfigService()).
+// kept in the program state and reached through ProgramRoleConfig()).
 // It owns the role list (TOV_RoleList), the role images (TOV_RoleImageList,
 // roleimage.h) and the five picture lists they are shown from
 // (TRoleImageLists). Role ids lie in 0..2047, the range of the
@@ -28,6 +28,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -201,13 +202,14 @@ private:
     friend class TOV_Role;
     friend class TRoleConfig;
 
-    // Clears the role id from the open event's seats and guests when the
-    // program's roles lose it (not while an event is read, not when silent).
-    void ForgetInOpenEvent(int roleid);
+    // Clears the role id from the seats and guests of the configuration's
+    // event when the program's roles lose it (not while an event is read,
+    // not when silent).
+    void ForgetInRolesEvent(int roleid);
     // Frees every role but the groups' roles (from the last to the first);
     // the ids they had.
     QSet<int> RemoveAllButGroupRoles();
-    // ForgetInOpenEvent for each of the ids that no role has now.
+    // ForgetInRolesEvent for each of the ids that no role has now.
     void ForgetLostRoles(const QSet<int>& ids);
     // Takes the role out of the three maps (only entries that map to it).
     void Unregister(TOV_Role* role);
@@ -324,9 +326,15 @@ public:
     // True for the main window's configuration.
     bool IsProgramConfig() const;
     // The event whose file is being read into this configuration (nullptr:
-    // none). Its guests and seats name these roles then; otherwise the open
-    // event's do (RolesEvent).
+    // none). Its guests and seats name these roles then; otherwise those of
+    // the event its owner names do (RolesEvent).
     void SetReadEvent(IEventData* event) { FReadEvent = event; }
+    // How the configuration's owner names the event whose guests and seats
+    // name these roles (the program's configuration: the event the user has
+    // open, which its owner replaces while the program runs).
+    void SetEventSource(std::function<IEventData*()> source) { FEventSource = std::move(source); }
+    // The event being read into it, else the one its owner names; nullptr
+    // when neither.
     IEventData* RolesEvent() const;
 
 private:
@@ -341,9 +349,13 @@ private:
     std::vector<std::unique_ptr<TOV_RoleImageList>> FRetiredImages;
     const void* FEventOwner = nullptr;
     IEventData* FReadEvent = nullptr;
+    std::function<IEventData*()> FEventSource;
 };
 
-// The program's role configuration (ProgramState()->RoleConfig()), or nullptr.
+// The program's role configuration as the installed program state holds it;
+// nullptr without a state or a configuration. The one way to it: the room
+// model, whose guests and seats resolve roles through their event, never
+// asks for it.
 TRoleConfig* ProgramRoleConfig();
 
 // ---------------------------------------------------------------------------

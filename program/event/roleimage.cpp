@@ -11,7 +11,6 @@
 #include "foundation/drawing.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
@@ -232,7 +231,7 @@ bool TOV_RoleImage::SetNewName(QString& name)
         return false;
     list->Reregister(this, name);
     FImageName = name;
-    MarkEventModified();
+    MarkEventModified(rc->RolesEvent());
     return true;
 }
 

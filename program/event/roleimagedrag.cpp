@@ -6,6 +6,7 @@
 #include "foundation/imagelist_named.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 
 #include <QPainter>
 
@@ -40,7 +41,7 @@ bool TRoleImageDragObject::DropOnGroup(TOV_GuestGroup* group)
     if (!group || !DraggedImage())
         return false;
     group->SetImage(FImageId);
-    MarkEventModified();
+    MarkEventModified(group->Event());
     return true;
 }
 
@@ -48,11 +49,11 @@ bool TRoleImageDragObject::DropOnGuests(TOV_Guest* target, const QList<TOV_Guest
 {
     if (!target || !DraggedImage())
         return false;
-    const TGuestChangeScope change;
+    const TGuestChangeScope change(GuestNoticesOf(target->Event()));
     const QList<TOV_Guest*> targets = selected.contains(target) ? selected : QList<TOV_Guest*>{target};
     for (TOV_Guest* g : targets)
         g->SetOwnImage(FImageId);
-    MarkEventModified();
+    MarkEventModified(target->Event());
     return true;
 }
 
@@ -66,6 +67,6 @@ bool TRoleImageDragObject::DropOnRole(TOV_Role* role)
     const TRoleChangeScope change(ListNoticesOf(list && list->RoleConfig() ? list->RoleConfig()->Notifier() : nullptr));
     role->SetImage(FImageId);
     StampRoleChange();
-    MarkEventModified();
+    MarkEventModified(list && list->RoleConfig() ? list->RoleConfig()->RolesEvent() : nullptr);
     return true;
 }

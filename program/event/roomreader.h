@@ -28,8 +28,8 @@ TRoomReadResult ReadRoomFile(const QString& fileName);
 
 // The objects of XML text holding object elements (a clipboard text, one
 // library object), built under a new root whose children they are. Guest
-// references seat the open event's guests of those keys.
-TRoomReadResult ReadRoomObjects(const QByteArray& data);
+// references seat the guests of those keys of `guestEvent` (none without).
+TRoomReadResult ReadRoomObjects(const QByteArray& data, IEventData* guestEvent = nullptr);
 
 // Makes this reader the table factory's builder of objects from XML
 // (TableServices().objectReader, rooms/tableservices.h).

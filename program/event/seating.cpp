@@ -728,10 +728,12 @@ TTrialResult RunTrials(TTrialRunner& T, int n, float& score, float& bestScore)
 void WriteBackSeating(const TSeatGuestPopulation& best, const QList<TOV_Seat*>& seats)
 {
     QList<TOV_GuestGroup*> groups;
+    IEventData* event = nullptr; // the seated guests'
     for (int p = 0; p < seats.size(); ++p) {
         TOV_Guest* g = best.GuestAt(p);
         if (!g)
             continue;
+        event = g->Event();
         g->SetSeatInternal(seats[p]);
         if (g->Group() && !groups.contains(g->Group()))
             groups << g->Group();
@@ -739,7 +741,7 @@ void WriteBackSeating(const TSeatGuestPopulation& best, const QList<TOV_Seat*>& 
     // Seating changes the groups' summary states and the seat list's counts.
     for (TOV_GuestGroup* grp : groups)
         grp->UpdateGroupState();
-    AnnounceGuestsChanged();
+    AnnounceGuestsChanged(event);
 }
 
 } // namespace
@@ -768,7 +770,7 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     S.rel = &FRelationMatrix;
     const QList<TOV_Seat*>& seats = FDistanceMatrix.Seats();
     NumberGuests(S, FRelationMatrix, seats, allGuests, seatguestlist);
-    ClassifySeats(S, seats, ps ? ps->RoleConfig() : nullptr);
+    ClassifySeats(S, seats, ProgramRoleConfig());
     S.totalRank.assign(S.guestCount, 0);
     for (int g = 0; g < S.eventGuests; ++g)
         S.totalRank[g] = FRelationMatrix.Rank(g).TotalRank;

@@ -13,6 +13,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
 #include "guestui/groupcommands.h"
@@ -390,7 +391,7 @@ void TFormDBExplorer::UpdateActions()
     enable("DB_REFRESH", source != nullptr);
     const bool rows = Results->rowCount() > 0;
     enable("DBRESULTS_SELECTALL", rows);
-    enable("DBRESULTS_IMPORT", rows && !SelectedRows().isEmpty() && FServices.EventData());
+    enable("DBRESULTS_IMPORT", rows && !SelectedRows().isEmpty() && ProgramState()->EventData());
     enable("SELECTCOLUMNS", Results->Result() != nullptr);
 }
 
@@ -702,7 +703,7 @@ void TFormDBExplorer::SELECTCOLUMNSExecute()
 
 void TFormDBExplorer::DBRESULTS_IMPORTExecute()
 {
-    TEventDataset* event = FServices.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     if (!event)
         return;
     QList<TGenericDataSet*> entries = Results->GuestData(SelectedRows());
@@ -735,7 +736,7 @@ bool TFormDBExplorer::EditDataset(TOVDatabase* source, TOVDatabaseDataset* datas
         values.SetField(QStringLiteral("DB_DATASET_TYPE"),
                         dataset->IsQuery() ? QStringLiteral("QUERY") : QStringLiteral("TABLE"));
     }
-    if (TGenericDataSet* local = FServices.LocalData())
+    if (TGenericDataSet* local = ProgramState()->LocalData())
         local->SetField(QStringLiteral("DB_DATASET_NAMES"), source->DatasetsString());
     TFieldMapForm dialog(QApplication::activeWindow(), source);
     TintExchangeDialog(dialog);
@@ -1070,7 +1071,7 @@ void TFieldMapForm::Begin(TOVDatabaseDataset* dataset, const QString& reason)
 
 void TFieldMapForm::fillNames()
 {
-    if (TGenericDataSet* local = MainForm() ? MainForm()->LocalData() : nullptr)
+    if (TGenericDataSet* local = ProgramState() ? ProgramState()->LocalData() : nullptr)
         local->SetField(QStringLiteral("DB_DATASET_NAMES"),
                         FCurrentDatasource ? FCurrentDatasource->DatasetsString() : QString());
     fdynform->UpdateFieldOptions(QStringLiteral("DB_DATASET_NAME"));

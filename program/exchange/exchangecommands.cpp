@@ -14,6 +14,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "platform/atomicfile.h"
 #include "platform/prompts.h"
@@ -81,7 +82,7 @@ std::optional<QString> ChooseFile(ov::FileChooserRequest::Mode mode, const QStri
     request.mode = mode;
     request.filter = filter;
     request.defaultSuffix = suffix;
-    TGenericDataSet* sys = main.SystemData();
+    TGenericDataSet* sys = ProgramState()->SystemData();
     if (!folderKey.isEmpty() && sys)
         request.folder = sys->GetField(folderKey, DocumentsDataPath(QString()));
     const auto files = ov::Prompts().chooseFiles(request);
@@ -96,7 +97,7 @@ void AnnounceGuestListChange(TOVMainForm& main)
 {
     if (QAction* a = main.FindAction(QStringLiteral("GUESTLISTCHANGE")))
         a->trigger();
-    else if (TEventNotifier* notices = main.EventNotices())
+    else if (TEventNotifier* notices = ProgramState()->EventNotices())
         notices->AnnounceList(TGuestNotifier::lnGuestListChanged);
     UpdateOpenEventScores();
 }
@@ -175,8 +176,8 @@ void RunTextImportWithProgress(TPersonList* list, const TTextImportRun& run, TIm
 
 bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString& source)
 {
-    TEventDataset* event = main.EventData();
-    TGenericDataSet* settings = main.ImportData();
+    TEventDataset* event = ProgramState()->EventData();
+    TGenericDataSet* settings = ProgramState()->ImportData();
     if (!event || !settings)
         return false;
     if (std::all_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.trimmed().isEmpty(); })) {
@@ -273,7 +274,7 @@ static std::optional<QString> ChooseExchangeFile(TOVMainForm& main, bool save, T
 
 void ImportGuestListEvent(TOVMainForm& main)
 {
-    TEventDataset* event = main.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     TXMLExchangeMap map;
     const auto file = event ? ChooseExchangeFile(main, false, map) : std::nullopt;
     if (!file)
@@ -284,14 +285,14 @@ void ImportGuestListEvent(TOVMainForm& main)
             ShowError(reader.error());
         return;
     }
-    MarkEventModified(main.EventData());
+    MarkEventModified(ProgramState()->EventData());
     AnnounceGuestListChange(main);
     ShowInfoMessage(QStringLiteral("OV_EVENT_EXCHANGE_RESULT"), {reader.added, reader.updated, reader.removed});
 }
 
 void ExportGuestListEvent(TOVMainForm& main)
 {
-    TEventDataset* event = main.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     TXMLExchangeMap map;
     const auto file = event ? ChooseExchangeFile(main, true, map) : std::nullopt;
     if (!file)
@@ -312,16 +313,16 @@ void ExportGuestListEvent(TOVMainForm& main)
 
 void ExportGuestListClip(TOVMainForm& main)
 {
-    if (!ShowExportDialog(main.ExportData()))
+    if (!ShowExportDialog(ProgramState()->ExportData()))
         return;
-    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(main.ExportData())));
+    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(ProgramState()->ExportData())));
 }
 
 void ExportGuestListFile(TOVMainForm& main)
 {
-    if (!ShowExportDialog(main.ExportData()))
+    if (!ShowExportDialog(ProgramState()->ExportData()))
         return;
-    SaveLinesWithDialog(main, RunExport(main.ExportData()));
+    SaveLinesWithDialog(main, RunExport(ProgramState()->ExportData()));
 }
 
 void ExportReportToClipboard(TGenericDataSet* reportValues)

@@ -8,6 +8,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "platform/xmlreader.h"
 #include "rooms/guest.h"
 
@@ -367,7 +368,7 @@ QStringList TOV_Export::ExecuteExport(TGenericDataSet* exportdata, TEventDataset
     if (exportdata)
         for (int i = 0; i < exportdata->Count(); ++i)
             FExportData->SetField(exportdata->NameAt(i), exportdata->ValueAt(i));
-    FEvent = event ? event : (MainForm() ? MainForm()->EventData() : nullptr);
+    FEvent = event ? event : (ProgramState() ? ProgramState()->EventData() : nullptr);
     FExportText.clear();
     if (FDocRoot)
         FDocRoot->Execute();

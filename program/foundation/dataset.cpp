@@ -1,10 +1,10 @@
 #include "foundation/dataset.h"
 
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 
 #include <QIODevice>
@@ -16,12 +16,12 @@ TNameSplitFunc g_nameSplitter;
 
 const QString kNotSet = QStringLiteral("<value not set>");
 
-// Qualified read through the main window; without one, plain names are read
-// from the data set itself.
+// Qualified read through the program state; without one, plain names are
+// read from the data set itself.
 void qualifiedGet(const QString& name, TGenericDataSet* ds, QString& value, bool& found)
 {
-    if (TOVMainForm* mf = MainForm()) {
-        mf->GetFieldValue(name, ds, value, found);
+    if (TProgramState* state = ProgramState()) {
+        state->GetFieldValue(name, ds, value, found);
         return;
     }
     value.clear();
@@ -119,8 +119,8 @@ QString TGenericDataSet::applyValueMap(const QString& fieldname, const QString& 
         return value;
     QString map;
     bool found = false;
-    if (TOVMainForm* mf = MainForm())
-        mf->GetFieldValue(QStringLiteral("IMP_IMPORTMAP_") + fieldname, mf->ImportData(), map, found);
+    if (TProgramState* state = ProgramState())
+        state->GetFieldValue(QStringLiteral("IMP_IMPORTMAP_") + fieldname, state->ImportData(), map, found);
     if (map.isEmpty())
         return value;
     const QStringList pairs = CommaTextToList(map);

@@ -4,8 +4,9 @@
 // TFakeMainForm (tests/support/program/fakemainform.h) implements it for
 // tests. Exactly one instance is installed at a time and reached through
 // MainForm(); code must cope with none being installed (MainForm() ==
-// nullptr) where it says so. The room and event models never use it: they
-// reach the program's state through foundation/programstate.h.
+// nullptr) where it says so. The program's state (data sets, open event,
+// roles, notices, ...) is not among these services: everything reaches it
+// through foundation/programstate.h. The model libraries never use it.
 
 #include <QList>
 #include <QPointer>
@@ -17,57 +18,13 @@ class QEvent;
 class QObject;
 class QWidget;
 
-class TGenericDataSet;
-class TEventDataset;
-class TEventNotifier;
-class TRoleConfig;
 class TOV_Guest;
-class TOV_Role;
-class TOV_Defaulter;
 class TNamedImageList;
-class TVerInfo;
-class TUILAction;
-
-// True while a list notice (guest list changed, ... of rooms/guestnotifier.h)
-// is delivered: no modal box is shown then (the message dialog answers with
-// its default button).
-bool ListenerDeliveryActive();
-
-// Held by the code that delivers a list notice.
-class TListDeliveryScope {
-public:
-    TListDeliveryScope();
-    ~TListDeliveryScope();
-    TListDeliveryScope(const TListDeliveryScope&) = delete;
-    TListDeliveryScope& operator=(const TListDeliveryScope&) = delete;
-};
 
 class TOVMainForm {
 public:
     TOVMainForm();
     virtual ~TOVMainForm();
-
-    // ---- Program state ---------------------------------------------------
-    // Answered from the installed program state (foundation/programstate.h;
-    // nullptr, false or the default colour when none is installed).
-    TGenericDataSet* DataSetByName(const QString& name);
-    void GetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, QString& value, bool& found);
-    bool SetFieldValue(const QString& fieldname, TGenericDataSet* defaultDataSet, const QString& value);
-    TGenericDataSet* SystemData();
-    TGenericDataSet* ImportData();
-    TGenericDataSet* LocalData();
-    TGenericDataSet* ExportData();
-    TEventDataset* EventData();
-    TGenericDataSet* EventDataSet();
-    TGenericDataSet* EventPlanData();
-    TGenericDataSet* EventBudgetData();
-    bool Loading() const;
-    TRoleConfig* RoleConfig();
-    TRoleConfig* GetRoleConfig() { return RoleConfig(); }
-    TEventNotifier* EventNotices();
-    TOV_Defaulter* Defaulter();
-    int OV_ColorMapColor() const;
-    TVerInfo* VerInfo1();
 
     // ---- Actions ---------------------------------------------------------
     // The main window's own actions. The commands of a window (the room
@@ -79,8 +36,6 @@ public:
     // Adds an action to the main window's action manager; the main window
     // owns it from then on.
     virtual void AddAction(QAction* action) = 0;
-    virtual void LanguageChangeExecute(TUILAction* action) = 0;
-    virtual void LanguageChangeUpdate(TUILAction* action) = 0;
     // The validation action of the group-properties prompt.
     virtual QAction* NEWGROUPNAME_VALIDATE() = 0;
 
@@ -104,8 +59,6 @@ public:
     // (SYS_CREATETABLEGROUPS: 1 yes, 2 no, else the user is asked).
     virtual bool AutoGroupTables() { return false; }
     virtual void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) = 0;
-    // The program state's blink counter (0 without one).
-    int BlinkCounter() const;
     // Shows where a guest sits: the seat's room window in front, the seat
     // blinking and scrolled into view, the guest's related guests marked.
     // Nothing for a guest without a seat.

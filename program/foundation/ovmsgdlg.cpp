@@ -1,14 +1,21 @@
 #include "foundation/ovmsgdlg.h"
 
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 
 namespace {
 
 const QString kButtonCaptions = QStringLiteral("BUTTON_CAPTIONS");
+int g_deliveryDepth = 0;
 
 } // namespace
+
+TListDeliveryScope::TListDeliveryScope() { ++g_deliveryDepth; }
+
+TListDeliveryScope::~TListDeliveryScope() { --g_deliveryDepth; }
+
+bool ListenerDeliveryActive() { return g_deliveryDepth > 0; }
 
 int ShowMessageDialog(const QString& text, const QString& caption, ov::MessageKind kind, int helpContext,
                       int defaultButton, unsigned buttons)
@@ -34,8 +41,8 @@ int ShowMessageDialog(const QString& text, const QString& caption, ov::MessageKi
     else if (buttons & ov::mbDoNotShowAgain)
         r.checkBoxCaption = LocalizedTextCRLF(kButtonCaptions, QStringLiteral("DoNotShowAgain_BUTTON"),
                                               QStringLiteral("Do not show again"));
-    if (TOVMainForm* mf = MainForm())
-        r.background = mf->OV_ColorMapColor();
+    if (const TProgramState* state = ProgramState())
+        r.background = state->ColorMapColor();
 
     // A box opened from inside a change notification would run a message
     // loop in the middle of the change: the default button answers instead.

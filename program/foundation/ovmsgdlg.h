@@ -12,6 +12,20 @@
 
 #include <initializer_list>
 
+// True while a list notice (guest list changed, ... of rooms/guestnotifier.h)
+// is delivered: no modal box is shown then (the message dialog answers with
+// its default button).
+bool ListenerDeliveryActive();
+
+// Held by the code that delivers a list notice.
+class TListDeliveryScope {
+public:
+    TListDeliveryScope();
+    ~TListDeliveryScope();
+    TListDeliveryScope(const TListDeliveryScope&) = delete;
+    TListDeliveryScope& operator=(const TListDeliveryScope&) = delete;
+};
+
 // Shows the dialog and returns its modal result; with mbDoNotAskAgain and the
 // box ticked Yes becomes YesToAll (10) and No NoToAll (9); with
 // mbDoNotShowAgain and the box ticked OK becomes 11. `defaultButton` is a

@@ -2,11 +2,11 @@
 
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovlangini.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/startup.h"
 #include "platform/atomicfile.h"
 
@@ -109,10 +109,8 @@ QString WriteFaultText(ov::WriteFault fault)
 QString CurrentLanguageCode()
 {
     QString code = g_languageCode;
-    if (TOVMainForm* mf = MainForm()) {
-        if (TGenericDataSet* sys = mf->SystemData())
-            code = sys->GetField(QStringLiteral("LANGUAGE"));
-    }
+    if (TProgramState* state = ProgramState())
+        code = state->SystemData()->GetField(QStringLiteral("LANGUAGE"));
     if (code.isEmpty())
         code = QStringLiteral("DE");
     return code.toUpper();
@@ -122,10 +120,8 @@ void SwitchLanguage(const QString& code)
 {
     const QString upper = code.toUpper();
     g_languageCode = upper;
-    if (TOVMainForm* mf = MainForm()) {
-        if (TGenericDataSet* sys = mf->SystemData())
-            sys->SetField(QStringLiteral("LANGUAGE"), upper);
-    }
+    if (TProgramState* state = ProgramState())
+        state->SystemData()->SetField(QStringLiteral("LANGUAGE"), upper);
     const QString lang = CurrentLanguageCode();
     g_langFiles = std::make_unique<TOVLangInifile>();
     g_langFiles->AddInifile(ConfigFilePath(QStringLiteral("ovlang_") + lang + QStringLiteral(".ini")), ovlMain);
@@ -205,30 +201,20 @@ QString InputFormText(const QString& formname)
 
 TUILAction::TUILAction(const QString& code, QObject* parent) : QAction(parent), fUIL(code) {}
 
-void TUILAction::Update()
-{
-    if (TOVMainForm* mf = MainForm())
-        mf->LanguageChangeUpdate(this);
-}
-
 QAction* LanguageAction(const QString& code)
 {
-    TOVMainForm* mf = MainForm();
-    if (!mf)
+    TProgramState* state = ProgramState();
+    if (!state)
         return nullptr;
     const QString name = QStringLiteral("LANGUAGE_") + code;
-    if (QAction* a = mf->FindAction(name))
+    if (QAction* a = state->FindCommand(name))
         return a;
     auto* action = new TUILAction(code);
     action->setObjectName(name);
     action->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
     action->setCheckable(true);
-    QObject::connect(action, &QAction::triggered, action, [action] {
-        if (TOVMainForm* form = MainForm())
-            form->LanguageChangeExecute(action);
-    });
-    mf->AddAction(action);
-    return action;
+    state->AddCommand(action);
+    return state->FindCommand(name);
 }
 
 QString SystemLanguageCode()

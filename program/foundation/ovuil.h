@@ -44,18 +44,18 @@ QString FormDescriptionText(const QString& form, const QString& text);
 QString InputFormPath(const QString& formname);
 QString InputFormText(const QString& formname);
 
-// A menu action that switches to a language; its execute and update go to
-// the main window's language-change handlers.
+// A menu action that switches to a language: the program's commands that
+// adopt it run and update it (the main window switches the language and
+// checks the current one).
 class TUILAction : public QAction {
     Q_OBJECT
 public:
     TUILAction(const QString& code, QObject* parent = nullptr);
     QString fUIL;
-    // Runs the main window's update handler (checks the current language).
-    void Update();
 };
-// The action "LANGUAGE_<code>" of the main window, created and added when
-// missing; nullptr without a main window.
+// The program's command "LANGUAGE_<code>", made and handed to the program's
+// commands when missing; nullptr without a program state, or when no place
+// for commands keeps it.
 QAction* LanguageAction(const QString& code);
 
 // The two-letter ISO 639 code of the system's locale; empty when none.

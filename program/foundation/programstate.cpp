@@ -73,7 +73,7 @@ void TProgramState::AddCommand(QAction* action)
 
 bool TProgramState::RunCommand(const QString& name, const QVariant& subject)
 {
-    QAction* command = commandFinder_ ? commandFinder_(name) : nullptr;
+    QAction* command = FindCommand(name);
     if (!command)
         return false;
     command->setData(subject);

@@ -18,10 +18,10 @@
 #include <functional>
 
 class QAction;
+class IRoleConfig;
 class TEventDataset;
 class TEventNotifier;
 class TOV_Defaulter;
-class TRoleConfig;
 class TVerInfo;
 
 // The open event as the data sets that fields name: the event itself, the
@@ -76,8 +76,11 @@ public:
     void SetLoading(std::function<bool()> source) { loading_ = std::move(source); }
 
     // ---- Program-wide objects (not owned) ---------------------------------
-    TRoleConfig* RoleConfig() const { return roleConfig_; }
-    void SetRoleConfig(TRoleConfig* config) { roleConfig_ = config; }
+    // The program's roles (event/role.h: ProgramRoleConfig() gives them with
+    // their whole interface). Objects of no event, the seats of the table
+    // designer and of the library, name these.
+    IRoleConfig* RoleConfig() const { return roleConfig_; }
+    void SetRoleConfig(IRoleConfig* config) { roleConfig_ = config; }
     // The typed notices of the open event and the program's roles
     // (event/eventnotifier.h); the same object for the whole run.
     TEventNotifier* EventNotices() const { return notices_; }
@@ -104,6 +107,8 @@ public:
     // with no place installed it is freed.
     void AddCommand(QAction* action);
     void SetCommandSink(std::function<void(QAction*)> sink) { commandSink_ = std::move(sink); }
+    // The command of that name, or nullptr.
+    QAction* FindCommand(const QString& name) const { return commandFinder_ ? commandFinder_(name) : nullptr; }
     // Runs the command of that name with `subject` as its data while it runs
     // (the command reads what it acts on from there); false when there is no
     // such command.
@@ -119,7 +124,7 @@ private:
     TGenericDataSet export_;
     std::function<TOpenEvent()> openEvent_;
     std::function<bool()> loading_;
-    TRoleConfig* roleConfig_ = nullptr;
+    IRoleConfig* roleConfig_ = nullptr;
     TEventNotifier* notices_ = nullptr;
     TOV_Defaulter* defaulter_ = nullptr;
     TVerInfo* verInfo_ = nullptr;

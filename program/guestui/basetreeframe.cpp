@@ -1,6 +1,7 @@
 #include "guestui/basetreeframe.h"
 
 #include "event/roleimagedrag.h"
+#include "foundation/programstate.h"
 #include "roomview/dragpicture.h"
 
 #include "guestui/fieldselection.h"
@@ -584,7 +585,7 @@ void TBaseTreeviewFrame::FormCreate()
 {
     QPalette pal = palette();
     if (TOVMainForm* mf = MainForm())
-        pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
+        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     setPalette(pal);
     setAutoFillBackground(true);
     caption_ = FCaptionID.isEmpty() ? QString()
@@ -635,7 +636,7 @@ void TBaseTreeviewFrame::StyleToolbar()
 {
     QPalette pal = FToolBar->palette();
     if (TOVMainForm* mf = MainForm())
-        pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
+        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     FToolBar->setPalette(pal);
     if (FMenuName.isEmpty())
         return;

@@ -12,7 +12,7 @@ TOV_GuestGroup* AddGroupWithPrompt(TEventDataset* ev, QAction* validate, bool wi
 {
     if (!ev)
         return nullptr;
-    TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty();
+    TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty(*ev);
     TGenericDataSet* ds = group->GroupData();
     if (!ShowDynamicPrompt(QStringLiteral("GROUPDATA"), ds, validate)) {
         ev->GroupList()->DropNewGroup(group, true);

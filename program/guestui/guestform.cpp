@@ -11,6 +11,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "platform/prompts.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
@@ -105,7 +106,7 @@ void TGuestFormWindow::init()
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     SetGuest(nullptr, false);
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // The guest goes: its fields (and the frame's reference to it) go
         // from the form while it is still there; the handles let go of it
         // right after.
@@ -356,7 +357,7 @@ void TGuestFormWindow::UpdateFormUIL()
     // The program's own roles take their names in the new language before
     // the role box is filled again, whichever window hears of the switch
     // first.
-    if (TRoleConfig* roles = MainForm() ? MainForm()->RoleConfig() : nullptr)
+    if (TRoleConfig* roles = ProgramRoleConfig())
         roles->UpdateUIL();
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -382,7 +383,7 @@ void TGuestFormWindow::buildName()
     const QString first = local->GetField(QStringLiteral("FIRSTNAME")).trimmed();
     const QString second = local->GetField(QStringLiteral("SECONDNAME")).trimmed();
     const QString last = local->GetField(QStringLiteral("SURNAME")).trimmed();
-    TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr;
+    TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr;
     QString name = first;
     if (sys && sys->GetFieldAsBoolean(QStringLiteral("SYS_INCLUDETITLE2INNAME"), false))
         name = (local->GetField(QStringLiteral("TITLE2")).trimmed() + QLatin1Char(' ') + first).trimmed();
@@ -420,7 +421,7 @@ void TGuestFormWindow::roleUpdate()
     if (!local->GetField(QStringLiteral("OWN_IMAGE")).isEmpty())
         return;
     const int id = local->GetField(QStringLiteral("EVENTROLE")).trimmed().toInt();
-    IRoleConfig* config = RoleConfigService();
+    IRoleConfig* config = ProgramRoleConfig();
     IRole* role = id > 0 && config ? config->FindRoleByID(id) : nullptr;
     if (role && role->ImageID() > 0)
         setLocal(QStringLiteral("IMAGE"), QString::number(role->ImageID()), true);

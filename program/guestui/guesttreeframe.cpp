@@ -14,6 +14,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "guestui/guestuimenus.h"
 #include "guestui/programwindows.h"
@@ -75,7 +76,7 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestAboutToRemove, this, &TGuestTreeviewFrame::guestGoing);
         connect(notices, &TEventNotifier::groupAboutToRemove, this, &TGuestTreeviewFrame::groupGoing);
         connect(notices, &TEventNotifier::guestChanged, this, &TGuestTreeviewFrame::guestChanged);
@@ -132,7 +133,7 @@ void TGuestTreeviewFrame::InitIdentifiers()
 TEventDataset* TGuestTreeviewFrame::eventData() const
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->EventData() : nullptr;
+    return mf ? ProgramState()->EventData() : nullptr;
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
@@ -311,7 +312,7 @@ TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const { return 
 TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
 {
     TOVMainForm* mf = MainForm();
-    if ((mf && mf->Loading()) || FTreeViewMode == tvmHideGroups || !group)
+    if ((mf && ProgramState()->Loading()) || FTreeViewMode == tvmHideGroups || !group)
         return nullptr;
     if (TTreeNode* n = groupNode(group))
         return n;

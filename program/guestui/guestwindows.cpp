@@ -3,6 +3,7 @@
 #include "event/eventnotifier.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "platform/colour.h"
 #include "rooms/guest.h"
@@ -27,7 +28,7 @@ TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget*
     // A guest changed: its row repaints; guests changed by a command (a
     // seat, a drop, pictures): the rows repaint, guests whose group changed
     // move to it, and the selection's seats and relations are marked anew.
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestChanged, this, [this](TOV_Guest* g) {
             if (changing_ > 0 && !changed_.contains(g))
                 changed_.append(g);
@@ -61,7 +62,7 @@ void TGuestTreeWindow::UpdateFormColors()
 {
     QPalette pal = palette();
     if (TOVMainForm* mf = MainForm())
-        pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
+        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     setPalette(pal);
 }
 

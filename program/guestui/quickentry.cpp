@@ -11,6 +11,7 @@
 #include "foundation/inifile.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
 #include "guestui/guesttreeframe.h"
@@ -100,7 +101,7 @@ bool BoolAttr(const QXmlStreamAttributes& a, const char* name, bool def)
 QList<TOV_Role*> OfferedRoles()
 {
     QList<TOV_Role*> roles;
-    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TRoleConfig* config = ProgramRoleConfig();
     if (!config || !config->RoleList())
         return roles;
     for (int i = 0; i < config->RoleList()->count(); ++i) {
@@ -122,7 +123,7 @@ TOV_Role* RoleOfCell(const QString& text)
 {
     bool ok = false;
     const int id = text.trimmed().toInt(&ok);
-    TRoleConfig* config = MainForm() ? MainForm()->RoleConfig() : nullptr;
+    TRoleConfig* config = ProgramRoleConfig();
     if (!ok || id <= 0 || !config)
         return nullptr;
     return dynamic_cast<TOV_Role*>(config->FindRoleByID(id));
@@ -221,7 +222,7 @@ public:
                                QStringLiteral("\x01"
                                               "ADDGROUP"));
             combo->addItem(QString(), QString());
-            if (TEventDataset* ev = mf ? mf->EventData() : nullptr)
+            if (TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr)
                 for (int i = 0; i < ev->GroupList()->count(); ++i) {
                     TOV_GuestGroup* g = ev->GroupList()->GroupAt(i);
                     combo->addItem(TinyRoleImage(g->ImageIndex()), g->GroupName(), g->EGroupID());
@@ -392,7 +393,7 @@ public:
             }
             break;
         case gcGroupCombo: {
-            TEventDataset* ev = MainForm() ? MainForm()->EventData() : nullptr;
+            TEventDataset* ev = ProgramState() ? ProgramState()->EventData() : nullptr;
             TOV_GuestGroup* g = ev && !text.isEmpty() ? ev->GroupList()->GetGroupById(text) : nullptr;
             p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, g ? g->GroupName() : text);
             break;
@@ -852,7 +853,7 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows) 
     });
     buildHeaderMenu();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // A guest that goes takes its row along at once.
         connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
         connect(notices, &TEventNotifier::guestChanged, this, &TQuickEntryWindow::guestChanged);
@@ -912,7 +913,7 @@ TQuickEntryWindow::~TQuickEntryWindow()
     StringGrid1->itemDelegate()->blockSignals(true);
 }
 
-TEventDataset* TQuickEntryWindow::eventData() const { return MainForm() ? MainForm()->EventData() : nullptr; }
+TEventDataset* TQuickEntryWindow::eventData() const { return ProgramState() ? ProgramState()->EventData() : nullptr; }
 
 void TQuickEntryWindow::createActions()
 {
@@ -1164,7 +1165,7 @@ bool TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
         const QString old = g->GetRawFieldValue(c->fid);
         g->GuestData()->SetField(c->fid, value);
         if (old != value)
-            MarkEventModified();
+            MarkEventModified(OpenEvent());
         runColumnEvent(c, g);
         g->UpdateGuestName();
         model_->GuestChanged(g);

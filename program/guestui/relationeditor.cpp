@@ -6,6 +6,7 @@
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "guestui/relmatrixwindow.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
@@ -114,7 +115,7 @@ QVariant TRelationGuestModel::data(const QModelIndex& index, int role) const
 void TRelationGuestModel::Refill()
 {
     TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? mf->EventData() : nullptr;
+    TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr;
     QList<TOV_Guest*> guests;
     if (ev)
         ev->GuestList()->GetGuests(guests);
@@ -387,7 +388,7 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
         if (OnChange)
             OnChange();
     });
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // A row never keeps a guest that goes.
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
             for (TRelationsFrame* row : Frows) {
@@ -520,8 +521,8 @@ void TRelationsGrid::guestListChanged(bool clearing)
     // from freed memory.
     QList<TOV_Guest*> guests;
     TOVMainForm* mf = MainForm();
-    if (!clearing && mf && mf->EventData())
-        mf->EventData()->GuestList()->GetGuests(guests);
+    if (!clearing && mf && ProgramState()->EventData())
+        ProgramState()->EventData()->GuestList()->GetGuests(guests);
     const QSet<TOV_Guest*> present(guests.begin(), guests.end());
     for (TRelationsFrame* row : Frows) {
         row->InvalidateGuestList();

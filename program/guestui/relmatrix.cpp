@@ -4,6 +4,7 @@
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 #include "rooms/guestnotifier.h"
@@ -175,7 +176,7 @@ void TRelationMatrix::LoadRelations()
             put(a, g->GetLink(i), i >= links - escorts);
     }
     TOVMainForm* mf = MainForm();
-    if (TEventDataset* ev = mf ? mf->EventData() : nullptr)
+    if (TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr)
         ev->GuestList()->UpdateGuestScores();
 }
 

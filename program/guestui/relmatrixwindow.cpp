@@ -7,10 +7,12 @@
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/programwindows.h"
 #include "platform/colour.h"
+#include "rooms/eventservices.h"
 #include "rooms/guest.h"
 
 #include <QActionGroup>
@@ -36,7 +38,7 @@ QString ActionCaption(const QString& name) { return LocalizedText(QStringLiteral
 QColor ColorMapColor()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? ov::ColorToQColor(mf->OV_ColorMapColor()) : QColor(0xE8, 0xEC, 0xF2);
+    return mf ? ov::ColorToQColor(ProgramState()->ColorMapColor()) : QColor(0xE8, 0xEC, 0xF2);
 }
 
 // The id of a filter or sorter of one axis for the other axis: "MATCOL…"
@@ -446,7 +448,7 @@ TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* pa
     FRelationMatrix.SetRows_Filter(filterById(AllPersonsRowFilter));
     UpdateFormUIL();
     UpdateFormColors();
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // A guest that goes empties the matrix; the list's change notice
         // that follows fills it again.
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
@@ -701,7 +703,7 @@ void TRelationMatrixWindow::RebuildGrid()
     const TOV_Guest* rowGuest = cur.isValid() ? FRelationMatrix.GetRowGuest(cur.row()) : nullptr;
     const TOV_Guest* colGuest = cur.isValid() ? FRelationMatrix.GetColGuest(cur.column()) : nullptr;
     TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? mf->EventData() : nullptr;
+    TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr;
     FRelationMatrix.Update(ev ? ev->GuestList() : nullptr);
     FModel->Reset();
     int row = -1;
@@ -775,7 +777,7 @@ void TRelationMatrixWindow::ApplyRelation(int value)
     FFollowingList = false;
     CellSelected(OVRelGrid->currentIndex());
     FFollowingList = true;
-    MarkEventModified();
+    MarkEventModified(OpenEvent());
 }
 
 bool TRelationMatrixWindow::OpenRelationMenu(int row, int col)

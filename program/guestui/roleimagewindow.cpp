@@ -15,9 +15,11 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "guestui/facefactory.h"
 #include "guestui/rolewindowparts.h"
 #include "rooms/dragobjects.h"
+#include "rooms/eventservices.h"
 
 #include <QActionGroup>
 #include <QDrag>
@@ -42,12 +44,12 @@ constexpr qint64 MaxImportPixels = 4096LL * 4096;
 TRoleConfig* Roles() { return ProgramRoleConfig(); }
 TOV_RoleImageList* Images() { return Roles() ? Roles()->RoleImageList() : nullptr; }
 
-void MarkModified() { MarkEventModified(); }
+void MarkModified() { MarkEventModified(OpenEvent()); }
 
 TEventDataset* OpenEventData()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->EventData() : nullptr;
+    return mf ? ProgramState()->EventData() : nullptr;
 }
 
 // Guests, groups and roles show their pictures by index: brought up to date
@@ -265,7 +267,7 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
             &TFrameImageSelection::UpdateActions);
     // The rows follow the role pictures; a picture that goes leaves its row
     // (its handle reads nothing from then on).
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
         connect(notices, &TGuestNotifier::roleImagesChanged, this, &TFrameImageSelection::UpdateImageList);
     applyViewStyle();
     UpdateImageList();
@@ -413,7 +415,7 @@ void TFrameImageSelection::ImportImages()
     TOV_RoleImageList* images = Images();
     if (!mf || !images)
         return;
-    TGenericDataSet* sys = mf->SystemData();
+    TGenericDataSet* sys = ProgramState()->SystemData();
     QStringList files;
     if (!mf->SelectImagePathMulti(sys ? sys->GetField(QStringLiteral("IMG_IMPORTDIR")) : QString(), files) ||
         files.isEmpty())

@@ -13,11 +13,14 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/guestform.h"
 #include "guestui/programwindows.h"
 #include "guestui/rolewindowparts.h"
+#include "rooms/eventservices.h"
 #include "rooms/guestgroup.h"
+#include "rooms/guestnotifier.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,7 +99,7 @@ TOV_Role* RootRole()
     return roles ? roles->FindRoleByID(0) : nullptr;
 }
 
-void MarkModified() { MarkEventModified(); }
+void MarkModified() { MarkEventModified(OpenEvent()); }
 
 // A member link of the role hierarchy: the parent role's id and the member's.
 using TMemberLink = std::pair<int, int>;
@@ -508,7 +511,7 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     connect(RoleListTreeView->header(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu2->popup(RoleListTreeView->header()->mapToGlobal(pos)); });
 
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // A role that goes leaves the tree at once, with what stands below
         // its nodes; any other change of the roles brings the tree in line.
         connect(notices, &TEventNotifier::roleAboutToRemove, this, [this](TOV_Role* role) {
@@ -903,7 +906,7 @@ void TFrameRoleTree::LoadRoles()
     if (files && !files->isEmpty()) {
         // Guests may lose roles the file does not have: the guest window
         // takes its edits into its guest first and shows it again after.
-        const TGuestChangeScope change;
+        const TGuestChangeScope change(GuestNoticesOf(OpenEvent()));
         QString error;
         if (roles->LoadRoleConfig(files->front(), &error)) {
             StampRoleChange();
@@ -926,7 +929,7 @@ void TFrameRoleTree::ResetRoles()
     if (AskYesNo(QStringLiteral("CONFIRM_RESET_ROLES"), {}, 1) == ov::mrNo)
         return;
     {
-        const TGuestChangeScope change;
+        const TGuestChangeScope change(GuestNoticesOf(OpenEvent()));
         roles->ResetRoleConfig();
         roles->UpdateUIL();
     }
@@ -973,7 +976,7 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     resize(527, 341);
     SetRole(nullptr, false);
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // The form lets go of the role's data before the role goes.
         connect(notices, &TEventNotifier::roleAboutToRemove, this, [this](TOV_Role* r) {
             if (r == FRole.get())

@@ -4,6 +4,7 @@
 #include "event/seating.h"
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "platform/colour.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ void TFormProgressDialog::FormCreate()
 {
     if (TOVMainForm* mf = MainForm()) {
         QPalette pal = palette();
-        pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
+        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
         setPalette(pal);
         setAutoFillBackground(true);
     }

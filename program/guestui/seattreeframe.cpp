@@ -12,6 +12,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "guestui/guestuimenus.h"
 #include "platform/colour.h"
 #include "rooms/dragobjects.h"
@@ -88,7 +89,7 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
     FKeyColumn = QStringLiteral("OBJECTNAME");
     Tree()->setObjectName(QStringLiteral("SeatListTreeView"));
     seatImage_ = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // Rows of tables and seats go before the objects do.
         connect(notices, &TEventNotifier::tableRemoving, this, &TSeatTreeviewFrame::TableRemoving);
         connect(notices, &TEventNotifier::roomObjectAboutToRemove, this, &TSeatTreeviewFrame::ObjectRemoving);
@@ -137,7 +138,8 @@ void TSeatTreeviewFrame::createFrameActions()
     FCommands.Add({QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
                    [](QAction* a) {
                        TOVMainForm* mf = MainForm();
-                       a->setEnabled(mf && mf->EventData() && mf->EventData()->PersonCount() > 0);
+                       a->setEnabled(mf && ProgramState()->EventData() &&
+                                     ProgramState()->EventData()->PersonCount() > 0);
                    }});
     FCommands.Add({QStringLiteral("SEATLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
                    [this](QAction* a) {
@@ -194,7 +196,7 @@ void TSeatTreeviewFrame::CreateColumns()
 void TSeatTreeviewFrame::FillSeatTree()
 {
     TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? mf->EventData() : nullptr;
+    TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr;
     const TViewState state = SaveViewState();
     Model()->BeginFill();
     FTableCount = 0;
@@ -233,7 +235,7 @@ bool SameSeats(const TTreeNode* table, const QList<TOV_Seat*>& seats)
 bool TSeatTreeviewFrame::syncWithRooms()
 {
     TOVMainForm* mf = MainForm();
-    const auto tables = TablesOfEvent(mf ? mf->EventData() : nullptr);
+    const auto tables = TablesOfEvent(mf ? ProgramState()->EventData() : nullptr);
     if (tables.empty() || Model()->NodeCount() == 0)
         return tables.empty() && Model()->NodeCount() == 0;
     QSet<const TOV_Object*> present;
@@ -542,7 +544,7 @@ bool TSeatTreeviewFrame::SelectSeatByGuestName(const QString& text, bool below)
 void TSeatTreeviewFrame::FINDSEATBYGUESTExecute()
 {
     TOVMainForm* mf = MainForm();
-    ShowFindDialog(mf ? mf->OV_ColorMapColor() : clBtnFaceColor);
+    ShowFindDialog(mf ? ProgramState()->ColorMapColor() : clBtnFaceColor);
 }
 
 void TSeatTreeviewFrame::FindDialogNext()
@@ -555,7 +557,7 @@ void TSeatTreeviewFrame::FindDialogNext()
 void TSeatTreeviewFrame::FINDSEATBYGUESTUpdate(QAction* action)
 {
     TOVMainForm* mf = MainForm();
-    action->setEnabled(mf && mf->EventData() && mf->EventData()->PersonCount() > 0);
+    action->setEnabled(mf && ProgramState()->EventData() && ProgramState()->EventData()->PersonCount() > 0);
 }
 
 void TSeatTreeviewFrame::UnseatSelectedSeats()
@@ -667,7 +669,7 @@ TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent) : TDoc
     layout->addWidget(frame_);
     QPalette pal = palette();
     if (TOVMainForm* mf = MainForm())
-        pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
+        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     setPalette(pal);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
 }

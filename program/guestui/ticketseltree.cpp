@@ -12,10 +12,12 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "guestui/guestuimenus.h"
 #include "guestui/modalguestform.h"
 #include "guestui/statepictures.h"
 #include "platform/colour.h"
+#include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestlink.h"
@@ -111,7 +113,7 @@ TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent)
     f.setPixelSize(16);
     Tree()->setFont(f);
     Tree()->setItemDelegate(new TTicketCheckDelegate(this));
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         connect(notices, &TGuestNotifier::guestListChanged, this, [this] {
             buildTree();
             markMatches(FSelString);
@@ -138,7 +140,7 @@ TTicketSelFrame::~TTicketSelFrame() { DetachModel(); }
 TEventDataset* TTicketSelFrame::eventData() const
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->EventData() : nullptr;
+    return mf ? ProgramState()->EventData() : nullptr;
 }
 
 void TTicketSelFrame::createFrameActions()
@@ -510,7 +512,7 @@ void TTicketSelFrame::UserCheck(TTreeNode* node, bool ticked)
             if (!child->hidden)
                 derivedCheck(GuestOf(child.get()), tick);
     }
-    MarkEventModified();
+    MarkEventModified(OpenEvent());
     SelectionChanged();
     Tree()->viewport()->update();
 }
@@ -558,7 +560,7 @@ void TTicketSelFrame::ResetTicketingData()
                 g->ResetTicketingData();
     }
     const int n = ev->ResetTicketNumber();
-    MarkEventModified();
+    MarkEventModified(OpenEvent());
     ShowInfoMessage(QStringLiteral("TICKETINGDATA_RESET"), {n + 1});
     Tree()->viewport()->update();
     SelectionChanged();

@@ -4,6 +4,7 @@
 #include "event/personlist.h"
 #include "foundation/mainform.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "rooms/guestoverlay.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
@@ -43,7 +44,7 @@ QPolygonF Polygon(const std::vector<QPoint>& points)
 // The room or table an object id names in the open event.
 TOV_Object* ObjectOfId(const QString& id)
 {
-    TEventDataset* event = MainForm() ? MainForm()->EventData() : nullptr;
+    TEventDataset* event = ProgramState() ? ProgramState()->EventData() : nullptr;
     if (!event)
         return nullptr;
     static const QRegularExpression re(QStringLiteral("^ROOM_(\\d+)(?::TABLE_(\\d+))?$"));

@@ -9,6 +9,7 @@
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "reports/ovmail.h"
@@ -72,7 +73,7 @@ namespace {
 
 QString ZoomText(int zoom) { return QString::asprintf("%3d%%", zoom); }
 
-TGenericDataSet* SystemData() { return MainForm() ? MainForm()->SystemData() : nullptr; }
+TGenericDataSet* SystemData() { return ProgramState() ? ProgramState()->SystemData() : nullptr; }
 
 } // namespace
 
@@ -202,7 +203,7 @@ TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
     FToolBar->setAutoFillBackground(true);
     if (MainForm()) {
         QPalette tp = FToolBar->palette();
-        tp.setColor(QPalette::Window, ov::ColorToQColor(MainForm()->OV_ColorMapColor()));
+        tp.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
         FToolBar->setPalette(tp);
     }
     layout->addWidget(FToolBar);
@@ -509,7 +510,7 @@ void TPgxViewer::UpdateReportList()
     }
     FFilling = true;
     FReportSelCombo->clear();
-    TEventDataset* event = MainForm() ? MainForm()->EventData() : nullptr;
+    TEventDataset* event = ProgramState() ? ProgramState()->EventData() : nullptr;
     QList<TOV_Report*> reports;
     if (event)
         for (int i = 0; i < event->ReportList()->Count(); ++i)
@@ -530,7 +531,7 @@ void TPgxViewer::reportSelected(int index)
 {
     if (FFilling)
         return;
-    TEventDataset* event = MainForm() ? MainForm()->EventData() : nullptr;
+    TEventDataset* event = ProgramState() ? ProgramState()->EventData() : nullptr;
     bool ok = false;
     const int at = FReportSelCombo->itemData(index).toInt(&ok);
     if (TOV_Report* report = event && ok ? event->ReportList()->ReportAt(at) : nullptr)
@@ -784,7 +785,7 @@ bool TPgxViewer::PrintReport()
     request.fromPage = 1;
     request.toPage = view.PageCount();
     if (MainForm())
-        request.background = MainForm()->OV_ColorMapColor();
+        request.background = ProgramState()->ColorMapColor();
     if (!ov::Prompts().choosePrinter(request))
         return false;
     const int from = std::clamp(request.fromPage, 1, view.PageCount());

@@ -7,6 +7,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "platform/folders.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/reportdocument.h"
@@ -145,7 +146,8 @@ void RunPlaceCards(TOV_DocCommand* command)
 
     std::vector<TOV_Guest*> guests = ReportGuestRows(doc, report);
     if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(QStringLiteral("LOCAL.SELCOUNT"), doc->ReportData(), QString::number(guests.size()));
+        ProgramState()->SetFieldValue(QStringLiteral("LOCAL.SELCOUNT"), doc->ReportData(),
+                                      QString::number(guests.size()));
     const QString perGuest = command->Expanded(QStringLiteral("cards-per-guest"));
     const int cardsPerGuest = StrToIntDefault(perGuest, 1);
     if (cardsPerGuest < 1 && !guests.empty())

@@ -1,5 +1,6 @@
 #include "reports/reportdocument.h"
 
+#include "foundation/programstate.h"
 #include "plans/plangenerators.h"
 
 #include "event/reportlist.h"
@@ -448,8 +449,8 @@ QString ReadField(TOV_Document* document, const QString& name)
     QString value;
     bool found = false;
     TGenericDataSet* ds = document ? document->ReportData() : nullptr;
-    if (TOVMainForm* mf = MainForm())
-        mf->GetFieldValue(name, ds, value, found);
+    if (MainForm())
+        ProgramState()->GetFieldValue(name, ds, value, found);
     else if (ds && !name.contains(u'.'))
         value = ds->GetField(name, found);
     return value;

@@ -12,6 +12,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxpainter.h"
 #include "reports/placecards.h"
@@ -41,7 +42,7 @@ bool Is(const QString& command, const char* name)
     return command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-TEventDataset* EventOfReport() { return MainForm() ? MainForm()->EventData() : nullptr; }
+TEventDataset* EventOfReport() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
 
 // Prints `text` for `command`, within the run's bound of output.
 void Print(const TOV_DocCommand* command, const QString& text)
@@ -57,8 +58,8 @@ void WriteField(const TOV_DocCommand* command, const QString& var, const QString
     TOV_Document* doc = command->Document();
     if (!doc->TakeHeld(command, var, value.size()))
         return;
-    if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(var, doc->ReportData(), value);
+    if (MainForm())
+        ProgramState()->SetFieldValue(var, doc->ReportData(), value);
     else if (TGenericDataSet* ds = doc->ReportData())
         ds->SetField(var, value);
 }
@@ -77,7 +78,7 @@ void PageFunction(lyt_dochandle h, const char* type)
 constexpr qint64 kMaxAmount = 900000000000LL * 10000;
 
 // An amount of ten-thousandths in the system's notation, every digit kept.
-QString AmountText(qint64 amount)
+QString SumText(qint64 amount)
 {
     const QLocale locale;
     const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
@@ -268,10 +269,10 @@ void TOV_DocCommand::RunAdd()
         FDocument->Stop(LocalizedTextFmt(
             QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_AMOUNT_LIMIT"),
             QStringLiteral("The template %s adds up to more than %s (line %d); the rest was left out."),
-            {FFileName, AmountText(kMaxAmount), FLine}));
+            {FFileName, SumText(kMaxAmount), FLine}));
         return;
     }
-    WriteField(this, var, AmountText(sum));
+    WriteField(this, var, SumText(sum));
 }
 
 void TOV_DocCommand::RunField()

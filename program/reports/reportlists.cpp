@@ -9,6 +9,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/reportdocument.h"
 #include "rooms/guest.h"
@@ -48,7 +49,7 @@ TOVDatatype FieldType(const QString& field)
 void SetLocal(TOV_Document* doc, const QString& name, int count)
 {
     if (TOVMainForm* mf = MainForm())
-        mf->SetFieldValue(QStringLiteral("LOCAL.") + name, doc->ReportData(), QString::number(count));
+        ProgramState()->SetFieldValue(QStringLiteral("LOCAL.") + name, doc->ReportData(), QString::number(count));
 }
 
 QString DataText(const QString& key, const QString& def)
@@ -79,7 +80,7 @@ QString ShapeValue(const QString& field, const QString& value, bool dates)
         if (id <= 0)
             return QString();
         TOVMainForm* mf = MainForm();
-        TRoleConfig* roles = mf ? mf->RoleConfig() : nullptr;
+        TRoleConfig* roles = mf ? ProgramRoleConfig() : nullptr;
         if (!roles)
             return QStringLiteral("ROLE ") + QString::number(id);
         if (TOV_Role* role = roles->FindRoleByID(id))
@@ -90,7 +91,7 @@ QString ShapeValue(const QString& field, const QString& value, bool dates)
     }
 }
 
-TEventDataset* ReportEvent() { return MainForm() ? MainForm()->EventData() : nullptr; }
+TEventDataset* ReportEvent() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
 
 TOV_Object* SeatOf(TOV_Guest* guest) { return guest->Seat(); }
 TOV_Object* SeatOf(TOV_Seat* seat) { return seat; }

@@ -12,10 +12,12 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/ticketseltree.h"
 #include "reports/pgxview.h"
 #include "reports/reportdocument.h"
+#include "rooms/eventservices.h"
 #include "rooms/guest.h"
 
 #include <QAction>
@@ -59,7 +61,7 @@ QString Bool(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 TEventDataset* EventData()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->EventData() : nullptr;
+    return mf ? ProgramState()->EventData() : nullptr;
 }
 
 } // namespace
@@ -70,7 +72,7 @@ QString TicketLogFileName(const QString& prefix)
         return QString();
     QString eventFile;
     if (TOVMainForm* mf = MainForm())
-        eventFile = mf->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
+        eventFile = ProgramState()->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     if (eventFile.isEmpty())
         eventFile = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
                                   QStringLiteral("NewEvent.ove"));
@@ -293,7 +295,7 @@ bool TOVTicketForm::ShowTicketConfig()
         data->SetField(v.first, v.second);
     SetEAutoSelectGroup(StrToBoolDefault(data->GetField(QStringLiteral("TCK_AUTOSELECT_GROUP")), false));
     SetEAutoSelectEscort(StrToBoolDefault(data->GetField(QStringLiteral("TCK_AUTOSELECT_ESCORT")), false));
-    MarkEventModified();
+    MarkEventModified(OpenEvent());
     SaveTicketingSettings();
     return true;
 }
@@ -398,7 +400,7 @@ bool TOVTicketForm::printKeys(const QString& keys, bool showDialog, int orientat
 void TOVTicketForm::ticketPrinted(TOV_Guest* guest, const QString& printer)
 {
     guest->TicketPrinted();
-    MarkEventModified();
+    MarkEventModified(OpenEvent());
     log(QStringLiteral("TICKET_PRINTED"), "Print Request for Ticket '%s' (%s) was sent to printer %s.",
         {guest->GetFieldValue(QStringLiteral("NAME2")), guest->GetFieldValue(QStringLiteral("TICKET_ID")), printer});
 }
@@ -509,7 +511,7 @@ void TOVTicketForm::PromptTicketComment(const QList<TOV_Guest*>& guests)
             comment += QLatin1Char('\n');
         g->GuestData()->SetField(QStringLiteral("TICKET_COMMENT"), comment + value);
     }
-    MarkEventModified();
+    MarkEventModified(OpenEvent());
 }
 
 void TOVTicketForm::ShowTicketInfos(const QList<TOV_Guest*>& guests)

@@ -177,7 +177,8 @@ bool TGuestDragObject::DropOnTreeNode(TOV_GuestBase* target)
 {
     // A window editing one of the guests applies its edits first and shows
     // the guest again after.
-    const TGuestChangeScope change;
+    const TGuestChangeScope change(
+        GuestNoticesOf(FDraggedGuests.isEmpty() ? nullptr : FDraggedGuests.front()->Event()));
     if (auto* group = dynamic_cast<TOV_GuestGroup*>(target)) {
         for (qsizetype i = FDraggedGuests.size() - 1; i >= 0; --i)
             FDraggedGuests[i]->SetGroup(group->EGroupID());

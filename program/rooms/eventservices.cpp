@@ -18,19 +18,17 @@ IEventData* OpenEvent()
 
 void MarkEventModified(IEventData* event)
 {
-    if (IEventData* ev = event ? event : OpenEvent())
-        ev->SetEModified(true);
+    if (event)
+        event->SetEModified(true);
 }
 
-IRoleConfig* RoleConfigService()
+IRoleConfig* RoleConfigOf(IEventData* event)
 {
-    const auto& f = EventServices().roleConfig;
-    return f ? f() : nullptr;
+    if (event)
+        return event->RoleConfig();
+    const TProgramState* state = ProgramState();
+    return state ? state->RoleConfig() : nullptr;
 }
-
-IRoleConfig* IEventData::RoleConfig() { return RoleConfigService(); }
-
-IRoleConfig* RoleConfigOf(IEventData* event) { return event ? event->RoleConfig() : RoleConfigService(); }
 
 bool EventLoading(const IEventData* event)
 {

@@ -95,9 +95,11 @@ private:
 
 // ---------------------------------------------------------------------------
 // An event: TEventDataset with its person list (TPersonList) and group list
-// (TGroupList). Guests, groups and rooms reach their own event through their
-// owners (TOV_GuestBase::Event, TOV_Group::OwnerEvent); OpenEvent() is the
-// one the user has open, for what acts on that.
+// (TGroupList). Guests and groups are made for their event and keep it
+// (TOV_GuestBase::Event); rooms, seats and labels reach theirs through the
+// room (TOV_Group::OwnerEvent). The model never stands in the open event for
+// a missing one: OpenEvent() is the one the user has open, for the commands
+// that act on that, which hand it to what they make.
 
 class IEventData {
 public:
@@ -136,8 +138,8 @@ public:
     // ---- Its own roles and reading state
     // The role configuration the event's guests, groups and seats resolve
     // their roles and pictures against (while the event is read: the one
-    // its file's roles are read into).
-    virtual IRoleConfig* RoleConfig();
+    // its file's roles are read into); nullptr: none.
+    virtual IRoleConfig* RoleConfig() { return nullptr; }
     // A reader is filling the event: its lists send no notices and mark
     // nothing modified.
     virtual bool BeingRead() const { return false; }
@@ -211,8 +213,6 @@ struct TEventServices {
     ITableLibrary* tableLibrary = nullptr;
     // The open event; nullptr when none is open.
     std::function<IEventData*()> openEvent;
-    // The program's role configuration.
-    std::function<IRoleConfig*()> roleConfig;
     std::function<IDefaulter*()> defaulter;
     // The filter chosen for the room views; nullptr when none.
     std::function<IGuestFilter*()> currentRoomFilter;
@@ -228,16 +228,16 @@ TEventServices& EventServices();
 // Shorthands over EventServices(); nullptr / the neutral answer when the
 // service is not installed.
 IEventData* OpenEvent();
-IRoleConfig* RoleConfigService();
 IDefaulter* DefaulterService();
 IGuestFilter* CurrentRoomFilterService();
-// The role configuration of `event`; the program's without an event.
+// The role configuration of `event`; without one (a seat of the table
+// designer or of the library) the program's.
 IRoleConfig* RoleConfigOf(IEventData* event);
 // True while `event` is read, and while the program reads an event file
 // (the open event's lists stay silent then too).
 bool EventLoading(const IEventData* event);
-// Marks `event` changed; nullptr: the open event (none open: nothing).
-void MarkEventModified(IEventData* event = nullptr);
+// Marks `event` changed (nullptr: nothing).
+void MarkEventModified(IEventData* event);
 bool IsLinkSatisfied(int preference, double distance); // false without a rule
 bool LogEnabled();
 void LogText(const QString& text);

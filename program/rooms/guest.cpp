@@ -8,7 +8,6 @@
 #include "foundation/drawing.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -62,16 +61,20 @@ bool StartsWithIgnoringCase(const QString& text, const QString& prefix)
 
 TOV_GuestGroup* TOV_GuestBase::ParentGroup() const { return dynamic_cast<TOV_GuestGroup*>(FOwner); }
 
-IEventData* TOV_GuestBase::Event() const { return FEvent ? FEvent : OpenEvent(); }
+IEventData* TOV_GuestBase::Event() const
+{
+    Q_ASSERT(FEvent);
+    return FEvent;
+}
 
 IRoleConfig* TOV_GuestBase::Roles() const { return RoleConfigOf(Event()); }
 
 // ---------------------------------------------------------------------------
 // Creation and lifetime
 
-TOV_Guest::TOV_Guest(TGenericDataSet* guestds, IEventData* event)
+TOV_Guest::TOV_Guest(TGenericDataSet* guestds, IEventData& event)
 {
-    FEvent = event;
+    FEvent = &event;
     FGuestData.reset(guestds ? guestds : NewGuestDataset(QString(), Event()));
     InstallChangeHandler();
     FFilterState = fsSelected;
@@ -91,7 +94,7 @@ TOV_Guest::TOV_Guest(TGenericDataSet* guestds, IEventData* event)
         FGender = sexNeutral;
 }
 
-TOV_Guest* TOV_Guest::CreateEmpty(IEventData* event)
+TOV_Guest* TOV_Guest::CreateEmpty(IEventData& event)
 {
     const QString section = QStringLiteral("DEFAULT_DESCRIPTIONS");
     const QString newGuest = LocalizedText(section, QStringLiteral("NEW_GUEST"), QStringLiteral("NewGuest"));
@@ -99,7 +102,7 @@ TOV_Guest* TOV_Guest::CreateEmpty(IEventData* event)
     const QString newFirstname = LocalizedText(section, QStringLiteral("NEW_GUEST_FIRSTNAME"), QString());
 
     auto* guest = new TOV_Guest();
-    guest->FEvent = event;
+    guest->FEvent = &event;
     guest->FGuestData.reset(NewGuestDataset(newGuest, guest->Event()));
     TGenericDataSet* ds = guest->FGuestData.get();
     if (!newSurname.isEmpty()) {
@@ -124,10 +127,10 @@ TOV_Guest* TOV_Guest::CreateEmpty(IEventData* event)
     return guest;
 }
 
-TOV_Guest* TOV_Guest::CreateFromXML(const TXmlAttribs& xmlattribs, IEventData* event)
+TOV_Guest* TOV_Guest::CreateFromXML(const TXmlAttribs& xmlattribs, IEventData& event)
 {
     auto* guest = new TOV_Guest();
-    guest->FEvent = event;
+    guest->FEvent = &event;
     guest->FGuestData.reset(NewGuestDataset(QString(), guest->Event()));
     guest->InstallChangeHandler();
     guest->FKey = xmlattribs.Value(QStringLiteral("key"));

@@ -91,12 +91,10 @@ public:
     void SetOwner(TGuestOwner* owner) { FOwner = owner; }
     // The owner when it is a guest group, else nil.
     TOV_GuestGroup* ParentGroup() const;
-    // The event the guest or group belongs to: the one it was made for or
-    // whose list it joined. One made apart from any event (a command's new
-    // guest before it joins the list) acts for the open event; nullptr when
-    // none is open.
+    // The event the guest or group belongs to: the one it was made for (a
+    // guest or group is always made for one) or whose list it joined.
     IEventData* Event() const;
-    void SetEvent(IEventData* event) { FEvent = event; }
+    void SetEvent(IEventData& event) { FEvent = &event; }
     // The role configuration its roles and pictures resolve against: its
     // event's (while that is read, the one the file's roles go to).
     IRoleConfig* Roles() const;
@@ -117,13 +115,13 @@ public:
     using TGuestChangeEvent = std::function<void(TOV_Guest*)>;
 
     // Adopts an existing guest data set (owned from then on).
-    explicit TOV_Guest(TGenericDataSet* guestds, IEventData* event = nullptr);
+    TOV_Guest(TGenericDataSet* guestds, IEventData& event);
     // A new guest of `event` with a new data set and the default names.
-    static TOV_Guest* CreateEmpty(IEventData* event = nullptr);
+    static TOV_Guest* CreateEmpty(IEventData& event);
     // A guest of `event` (the one being read) from the attributes of a
     // `guest` element; the reader then stores the guest-data fields through
     // SetField.
-    static TOV_Guest* CreateFromXML(const TXmlAttribs& xmlattribs, IEventData* event = nullptr);
+    static TOV_Guest* CreateFromXML(const TXmlAttribs& xmlattribs, IEventData& event);
     // Unseat, leave the group, free data set and links.
     ~TOV_Guest() override;
 

@@ -6,7 +6,6 @@
 
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -75,30 +74,26 @@ void TOV_GuestGroup::AssignColors(double entryValue)
     FGroupEntryColor = HSVToColor(entryValue, 0.045, hue);
 }
 
-QString TOV_GuestGroup::GenerateGroupID(int& n, IEventData* event)
+QString TOV_GuestGroup::GenerateGroupID(int& n, IEventData& event)
 {
     const QString fallback = QStringLiteral("group%d");
     QString mask = LocalizedText(Section(), QStringLiteral("GROUPID_MASK"), fallback);
     if (!mask.contains(QLatin1String("%d")))
         mask = fallback;
-    if (!event) {
-        n = 1;
-        return ov::FormatChecked(mask, fallback, {n});
-    }
     QString id;
     do {
-        n = event->TakeNextGroupIndex();
+        n = event.TakeNextGroupIndex();
         id = ov::FormatChecked(mask, fallback, {n});
-    } while (event->GetGroupById(id));
+    } while (event.GetGroupById(id));
     return id;
 }
 
-TOV_GuestGroup::TOV_GuestGroup(TGenericDataSet* guestds, IEventData* event)
+TOV_GuestGroup::TOV_GuestGroup(TGenericDataSet* guestds, IEventData& event)
 {
-    FEvent = event;
+    FEvent = &event;
     FGroupData.reset(NewGroupDataset(Event()));
     int n = 0;
-    const QString id = GenerateGroupID(n, Event());
+    const QString id = GenerateGroupID(n, event);
     FGroupData->SetField(QStringLiteral("GROUPID"), id);
     if (guestds) {
         FGroupData->SetField(QStringLiteral("GROUPNAME"), guestds->GetField(QStringLiteral("GROUPNAME")));
@@ -111,13 +106,13 @@ TOV_GuestGroup::TOV_GuestGroup(TGenericDataSet* guestds, IEventData* event)
     FGroupRole = AddGroupRole(this);
 }
 
-TOV_GuestGroup* TOV_GuestGroup::CreateEmpty(IEventData* event)
+TOV_GuestGroup* TOV_GuestGroup::CreateEmpty(IEventData& event)
 {
     const QString nameText = LocalizedText(Section(), QStringLiteral("NEW_GROUP_NAME"), QStringLiteral("<Group %d>"));
     auto* group = new TOV_GuestGroup();
-    group->FEvent = event;
+    group->FEvent = &event;
     int n = 0;
-    const QString id = GenerateGroupID(n, group->Event());
+    const QString id = GenerateGroupID(n, event);
     group->FGroupData.reset(NewGroupDataset(group->Event()));
     TGenericDataSet* ds = group->FGroupData.get();
     ds->SetField(QStringLiteral("GROUPID"), id);
@@ -134,10 +129,10 @@ TOV_GuestGroup* TOV_GuestGroup::CreateEmpty(IEventData* event)
     return group;
 }
 
-TOV_GuestGroup* TOV_GuestGroup::CreateGroupID(const QString& groupid, IEventData* event)
+TOV_GuestGroup* TOV_GuestGroup::CreateGroupID(const QString& groupid, IEventData& event)
 {
     auto* group = new TOV_GuestGroup();
-    group->FEvent = event;
+    group->FEvent = &event;
     group->FGroupData.reset(NewGroupDataset(group->Event()));
     TGenericDataSet* ds = group->FGroupData.get();
     ds->SetField(QStringLiteral("GROUPID"), groupid);
@@ -151,10 +146,10 @@ TOV_GuestGroup* TOV_GuestGroup::CreateGroupID(const QString& groupid, IEventData
     return group;
 }
 
-TOV_GuestGroup* TOV_GuestGroup::CreateFromXML(const TXmlAttribs& xmlattribs, IEventData* event)
+TOV_GuestGroup* TOV_GuestGroup::CreateFromXML(const TXmlAttribs& xmlattribs, IEventData& event)
 {
     auto* group = new TOV_GuestGroup();
-    group->FEvent = event;
+    group->FEvent = &event;
     group->FGroupData.reset(NewGroupDataset(group->Event()));
     group->InstallChangeHandler();
     group->FKey = xmlattribs.Value(QStringLiteral("groupid"));

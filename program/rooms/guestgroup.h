@@ -29,16 +29,16 @@ public:
 
     // A group with a generated id from an imported group row (GROUPNAME and
     // GROUPINFO are copied; the data set is not adopted) for `event`, whose
-    // ids it avoids (TOV_GuestBase::Event without one).
-    explicit TOV_GuestGroup(TGenericDataSet* guestds, IEventData* event = nullptr);
-    // A new group with a generated id and the default name; as above.
-    static TOV_GuestGroup* CreateEmpty(IEventData* event = nullptr);
+    // ids it avoids.
+    TOV_GuestGroup(TGenericDataSet* guestds, IEventData& event);
+    // A new group of `event` with a generated id and the default name.
+    static TOV_GuestGroup* CreateEmpty(IEventData& event);
     // A group of `event` with the given id, named after it.
-    static TOV_GuestGroup* CreateGroupID(const QString& groupid, IEventData* event = nullptr);
+    static TOV_GuestGroup* CreateGroupID(const QString& groupid, IEventData& event);
     // A group of `event` (the one being read) from the attributes of a
     // `guest-group` element; the reader then stores the guestgroup-data
     // fields.
-    static TOV_GuestGroup* CreateFromXML(const TXmlAttribs& xmlattribs, IEventData* event = nullptr);
+    static TOV_GuestGroup* CreateFromXML(const TXmlAttribs& xmlattribs, IEventData& event);
     ~TOV_GuestGroup() override;
 
     // ---- TOV_GuestBase ------------------------------------------------------------
@@ -101,9 +101,9 @@ private:
     void InstallChangeHandler();
     void GroupDataChanged(const QString& fieldname, const QString& oldvalue, const QString& newvalue);
     void AssignColors(double entryValue);
-    // A new id from the mask GROUPID_MASK, free in `event` (without one the
-    // first number); `n` receives the number used.
-    static QString GenerateGroupID(int& n, IEventData* event);
+    // A new id from the mask GROUPID_MASK, free in `event`; `n` receives the
+    // number used.
+    static QString GenerateGroupID(int& n, IEventData& event);
     int CalcStateIndex() const;
 
     QList<TOV_Guest*> FGuests; // not owning, in joining order

@@ -2,7 +2,7 @@
 
 #include "rooms/guestnotifier.h"
 
-#include "foundation/mainform.h"
+#include "foundation/ovmsgdlg.h"
 #include "rooms/eventservices.h"
 
 #include <QList>
@@ -32,16 +32,10 @@ TGuestNotifier::TListSignal TGuestNotifier::ListSignal(TListNotice notice)
     return &TGuestNotifier::seatListChanged;
 }
 
-TGuestNotifier* OpenEventNotices()
-{
-    IEventData* ev = OpenEvent();
-    return ev ? ev->GuestNotices() : nullptr;
-}
-
 TGuestNotifier* GuestNoticesOf(IEventData* event)
 {
     if (!event)
-        return OpenEventNotices();
+        return nullptr;
     return event->BeingRead() ? nullptr : event->GuestNotices();
 }
 

@@ -3,7 +3,9 @@
 // hear instead of calls from the model. The event's notifier
 // (event/eventnotifier.h, TEventNotifier) is one of these; the room and
 // guest model, which lies below the event, reaches its own event's one
-// through GuestNoticesOf() (the open event's for what belongs to none). Windows connect to the open event's notices
+// through GuestNoticesOf(); a command acts on the notices of the event it
+// changes (GuestNoticesOf(OpenEvent()) for the one the user has open).
+// Windows connect to the open event's notices
 // (ProgramState()->EventNotices()) with themselves as the context object, so
 // that a window that goes drops out by itself.
 //
@@ -72,20 +74,18 @@ signals:
     void rolesChanged();
 };
 
-// The notices of the open event (rooms/eventservices.h), nullptr without one.
-TGuestNotifier* OpenEventNotices();
-// The notices of `event` (the open event's when nullptr); nullptr while it
-// is being read, when nobody may hear of it.
+// The notices of `event`; nullptr without one and while it is being read,
+// when nobody may hear of it.
 TGuestNotifier* GuestNoticesOf(IEventData* event);
 
 // Announces guestsAboutToChange on construction and guestsChanged when it
 // goes, unless an event file is being read:
 //
-//   TGuestChangeScope change;
+//   TGuestChangeScope change(GuestNoticesOf(guest->Event()));
 //   guest->SetGroup(id);
 class TGuestChangeScope {
 public:
-    explicit TGuestChangeScope(TGuestNotifier* notices = OpenEventNotices());
+    explicit TGuestChangeScope(TGuestNotifier* notices);
     ~TGuestChangeScope();
     TGuestChangeScope(const TGuestChangeScope&) = delete;
     TGuestChangeScope& operator=(const TGuestChangeScope&) = delete;
@@ -117,15 +117,15 @@ public:
     TGuestLinkNoticeHold& operator=(const TGuestLinkNoticeHold&) = delete;
 };
 
-// Guests changed in bulk (seats, pictures): guestsChanged of `event` (the
-// open event when nullptr); nothing while an event file is read.
-void AnnounceGuestsChanged(IEventData* event = nullptr);
+// Guests changed in bulk (seats, pictures): guestsChanged of `event`
+// (nullptr: nothing); nothing while an event file is read.
+void AnnounceGuestsChanged(IEventData* event);
 
 // Seats came or went, or were given other guests or roles: seatListChanged
 // of `notices` (nullptr: nothing); nothing while an event file is read.
 void AnnounceSeatListChanged(TGuestNotifier* notices);
 
-// A guest's links changed: guestLinksChanged of `event` (the open event
-// when nullptr), now or when the last hold goes; nothing while an event
-// file is read.
-void AnnounceGuestLinksChanged(IEventData* event = nullptr);
+// A guest's links changed: guestLinksChanged of `event` (nullptr:
+// nothing), now or when the last hold goes; nothing while an event file is
+// read.
+void AnnounceGuestLinksChanged(IEventData* event);

@@ -372,10 +372,10 @@ QString TOV_LabelObject::GetInfoLabelText()
     if (!FEvaluator)
         return FCachedValue;
     // The values come from the event of the label's room; a label outside
-    // any event's room (the table designer, the library) follows the open
-    // event's changes.
+    // any event's room (the table designer, the library) follows no event's
+    // changes: it is evaluated again when its object changes.
     TOV_Group* room = RoomRootOf(this);
-    IEventData* ev = room && room->OwnerEvent() ? room->OwnerEvent() : OpenEvent();
+    IEventData* ev = room ? room->OwnerEvent() : nullptr;
     const qint64 stamp = ev ? ev->LastModifiedTick() : 0;
     if (!FEvaluated || stamp != FLastEvalStamp) {
         FCachedValue = FEvaluator->Eval(FObject);

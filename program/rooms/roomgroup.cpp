@@ -160,7 +160,7 @@ void TOV_Group::AddPrintArea(const QString& AName, const TXYWH& parect)
 {
     ensurePrintAreas();
     FPrintAreas->AddPrintArea(AName, parect);
-    MarkEventModified();
+    MarkEventModified(OwnerEvent());
 }
 
 void TOV_Group::AddPrintAreaFromXML(const TXmlAttribs& xmlattribs)

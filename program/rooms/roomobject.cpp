@@ -586,8 +586,8 @@ void TOV_Object::TreeChange()
     root->RenumTables(c);
     root->NotifyTreeChanged();
     root->Notifier()->AnnounceTreeChange();
-    // The seat lists of the room's own event (the open one's for a room of
-    // none); none while that event is read.
+    // The seat lists of the room's own event (a room of none, in the table
+    // designer or the library, has none); none while that event is read.
     AnnounceSeatListChanged(GuestNoticesOf(root->OwnerEvent()));
 }
 

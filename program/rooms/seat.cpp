@@ -7,7 +7,6 @@
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
 #include "foundation/imagelist.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "platform/checkedformat.h"
 #include "rooms/eventservices.h"

@@ -6,6 +6,7 @@
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
 #include "rooms/dragobjects.h"
+#include "rooms/eventservices.h"
 #include "rooms/helplines.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
@@ -524,7 +525,7 @@ std::unique_ptr<TOV_Group> TEditCanvas::readClipboard(const char* mimeType)
     if (!clipboardHas(mimeType))
         return nullptr;
     TRoomReadResult read = ReadRoomObjects(
-        QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(mimeType)));
+        QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(mimeType)), OpenEvent());
     if (!read.root || read.root->ChildCount() == 0)
         return nullptr;
     return std::move(read.root);

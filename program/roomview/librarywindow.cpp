@@ -1,4 +1,5 @@
 #include "roomview/librarywindow.h"
+#include "foundation/programstate.h"
 #include "roomview/tabledesigner.h"
 
 #include "foundation/cursors.h"
@@ -103,7 +104,7 @@ void showError(const QString& text)
 QColor LibraryPreviewColour()
 {
     if (TOVMainForm* mf = MainForm())
-        return ov::ColorToQColor(mf->OV_ColorMapColor());
+        return ov::ColorToQColor(ProgramState()->ColorMapColor());
     return QColor(0xF0, 0xF0, 0xF0);
 }
 

@@ -1,6 +1,7 @@
 #include "roomview/roomcanvas.h"
 
 #include "event/personlist.h"
+#include "foundation/programstate.h"
 #include "rooms/guestnotifier.h"
 #include "roomview/dragpicture.h"
 #include "roomview/roomwindow.h"
@@ -89,7 +90,7 @@ TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
     connect(&FStatusFade, &QTimer::timeout, this, [this] { showStatus({}); });
     // The canvas holds the room's objects and a pressed guest in handles
     // their owners clear; a guest that goes ends the drag about to start.
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
             if (guest == FDraggedGuest.get() && FCurrentOp == opStartDrag)
                 FCurrentOp = opNone;
@@ -355,7 +356,7 @@ QString TRoomCanvas::hintText(TOV_Object* obj, int* extraHintTime)
                                        QStringLiteral("This seat is empty")) +
             u'\n' + seat->EDisplayName();
         if (seat->ESeatRole() > 0)
-            if (IRoleConfig* roles = RoleConfigService())
+            if (IRoleConfig* roles = ProgramRoleConfig())
                 if (IRole* role = roles->FindRoleByID(seat->ESeatRole())) {
                     text += u'\n' +
                         LocalizedTextLF(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("SEAT_ROLE"),
@@ -663,7 +664,7 @@ void TRoomCanvas::modified()
     if (FHost)
         FHost->ContentModified();
     else
-        MarkEventModified();
+        MarkEventModified(OpenEvent());
 }
 
 void TRoomCanvas::repaintViews()
@@ -1078,7 +1079,7 @@ bool TRoomCanvas::DropAt(const QMimeData* data, const QPoint& pt)
             s->SetHighlighted(false);
             s->SetESeatRole(id);
         }
-        AnnounceSeatListChanged(OpenEventNotices());
+        AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
         modified();
         repaintViews();
         return true;
@@ -1132,7 +1133,7 @@ bool TRoomCanvas::dropGuests(TGuestDragObject* drag, const QPoint& pt)
     }
     FObjTree->InvalidateViews();
     UpdateOpenEventScores();
-    AnnounceSeatListChanged(OpenEventNotices());
+    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
     modified();
     update();
     return true;

@@ -1,6 +1,7 @@
 // The room window's commands: named actions that its tool bars and context
 // menus show (menus.xml), each with what it does and when it is enabled.
 
+#include "foundation/programstate.h"
 #include "rooms/guestnotifier.h"
 #include "roomview/roomwindow.h"
 #include "roomview/seatroles.h"
@@ -320,7 +321,7 @@ void TRoomWindow::createEditCommands()
          [this, table] {
              if (TOV_Table* t = table()) {
                  t->UnseatAllGuests();
-                 AnnounceSeatListChanged(OpenEventNotices());
+                 AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
                  if (FRoom)
                      FRoom->InvalidateViews();
                  ContentModified();
@@ -349,7 +350,7 @@ void TRoomWindow::unseatContextGuest()
     if (!guest)
         return;
     guest->Unseat();
-    AnnounceSeatListChanged(OpenEventNotices());
+    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
     UpdateOpenEventScores();
     if (FRoom)
         FRoom->InvalidateViews();
@@ -366,7 +367,7 @@ void TRoomWindow::removeCommandTable()
     c->ClearSelection();
     FRoom->RemoveObject(t);
     c->FContextObject = nullptr;
-    AnnounceSeatListChanged(OpenEventNotices());
+    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
     c->FitSize();
     FRoom->InvalidateViews();
     ContentModified();
@@ -844,7 +845,7 @@ void TRoomWindow::setContextSeatRole(int role)
 {
     if (!ApplySeatRole(FOVView->ContextMenuObject(), role))
         return;
-    AnnounceSeatListChanged(OpenEventNotices());
+    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
     if (FRoom)
         FRoom->InvalidateViews();
     ContentModified();
@@ -857,7 +858,7 @@ void TRoomWindow::fillSeatRoleMenu()
     commands.select = [this](int id) { setContextSeatRole(id); };
     commands.clear = [this] { setContextSeatRole(-1); };
     TOVMainForm* mf = MainForm();
-    BuildSeatRoleMenu(FSeatRoleMenu, mf ? mf->RoleConfig() : nullptr, nullptr, commands);
+    BuildSeatRoleMenu(FSeatRoleMenu, mf ? ProgramRoleConfig() : nullptr, nullptr, commands);
     UpdateSeatRoleMenu(FSeatRoleMenu, FOVView->ContextMenuObject());
 }
 
@@ -874,7 +875,7 @@ bool SaveObjectsFile(const QList<TOV_Object*>& objs, const QString& fallbackName
 {
     if (objs.isEmpty())
         return false;
-    TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr;
+    TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr;
     ov::FileChooserRequest req;
     req.mode = ov::FileChooserRequest::Mode::Save;
     req.caption = actionCaption(QStringLiteral("SAVE_SELECTION"));
@@ -927,10 +928,10 @@ namespace {
 TEventDataset* openEvent()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->EventData() : nullptr;
+    return mf ? ProgramState()->EventData() : nullptr;
 }
 
-void markModified() { MarkEventModified(); }
+void markModified() { MarkEventModified(OpenEvent()); }
 
 TRoom* roomRecord(TOV_Group* room)
 {
@@ -943,13 +944,13 @@ TRoom* roomRecord(TOV_Group* room)
 
 QString dataFolder(const QString& key)
 {
-    TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr;
+    TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr;
     return sys ? sys->GetField(key, QString()) : QString();
 }
 
 void storeFolder(const QString& key, const QString& file)
 {
-    if (TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr)
+    if (TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr)
         sys->SetField(key, QFileInfo(file).absolutePath() + u'/');
 }
 
@@ -1109,7 +1110,7 @@ TOV_Filter* currentRoomFilter = nullptr;
 
 bool EMultiRoomViews()
 {
-    TGenericDataSet* sys = MainForm() ? MainForm()->SystemData() : nullptr;
+    TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr;
     return StrToBoolDefault(
         sys ? sys->GetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("0")) : QStringLiteral("0"), false);
 }

@@ -11,6 +11,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "platform/checkedformat.h"
 #include "platform/prompts.h"
 #include "rooms/guestoverlay.h"
@@ -48,7 +49,7 @@ QString uiLabel(const char* key, const char* def)
 
 QString wholeRoomLabel() { return uiLabel("PRINTAREA_ROOM", "PRINTAREA_ROOM"); }
 
-TGenericDataSet* systemData() { return MainForm() ? MainForm()->SystemData() : nullptr; }
+TGenericDataSet* systemData() { return ProgramState() ? ProgramState()->SystemData() : nullptr; }
 
 bool isOne(TGenericDataSet& set, const char* field) { return set.GetField(QLatin1String(field)).trimmed() == u'1'; }
 
@@ -435,8 +436,8 @@ bool TRoomPrinter::EditPrintSettings(TGenericDataSet& set)
     if (TPrintAreas* pa = FRoom->PrintAreas())
         for (int i = 0; i < pa->Count(); ++i)
             areas << pa->AreaAt(i)->AreaName();
-    if (MainForm() && MainForm()->LocalData())
-        MainForm()->LocalData()->SetField(QStringLiteral("ROOM_AVAILABLE_PRINTAREAS"), ListToCommaText(areas));
+    if (MainForm() && ProgramState()->LocalData())
+        ProgramState()->LocalData()->SetField(QStringLiteral("ROOM_AVAILABLE_PRINTAREAS"), ListToCommaText(areas));
     set.SetField(QStringLiteral("ROOMPRT_PRINTAREA_SEL"), wholeRoomLabel());
     if (set.GetField(QStringLiteral("ROOMPRT_WIDTH")).trimmed().isEmpty()) {
         // A third of the room's width in millimetres, in the dialog's unit.

@@ -9,7 +9,9 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
+#include "rooms/eventservices.h"
 #include "rooms/roomgroup.h"
 #include "rooms/roomnotifier.h"
 #include "roomview/dragautoscroll.h"
@@ -44,7 +46,7 @@ QString actionCaption(const QString& name)
 TGenericDataSet* systemData()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->SystemData() : nullptr;
+    return mf ? ProgramState()->SystemData() : nullptr;
 }
 
 QString systemSetting(const QString& key, const QString& def)
@@ -586,7 +588,7 @@ TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, TRoomWindows& windows, 
 {
     FMultiRoomView = multiRoom;
     FViewMode = mode;
-    if (TEventNotifier* notices = MainForm() ? MainForm()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
         for (auto signal : {&TGuestNotifier::seatListChanged, &TGuestNotifier::guestListChanged})
             connect(notices, signal, this, &TRoomWindow::listChanged);
     windows.add(this);
@@ -734,7 +736,7 @@ void TRoomWindow::buildControls()
 TEventDataset* TRoomWindow::openEvent()
 {
     TOVMainForm* mf = MainForm();
-    return mf ? mf->EventData() : nullptr;
+    return mf ? ProgramState()->EventData() : nullptr;
 }
 
 void TRoomWindow::FollowEvent()
@@ -885,7 +887,7 @@ void TRoomWindow::SetCaption(const QString& caption)
 void TRoomWindow::ContentModified()
 {
     FObjTreeChanged = true;
-    MarkEventModified();
+    MarkEventModified(OpenEvent());
 }
 
 void TRoomWindow::applyModeColours()

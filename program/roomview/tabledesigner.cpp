@@ -1,4 +1,5 @@
 #include "roomview/tabledesigner.h"
+#include "foundation/programstate.h"
 #include "roomview/dragautoscroll.h"
 #include "roomview/roomwindow.h"
 #include "roomview/tabledesignercanvas.h"
@@ -60,7 +61,7 @@ QString actionCaption(const QString& name) { return uiText("ACTION_CAPTIONS", na
 QString systemSetting(const QString& key, const QString& def)
 {
     TOVMainForm* mf = MainForm();
-    TGenericDataSet* sys = mf ? mf->SystemData() : nullptr;
+    TGenericDataSet* sys = mf ? ProgramState()->SystemData() : nullptr;
     return sys ? sys->GetField(key, def) : def;
 }
 

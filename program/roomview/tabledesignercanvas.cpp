@@ -5,6 +5,7 @@
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
+#include "foundation/programstate.h"
 #include "rooms/dragobjects.h"
 #include "rooms/helplines.h"
 #include "rooms/objectgroup.h"
@@ -46,7 +47,7 @@ constexpr int kMaxPasteSteps = 20;
 bool systemFlag(const QString& key, bool def)
 {
     TOVMainForm* mf = MainForm();
-    TGenericDataSet* sys = mf ? mf->SystemData() : nullptr;
+    TGenericDataSet* sys = mf ? ProgramState()->SystemData() : nullptr;
     if (!sys)
         return def;
     const QString v = sys->GetField(key, def ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
@@ -329,8 +330,9 @@ bool TTableDesignerCanvas::DropAt(const QMimeData* data, const QPoint& pt)
     if (obj->IsTable() && drag->SourceType() < dsTableEditor &&
         systemFlag(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), true)) {
         if (ShowInfoOnce(QStringLiteral("TE_TABLE_DROPPED")) == 11)
-            if (TOVMainForm* mf = MainForm(); mf && mf->SystemData())
-                mf->SystemData()->SetField(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), QStringLiteral("0"));
+            if (TOVMainForm* mf = MainForm(); mf && ProgramState()->SystemData())
+                ProgramState()->SystemData()->SetField(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"),
+                                                       QStringLiteral("0"));
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "platform/prompts.h"
 #include "rooms/roomgroup.h"
 #include "rooms/tablefactory.h"
@@ -205,7 +206,7 @@ bool TFormTableWizard::placeTable(TOV_Object* table, bool ownWindow, const QStri
 TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name)
 {
     TOVMainForm* mf = MainForm();
-    TEventDataset* event = mf ? mf->EventData() : nullptr;
+    TEventDataset* event = mf ? ProgramState()->EventData() : nullptr;
     if (!event)
         return nullptr;
     TOV_Group* room = nullptr;
@@ -219,7 +220,7 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name
     }
     if (!room)
         return nullptr;
-    MarkEventModified(mf->EventData());
+    MarkEventModified(ProgramState()->EventData());
     TRoomWindow* window = ownWindow ? FWindows.NewRoomView(false) : GetTableView(FWindows);
     window->SetRoom(room);
     FWindows.UpdateRoomLists();

@@ -7,6 +7,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "foundation/versioninfo.h"
 #include "platform/colour.h"
 #include "platform/prompts.h"
@@ -228,7 +229,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
                              makeAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); }), ok,
                              makeAlias(this, "OK_BUTTON", ok)};
     if (MainForm())
-        UpdateFormColors(MainForm()->OV_ColorMapColor());
+        UpdateFormColors(ProgramState()->ColorMapColor());
     build();
 }
 

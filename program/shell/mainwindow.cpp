@@ -26,6 +26,7 @@
 #include "foundation/ovsetup.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "foundation/startup.h"
 #include "foundation/versioninfo.h"
@@ -306,6 +307,9 @@ void TOVMainWindow::createObjectLibrary()
 void TOVMainWindow::createEventServices()
 {
     roleConfig_ = std::make_unique<TRoleConfig>();
+    // The program's roles are named by the seats and guests of the event the
+    // user has open.
+    roleConfig_->SetEventSource([this]() -> IEventData* { return document_ ? document_->Event() : nullptr; });
     state_->SetRoleConfig(roleConfig_.get());
     notices_->FollowRoles(roleConfig_.get());
     exportData_ = state_->ExportData();
@@ -430,14 +434,14 @@ void TOVMainWindow::ApplyProductCustomization()
 
 void TOVMainWindow::UpdateFormColors()
 {
-    const QColor skin = ov::ColorToQColor(OV_ColorMapColor());
+    const QColor skin = ov::ColorToQColor(state_->ColorMapColor());
     ApplyColorMap(this, MainColorMap(skin));
     ApplyColorMap(toolBar_, ToolbarColorMap(skin));
     applyMenuColors();
     workflowTabs_->SetColor(skin);
     static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
     if (aboutForm_)
-        aboutForm_->UpdateFormColors(OV_ColorMapColor());
+        aboutForm_->UpdateFormColors(state_->ColorMapColor());
 }
 
 TOVMainWindow::~TOVMainWindow()
@@ -537,7 +541,7 @@ void TOVMainWindow::SystemSettingsApplied()
 
 void TOVMainWindow::UpdateGuestNames()
 {
-    TEventDataset* event = EventData();
+    TEventDataset* event = state_->EventData();
     if (!event)
         return;
     event->GuestList()->UpdateGuestNames();
@@ -580,7 +584,7 @@ void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
     if (!room)
         return;
     room->SetBlinkObject(nullptr);
-    if (TEventDataset* ev = EventData())
+    if (TEventDataset* ev = state_->EventData())
         ev->GuestList()->ResetGuestObjectStates();
     for (TRoomWindow* w : roomWindows_->Showing(room)) {
         if (pageControl_->indexOf(w) >= 0) {
@@ -616,7 +620,7 @@ TConfigForm* TOVMainWindow::ConfigForm(bool create)
         };
         hooks.applied = [this] { SystemSettingsApplied(); };
         hooks.updateGuestNames = [this] { UpdateGuestNames(); };
-        configForm_ = new TConfigForm(this, SystemData(), std::move(hooks));
+        configForm_ = new TConfigForm(this, state_->SystemData(), std::move(hooks));
     }
     return configForm_;
 }
@@ -643,7 +647,7 @@ void TOVMainWindow::SaveSystemSettings()
 void TOVMainWindow::createActions()
 {
     TActionRegistry& a = *actions_;
-    auto enableWithEvent = [this](QAction* act) { act->setEnabled(EventData() != nullptr); };
+    auto enableWithEvent = [this](QAction* act) { act->setEnabled(state_->EventData() != nullptr); };
     a.Add(QStringLiteral("NEWEVENT"), [this](QAction*) { document_->NewEvent(); });
     a.Add(QStringLiteral("LOADEVENT"), [this](QAction*) { document_->LoadEventWithDialog(); });
     a.Add(
@@ -670,7 +674,7 @@ void TOVMainWindow::createActions()
                 for (const TWindowFactory& f : WindowFactories())
                     has = has || (f.workflow == n && ToolWindow(f.name));
                 // Designing needs a room; seating needs a room and a guest.
-                TEventDataset* event = EventData();
+                TEventDataset* event = state_->EventData();
                 const bool rooms = event && event->RoomList()->Count() > 0;
                 if (n == QLatin1String("ROOM_DESIGNER"))
                     has = has && rooms;
@@ -699,7 +703,7 @@ void TOVMainWindow::createActions()
             },
             [this, name](QAction* act) {
                 QWidget* window = ToolWindow(name);
-                act->setEnabled(EventData() && window && hasContent(window));
+                act->setEnabled(state_->EventData() && window && hasContent(window));
             });
     }
     // The second guest list's tab: guest mode with the guest list shown.
@@ -734,7 +738,7 @@ void TOVMainWindow::createActions()
     // The printer the program prints on (rooms, tickets) is set up here.
     a.Add(QStringLiteral("PRINT_CONFIG"), [this](QAction*) {
         TOVPrinterSetupDialog dialog(&CurrentRoomPrinter(), this);
-        dialog.SetBackgroundColor(OV_ColorMapColor());
+        dialog.SetBackgroundColor(state_->ColorMapColor());
         ov::Prompts().runDialog(dialog);
     });
     // PRINT prints what the active page shows: a room window's room or a
@@ -776,8 +780,10 @@ QAction* TOVMainWindow::FindAction(const QString& actname) { return actions_ ? a
 void TOVMainWindow::AddAction(QAction* action)
 {
     actions_->Adopt(action);
-    if (auto* uil = qobject_cast<TUILAction*>(action))
+    if (auto* uil = qobject_cast<TUILAction*>(action)) {
         actions_->SetUpdate(action, [this, uil](QAction*) { LanguageChangeUpdate(uil); });
+        connect(uil, &QAction::triggered, this, [this, uil] { LanguageChangeExecute(uil); });
+    }
     // Filter and sort actions update through the handlers they are bound to
     // (by the window whose filter or order they choose, once it is made).
     if (auto* filter = dynamic_cast<TGuestFilterAction*>(action))
@@ -931,7 +937,7 @@ void TOVMainWindow::updateStatusBar()
                                             {"STATUS_INVITED", "Invited"},
                                             {"STATUS_CONFIRMED", "Confirmed"},
                                             {"STATUS_SEATED", "Seated"}};
-    TEventDataset* event = EventData();
+    TEventDataset* event = state_->EventData();
     const int counts[4] = {event ? event->PersonCount() : 0, event ? event->GuestCount() : 0,
                            event ? event->ConfirmedCount() : 0, event ? event->SeatedCount() : 0};
     for (int i = 0; i < 4; ++i) {
@@ -987,7 +993,7 @@ void TOVMainWindow::ApplyLanguage()
 
 void TOVMainWindow::SetEModified(bool value)
 {
-    if (TEventDataset* event = EventData())
+    if (TEventDataset* event = state_->EventData())
         event->SetEModified(value);
 }
 
@@ -1040,7 +1046,7 @@ void TOVMainWindow::eventReplaced()
 
 bool TOVMainWindow::LoadPersonList(const QString& file)
 {
-    TEventDataset* event = EventData();
+    TEventDataset* event = state_->EventData();
     if (!event)
         return false;
     // The guests go only once the file is known to be readable.
@@ -1249,7 +1255,7 @@ void TOVMainWindow::showWorkflow(const QString& name)
             ShowDockPanel(nullptr, true, w);
     }
     if (roomStep && !onRoom) {
-        TEventDataset* event = EventData();
+        TEventDataset* event = state_->EventData();
         TOV_Group* first = event && event->RoomList()->Count() > 0 ? event->RoomList()->RoomGroupAt(0) : nullptr;
         auto* own = dynamic_cast<TRoomWindow*>(ownRoomWindow);
         if (own && first && own->Room() == first && pageControl_->indexOf(own) >= 0)

@@ -37,14 +37,19 @@ class TConfigForm;
 class TFormAbout;
 class TEventDocument;
 class TEventNotices;
+class TGenericDataSet;
+class TOV_Defaulter;
 class TOV_FilterSet;
 class TOV_Group;
 class TOV_Report;
 class TPgxViewer;
+class TRoleConfig;
 class TRoomWindow;
 class TOV_MenuList;
 class TTableLibrary;
 class TTruetypeFontMap;
+class TUILAction;
+class TVerInfo;
 
 // The seat width setting in cm: "60cm" or a bare number ("150" is 150 cm),
 // clamped to 50..150; a value that is no number gives 60, the default the
@@ -212,8 +217,10 @@ public:
     void SetEModified(bool value);
     QAction* FindAction(const QString& actname) override;
     void AddAction(QAction* action) override;
-    void LanguageChangeExecute(TUILAction* action) override;
-    void LanguageChangeUpdate(TUILAction* action) override;
+    // The language commands (LANGUAGE_<code>): switch to their language,
+    // checked while it is the current one.
+    void LanguageChangeExecute(TUILAction* action);
+    void LanguageChangeUpdate(TUILAction* action);
     QAction* NEWGROUPNAME_VALIDATE() override;
     TNamedImageList* ActionImages() override { return actionImages_.get(); }
     TNamedImageList* DBDragImages() override { return dbDragImages_.get(); }

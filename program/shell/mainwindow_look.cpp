@@ -32,7 +32,7 @@ void TOVMainWindow::applyMenuColors()
 {
     // Every menu of the program (menu bar, its menus, context menus) in the
     // menu bar's colour map: white, the selected entry in the skin colour.
-    const TColorMap map = MenubarColorMap(ov::ColorToQColor(OV_ColorMapColor()), QApplication::palette());
+    const TColorMap map = MenubarColorMap(ov::ColorToQColor(state_->ColorMapColor()), QApplication::palette());
     QPalette pal = QApplication::palette();
     pal.setColor(QPalette::Window, map.menuColor);
     pal.setColor(QPalette::Base, map.menuColor);
@@ -62,7 +62,7 @@ void TOVMainWindow::ApplyColors()
             view->UpdateFormColors();
     }
     if (aboutForm_)
-        aboutForm_->UpdateFormColors(OV_ColorMapColor());
+        aboutForm_->UpdateFormColors(state_->ColorMapColor());
 }
 
 void TOVMainWindow::InitColorPickerCaptions()

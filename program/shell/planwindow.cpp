@@ -5,6 +5,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "plans/plangenerators.h"
 #include "platform/colour.h"
@@ -38,7 +39,7 @@ TPlanFormWindow::TPlanFormWindow(TShellServices& mainWindow, const QString& form
     fdynform->setAttribute(Qt::WA_OpaquePaintEvent, false);
     FScroll->setWidget(fdynform);
     // Applied edits change the event.
-    fdynform->OnApplyData = [this](TdynamicFrame*) { MarkEventModified(FMainWindow.EventData()); };
+    fdynform->OnApplyData = [this](TdynamicFrame*) { MarkEventModified(ProgramState()->EventData()); };
     applyColor();
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -94,7 +95,7 @@ void TPlanFormWindow::UpdateFormColors() { applyColor(); }
 void TPlanFormWindow::applyColor()
 {
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ov::ColorToQColor(FMainWindow.OV_ColorMapColor()));
+    pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     setPalette(pal);
 }
 
@@ -117,11 +118,11 @@ TPlannerForm1::TPlannerForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTPLAN"), ovwin::PlanForm,
                       QStringLiteral("PLANDATA_MODIFIED_APPLY"), parent)
 {
-    PublishPlanTemplates(mainWindow.SystemData());
+    PublishPlanTemplates(ProgramState()->SystemData());
     UpdatePlan();
 }
 
-TGenericDataSet* TPlannerForm1::DataSet() const { return FMainWindow.EventPlanData(); }
+TGenericDataSet* TPlannerForm1::DataSet() const { return ProgramState()->EventPlanData(); }
 
 TBudgetForm1::TBudgetForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTBUDGET"), ovwin::BudgetForm,
@@ -130,14 +131,14 @@ TBudgetForm1::TBudgetForm1(TShellServices& mainWindow, QWidget* parent)
     UpdatePlan();
 }
 
-TGenericDataSet* TBudgetForm1::DataSet() const { return FMainWindow.EventBudgetData(); }
+TGenericDataSet* TBudgetForm1::DataSet() const { return ProgramState()->EventBudgetData(); }
 
 TEventForm1::TEventForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTDATA"), ovwin::EventForm,
                       QStringLiteral("EVENTDATA_MODIFIED_APPLY"), parent)
 {
     // The template choices come from the system data.
-    PublishPlanTemplates(mainWindow.SystemData());
+    PublishPlanTemplates(ProgramState()->SystemData());
     for (const QString& window : {ovwin::PlanForm, ovwin::BudgetForm}) {
         auto* action = new QAction(this);
         action->setObjectName(window == ovwin::PlanForm ? QStringLiteral("REBUILD_PLANFORM")
@@ -154,7 +155,7 @@ TEventForm1::TEventForm1(TShellServices& mainWindow, QWidget* parent)
     UpdatePlan();
 }
 
-TGenericDataSet* TEventForm1::DataSet() const { return FMainWindow.EventDataSet(); }
+TGenericDataSet* TEventForm1::DataSet() const { return ProgramState()->EventDataSet(); }
 
 void TEventForm1::rebuild(const QString& windowName)
 {
@@ -164,7 +165,7 @@ void TEventForm1::rebuild(const QString& windowName)
     auto* target = dynamic_cast<TPlanFormWindow*>(FMainWindow.ToolWindow(windowName));
     if (!target)
         return;
-    MarkEventModified(FMainWindow.EventData());
+    MarkEventModified(ProgramState()->EventData());
     // What was typed into the target window stays in the event.
     target->Frame()->ApplyData()->trigger();
     target->UpdatePlan();

@@ -4,6 +4,7 @@
 #include "foundation/inifile.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 
 #include "dynforms/dynframe.h"
@@ -153,7 +154,7 @@ TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : Q
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (TOVMainForm* mf = MainForm()) {
         QPalette pal = palette();
-        pal.setColor(QPalette::Window, ov::ColorToQColor(mf->OV_ColorMapColor()));
+        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
         setPalette(pal);
         setAutoFillBackground(true);
     }

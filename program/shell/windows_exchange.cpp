@@ -11,6 +11,7 @@
 #include "foundation/inifile.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "platform/prompts.h"
 #include "shell/actionregistry.h"
@@ -33,15 +34,15 @@ void InstallExchangeCommands(TShellServices& window)
     if (!GuestDatasetFields())
         CreateFieldCatalogues();
     // The import settings as the last run left them.
-    ovexchange::LoadImportSettings(window.ImportData(), UserSettingsFile(),
+    ovexchange::LoadImportSettings(ProgramState()->ImportData(), UserSettingsFile(),
                                    ConfigFilePath(QStringLiteral("ovimport.map")));
     TShellServices* w = &window;
-    auto withEvent = [w](QAction* a) { a->setEnabled(w->EventData() != nullptr); };
+    auto withEvent = [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); };
     actions.Add(QStringLiteral("IMPORTGUESTLIST"), [](QAction*) {});
     actions.Add(QStringLiteral("EXPORTGUESTLIST"), [](QAction*) {});
     actions.Add(
         QStringLiteral("IMPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ImportGuestListClip(*w); },
-        [w](QAction* a) { a->setEnabled(w->EventData() && ovexchange::ClipboardHasText()); });
+        [w](QAction* a) { a->setEnabled(ProgramState()->EventData() && ovexchange::ClipboardHasText()); });
     actions.Add(
         QStringLiteral("IMPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ImportGuestListFile(*w); }, withEvent);
     actions.Add(
@@ -57,14 +58,16 @@ void InstallExchangeCommands(TShellServices& window)
         [w](QAction*) {
             ov::FileChooserRequest request;
             request.mode = ov::FileChooserRequest::Mode::Open;
-            request.folder = w->SystemData()->GetField(QStringLiteral("OVA_DATADIR"), DocumentsDataPath(QString()));
+            request.folder = ProgramState()->SystemData()->GetField(QStringLiteral("OVA_DATADIR"),
+                                                                    DocumentsDataPath(QString()));
             request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("ADDRESS_FILES"),
                                            QStringLiteral("Person Address Database (*.ova)")) +
                 QStringLiteral(";;*.ova");
             const auto files = ov::Prompts().chooseFiles(request);
             if (!files || files->isEmpty())
                 return;
-            w->SystemData()->SetField(QStringLiteral("OVA_DATADIR"), QFileInfo(files->first()).absolutePath());
+            ProgramState()->SystemData()->SetField(QStringLiteral("OVA_DATADIR"),
+                                                   QFileInfo(files->first()).absolutePath());
             w->LoadPersonList(files->first());
         },
         withEvent);

@@ -13,6 +13,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "guestui/groupcommands.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
@@ -118,7 +119,7 @@ void AddForwarder(TActionRegistry& actions, const QString& name, const QString& 
 void FillRoomMenu(QMenu* menu, TShellServices* window)
 {
     menu->clear();
-    TEventDataset* ev = window->EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     if (!ev)
         return;
     for (int i = 0; i < ev->RoomList()->Count(); ++i) {
@@ -146,14 +147,14 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
         [w](QAction* a) {
             // The new guest (or nothing, when cancelled) is left in the data.
             a->setData(QVariant::fromValue<void*>(nullptr));
-            TEventDataset* ev = w->EventData();
+            TEventDataset* ev = ProgramState()->EventData();
             if (!ev)
                 return;
-            std::unique_ptr<TOV_Guest> guest(TOV_Guest::CreateEmpty());
+            std::unique_ptr<TOV_Guest> guest(TOV_Guest::CreateEmpty(*ev));
             TGenericDataSet* data = guest->GuestData();
             if (!ShowDynamicPrompt(QStringLiteral("NEW_GUEST"), data))
                 return;
-            if (TOV_Defaulter* d = w->Defaulter())
+            if (TOV_Defaulter* d = ProgramState()->Defaulter())
                 d->DefaultGuestData(guest->GuestData(), QStringLiteral("NEW_GUEST_QUICK"));
             guest->UpdateGuestName();
             try {
@@ -164,12 +165,12 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
             }
             TOV_Guest* added = guest.release();
             added->SetInvited(true);
-            MarkEventModified(w->EventData());
+            MarkEventModified(ProgramState()->EventData());
             if (QAction* change = w->FindAction(QStringLiteral("GUESTLISTCHANGE")))
                 change->trigger();
             a->setData(QVariant::fromValue<void*>(added));
         },
-        [w](QAction* a) { a->setEnabled(w->EventData() != nullptr); });
+        [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); });
     // A toggle: checked exactly while its window is shown.
     auto toggle = [&actions, w](const QString& name, const QString& window, void (IShellWindows::*show)(bool)) {
         actions.Add(
@@ -250,7 +251,7 @@ void InstallGuestCommands(TShellServices& window)
             f->FillGroupTree();
         if (TQuickEntryWindow* q = w->QuickEntryWindow())
             q->FillGuestGrid();
-        w->EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
+        ProgramState()->EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
     });
     // One guest's data changed (the guest is in the command's data).
     actions.Add(QStringLiteral("GUESTDATACHANGE"), [w](QAction* a) {
@@ -262,7 +263,7 @@ void InstallGuestCommands(TShellServices& window)
             f->UpdateGuest(g);
         if (TQuickEntryWindow* q = w->QuickEntryWindow())
             q->UpdateGuest(g);
-        MarkEventModified(w->EventData());
+        MarkEventModified(ProgramState()->EventData());
     });
     // The guest window shows its guest again, editable.
     actions.Add(
@@ -276,7 +277,7 @@ void InstallGuestCommands(TShellServices& window)
             a->setEnabled(form && form->FGuest() && !form->FormEnabled());
         });
     actions.Add(QStringLiteral("SEATLISTCHANGE"),
-                [w](QAction*) { w->EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged); });
+                [w](QAction*) { ProgramState()->EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged); });
     QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {}, [w](QAction* act) {
         act->setEnabled(FirstFrame(w) && FirstFrame(w)->SelCount() > 0);
     });
@@ -290,14 +291,15 @@ void InstallGuestCommands(TShellServices& window)
             withMembers ? QStringLiteral("ADDGROUP") : QStringLiteral("ADDGROUP2"),
             [w, withMembers](QAction* a) {
                 a->setData(QVariant::fromValue<void*>(nullptr));
-                TOV_GuestGroup* g = AddGroupWithPrompt(w->EventData(), w->NEWGROUPNAME_VALIDATE(), withMembers);
+                TOV_GuestGroup* g = AddGroupWithPrompt(ProgramState()->EventData(), w->NEWGROUPNAME_VALIDATE(),
+                                                       withMembers);
                 a->setData(QVariant::fromValue<void*>(g));
             },
-            [w](QAction* a) { a->setEnabled(w->EventData() != nullptr); });
+            [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); });
     }
     actions.Add(QStringLiteral("EDITGROUP"), [w](QAction* a) {
         auto* g = static_cast<TOV_GuestGroup*>(a->data().value<void*>());
-        TEventDataset* ev = w->EventData();
+        TEventDataset* ev = ProgramState()->EventData();
         if (!g || !ev)
             return;
         // Only a group of the open event.
@@ -309,12 +311,13 @@ void InstallGuestCommands(TShellServices& window)
     });
     if (QAction* validate = actions.Find(QStringLiteral("NEWGROUPNAME_VALIDATE"))) {
         QObject::connect(validate, &QAction::triggered, validate,
-                         [w, validate] { ValidateNewGroupName(validate, w->EventData()); });
+                         [w, validate] { ValidateNewGroupName(validate, ProgramState()->EventData()); });
         actions.SetUpdate(validate, &UpdateNewGroupNameValidate);
     } else {
         auto* own = new TValidateAction(QStringLiteral("NEWGROUPNAME_VALIDATE"));
         own->OnUpdate = &UpdateNewGroupNameValidate;
-        QObject::connect(own, &QAction::triggered, own, [w, own] { ValidateNewGroupName(own, w->EventData()); });
+        QObject::connect(own, &QAction::triggered, own,
+                         [w, own] { ValidateNewGroupName(own, ProgramState()->EventData()); });
         actions.Adopt(own, &UpdateNewGroupNameValidate);
     }
     InstallQuickGuestAndWindowCommands(window);
@@ -345,7 +348,7 @@ void BindMatrixCommands(TShellServices& services, TRelationMatrixWindow* matrix)
     QPointer<TRelationMatrixWindow> w(matrix);
     TShellServices* main = &services;
     auto check = [main](QAction* sender, const QString& current, const QString& id) {
-        sender->setEnabled(main->EventData() != nullptr);
+        sender->setEnabled(ProgramState()->EventData() != nullptr);
         sender->setCheckable(true);
         sender->setChecked(!current.isEmpty() && current.compare(id, Qt::CaseInsensitive) == 0);
     };

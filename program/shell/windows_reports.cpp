@@ -11,6 +11,7 @@
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -18,6 +19,7 @@
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
 #include "reports/reportfiles.h"
+#include "rooms/eventservices.h"
 #include "shell/actionregistry.h"
 #include "shell/eventdocument.h"
 #include "shell/layoutresolvers.h"
@@ -121,13 +123,13 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
         SetRoomObjectRenderer(&RenderObjectBitmap);
     // A report imported into the open event gets its preview; the reports
     // of an opened event get theirs when it is open (eventReplaced).
-    if (TEventNotifier* notices = FMainWindow.EventNotices()) {
+    if (TEventNotifier* notices = ProgramState()->EventNotices()) {
         connect(notices, &TEventNotifier::reportAdded, this, [this](TOV_Report* report) { ViewFor(report); });
         connect(notices, &TEventNotifier::reportAboutToRemove, this, &TReportWindows::reportGoing);
     }
 
     TActionRegistry& a = FMainWindow.Actions();
-    auto withEvent = [this](QAction* act) { act->setEnabled(FMainWindow.EventData() != nullptr); };
+    auto withEvent = [this](QAction* act) { act->setEnabled(ProgramState()->EventData() != nullptr); };
     a.Add(
         QStringLiteral("ADDREPORT"), [this](QAction*) { AddReport(); }, withEvent);
     a.Add(
@@ -136,7 +138,7 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
         QStringLiteral("ADDREPORTVIEW"),
         [this](QAction*) {
             // Always a window of its own, also beside a shared one.
-            TEventDataset* event = FMainWindow.EventData();
+            TEventDataset* event = ProgramState()->EventData();
             TPgxViewer* view = NewReportView();
             UpdateReportLists();
             if (event && event->ReportList()->Count() > 0)
@@ -192,7 +194,7 @@ void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Repo
 {
     FMainWindow.Actions().AddListSubMenu(name, [this, command] {
         QList<TActionRegistry::TListItem> items;
-        if (TEventDataset* event = FMainWindow.EventData())
+        if (TEventDataset* event = ProgramState()->EventData())
             for (int i = 0; i < event->ReportList()->Count(); ++i) {
                 TOV_Report* report = event->ReportList()->ReportAt(i);
                 items.append({report->Description(), [command, report] { command(report); }});
@@ -203,7 +205,8 @@ void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Repo
 
 bool TReportWindows::EMultiReportViews() const
 {
-    const QString v = FMainWindow.SystemData()
+    const QString v = ProgramState()
+                          ->SystemData()
                           ->GetField(QStringLiteral("SYS_MULTIREPORTVIEW"), QStringLiteral("0"))
                           .trimmed()
                           .toLower();
@@ -308,7 +311,7 @@ TOV_Report* TReportWindows::ContextReport() const
 void TReportWindows::eventReplaced()
 {
     closeViews();
-    TEventDataset* event = FMainWindow.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     if (!event || event->ReportList()->Count() == 0)
         return;
     // One shared window shows the event's first report; otherwise each
@@ -325,7 +328,7 @@ void TReportWindows::reportGoing(TOV_Report* report)
 {
     // The first report that stays, for the shared windows.
     TOV_Report* next = nullptr;
-    if (TEventDataset* event = FMainWindow.EventData())
+    if (TEventDataset* event = ProgramState()->EventData())
         for (int i = 0; i < event->ReportList()->Count() && !next; ++i)
             if (event->ReportList()->ReportAt(i) != report)
                 next = event->ReportList()->ReportAt(i);
@@ -402,13 +405,13 @@ bool TReportWindows::RenameReport(TOV_Report* report)
     for (const QPointer<TPgxViewer>& v : FViews)
         if (v)
             v->UpdateCaption();
-    MarkEventModified(FMainWindow.EventData());
+    MarkEventModified(ProgramState()->EventData());
     return true;
 }
 
 bool TReportWindows::ExportReport(TOV_Report* report)
 {
-    TGenericDataSet* sys = FMainWindow.SystemData();
+    TGenericDataSet* sys = ProgramState()->SystemData();
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Save;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
@@ -433,7 +436,7 @@ bool TReportWindows::ExportReport(TOV_Report* report)
 
 bool TReportWindows::ImportReportFile()
 {
-    TGenericDataSet* sys = FMainWindow.SystemData();
+    TGenericDataSet* sys = ProgramState()->SystemData();
     ov::FileChooserRequest request;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
                                    QStringLiteral("Orvanel Report (*.ovx)"));
@@ -457,7 +460,7 @@ bool TReportWindows::ImportReportFile()
 
 TOV_Report* TReportWindows::AddReport()
 {
-    TEventDataset* event = FMainWindow.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     if (!event)
         return nullptr;
     // The settings of the new report are edited before it is made: a
@@ -470,13 +473,13 @@ TOV_Report* TReportWindows::AddReport()
         return nullptr;
     TOV_Report* report = event->ReportList()->AddReportInternal(QString(), name);
     report->FReportData()->Assign(&draft);
-    MarkEventModified(FMainWindow.EventData());
+    MarkEventModified(ProgramState()->EventData());
     return PreviewReport(report)->EReport();
 }
 
 bool TReportWindows::RemoveReport(TOV_Report* report)
 {
-    TEventDataset* event = FMainWindow.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     const bool known = report && event && event->ReportList()->IndexOf(report) >= 0;
     bool removed = false;
     if (known) {
@@ -487,7 +490,7 @@ bool TReportWindows::RemoveReport(TOV_Report* report)
             // (reportGoing) before it is freed.
             event->ReportList()->RemoveReport(report);
             UpdateReportLists();
-            MarkEventModified(FMainWindow.EventData());
+            MarkEventModified(ProgramState()->EventData());
             removed = true;
         }
     }
@@ -535,7 +538,7 @@ bool TReportWindows::ShowReportConfig(TOV_Report* report)
     if (!EditReportSettings(report->FReportData(), name))
         return false;
     report->SetDescription(name);
-    MarkEventModified();
+    MarkEventModified(OpenEvent());
     return true;
 }
 

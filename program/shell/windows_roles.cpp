@@ -2,6 +2,7 @@
 
 #include "event/eventnotifier.h"
 #include "event/role.h"
+#include "foundation/programstate.h"
 #include "guestui/facefactory.h"
 #include "guestui/roleimagewindow.h"
 #include "guestui/rolemanager.h"
@@ -62,13 +63,13 @@ TRoleWindows::TRoleWindows(TShellServices& mainWindow, QWidget* parent) : TDocka
     // The program's own roles show their names in the user's language; an
     // opened event brings its roles (the role list message follows).
     TranslateRoles();
-    if (TEventNotifier* notices = FMainWindow.EventNotices())
+    if (TEventNotifier* notices = ProgramState()->EventNotices())
         connect(notices, &TGuestNotifier::roleListChanged, this, &TRoleWindows::TranslateRoles);
 }
 
 void TRoleWindows::TranslateRoles()
 {
-    if (TRoleConfig* roles = FMainWindow.RoleConfig())
+    if (TRoleConfig* roles = ProgramRoleConfig())
         roles->UpdateUIL();
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/ovfonts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "rooms/eventservices.h"
@@ -157,7 +158,7 @@ TRoomWindow* makeRoomView(TShellServices* main, bool shared, TOV_Group* room, bo
 // once, when all are there.
 void openRoomTabs(TShellServices* main)
 {
-    TEventDataset* event = main->EventData();
+    TEventDataset* event = ProgramState()->EventData();
     TRoomWindows& windows = main->RoomWindows();
     QSet<const TOV_Group*> shown;
     for (TRoomWindow* w : windows.Windows()) {
@@ -247,7 +248,7 @@ void addRoomCommands(TShellServices& services)
         return;
     followShellNotices(services);
     TActionRegistry& a = main->Actions();
-    auto needsEvent = [main](QAction* act) { act->setEnabled(main->EventData() != nullptr); };
+    auto needsEvent = [main](QAction* act) { act->setEnabled(ProgramState()->EventData() != nullptr); };
     auto needsRoom = [main](QAction* act) { act->setEnabled(contextRoom(main) != nullptr); };
     // The room canvas's context menu command, reached by name too: it acts on
     // the context room window's seat.
@@ -291,7 +292,7 @@ void addRoomCommands(TShellServices& services)
     auto roomSubMenu = [main, &a](const char* name, std::function<void(TOV_Group*)> command) {
         a.AddListSubMenu(QString::fromLatin1(name), [main, command] {
             QList<TActionRegistry::TListItem> items;
-            if (TEventDataset* event = main->EventData())
+            if (TEventDataset* event = ProgramState()->EventData())
                 for (int i = 0; i < event->RoomList()->Count(); ++i)
                     if (TOV_Group* room = event->RoomList()->RoomGroupAt(i))
                         items.append({room->EName(), [command, room] { command(room); }});
@@ -353,7 +354,7 @@ void addRoomViewCommands(TShellServices* main)
                 AddRoomViewCommand(main->RoomWindows(), static_cast<TViewmode>(main->RoomViewMode()), main->Frame()));
             main->ShowDockPanel(nullptr, true, w);
         },
-        [main](QAction* act) { act->setEnabled(main->EventData() != nullptr); });
+        [main](QAction* act) { act->setEnabled(ProgramState()->EventData() != nullptr); });
     a.Add(
         QStringLiteral("REMOVEROOMVIEW"),
         [main](QAction*) {
@@ -383,7 +384,7 @@ void addRoomViewCommands(TShellServices* main)
             act->setCheckable(true);
             act->OnExecute = [id](QAction*) { SelectRoomFilter(id); };
             act->OnUpdate = [main, id](QAction* sender) {
-                sender->setEnabled(main->EventData() != nullptr);
+                sender->setEnabled(ProgramState()->EventData() != nullptr);
                 sender->setChecked(CurrentRoomFilter() && CurrentRoomFilter()->FilterID() == id);
             };
         }
@@ -417,9 +418,9 @@ void applySeatRole(TShellServices& services, int roleId)
     TRoomWindow* room = services.ContextRoomWindow();
     if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
         return;
-    MarkEventModified(services.EventData());
+    MarkEventModified(ProgramState()->EventData());
     room->Canvas()->update();
-    AnnounceSeatListChanged(OpenEventNotices());
+    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
 }
 
 void installSeatRoleMenus(TShellServices& services)
@@ -434,7 +435,7 @@ void installSeatRoleMenus(TShellServices& services)
             TRoomWindow* room = shell->ContextRoomWindow();
             return room ? room->Canvas()->ContextMenuObject() : nullptr;
         };
-        TRoleConfig* roles = shell->RoleConfig();
+        TRoleConfig* roles = ProgramRoleConfig();
         FillSeatRoleMenu(menu, roles, roles ? roles->SmallRoleImages() : nullptr, commands);
     });
 }

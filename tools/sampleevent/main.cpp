@@ -53,7 +53,7 @@ QByteArray SampleEventText()
 
     TFakeMainForm mainForm;
     ov::ScriptedPromptService prompts;
-    mainForm.SystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("EN"));
+    mainForm.State().SystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("EN"));
 
     InstallEventServices();
     qint64 ticks = 1000;

@@ -89,7 +89,7 @@ protected:
         QDir(programDir.path()).mkpath("rooms");
         SetVariantId("pro");
         SetCustomizationId(QString());
-        mainForm.SystemData()->SetField("LANGUAGE", "EN");
+        mainForm.State().SystemData()->SetField("LANGUAGE", "EN");
         mainForm.notices = &notices;
     }
 

@@ -19,7 +19,7 @@ protected:
 
     TOV_Guest* addGuest(const QString& key, const QString& first, const QString& last)
     {
-        auto* g = new TOV_Guest(nullptr);
+        auto* g = new TOV_Guest(nullptr, *ev);
         g->SetKey(key);
         g->GuestData()->SetField("FIRSTNAME", first);
         g->GuestData()->SetField("SURNAME", last);
@@ -29,6 +29,25 @@ protected:
 
     TEventDataset* ev = nullptr;
 };
+
+TEST_F(ListTest, WhatBelongsToNoEventActsForNoneNotForTheOpenOne)
+{
+    // A mark for no event marks none.
+    ev->SetEModified(false);
+    MarkEventModified(nullptr);
+    EXPECT_FALSE(ev->Modified());
+
+    // The program's roles are named by the seats and guests of the event
+    // their owner names (here the open one); a configuration an event file
+    // is read into by those of that event; one of nobody by none.
+    EXPECT_EQ(programRoles()->RolesEvent(), ev);
+    TRoleConfig staged(false);
+    EXPECT_EQ(staged.RolesEvent(), nullptr);
+    TEventDataset other;
+    staged.SetReadEvent(&other);
+    EXPECT_EQ(staged.RolesEvent(), &other);
+    staged.SetReadEvent(nullptr);
+}
 
 TEST_F(ListTest, GuestKeysAndTheNextIndex)
 {
@@ -44,7 +63,7 @@ TEST_F(ListTest, GuestKeysAndTheNextIndex)
     EXPECT_EQ(index->NextIndex(), 7);
     EXPECT_EQ(ev->GetGuest("5")->GuestNameFirst(), "A");
 
-    auto* bad = new TOV_Guest(nullptr);
+    auto* bad = new TOV_Guest(nullptr, *ev);
     bad->SetKey("x1");
     EXPECT_THROW(ev->GuestList()->AddGuest(bad), EConvertError);
     bad->SetKey("3");
@@ -144,7 +163,7 @@ TEST_F(ListTest, GuestsJoinAndLeaveGroups)
     EXPECT_EQ(programRoles()->FindRoleByID(roleId), fam->GroupRole());
     groups->RemoveGroup(fam);
     EXPECT_EQ(programRoles()->FindRoleByID(roleId), nullptr);
-    std::unique_ptr<TOV_GuestGroup> twin(TOV_GuestGroup::CreateGroupID("other"));
+    std::unique_ptr<TOV_GuestGroup> twin(TOV_GuestGroup::CreateGroupID("other", *ev));
     EXPECT_THROW(groups->AddGroup(twin.get()), EOvError); // not taken: the caller keeps it
 }
 
@@ -157,7 +176,7 @@ TEST_F(ListTest, MembersOfAGroupDataSet)
     TOV_GuestGroup* group = ev->GroupList()->GetGroupById("G1");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GroupData()->GetField("MEMBERS"), "3|7");
-    TGroupDataset stray;
+    TGroupDataset stray(*ev);
     stray.SetField("GROUPID", "NOPE");
     EXPECT_EQ(stray.GetField("MEMBERS"), "");
 }

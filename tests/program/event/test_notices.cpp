@@ -248,7 +248,7 @@ TEST_F(NoticeTest, ADeletedGroupTakesItsRoleOffSeatsAndGuests)
     EXPECT_LT(reserved->ESeatRole(), 1);
     EXPECT_EQ(named->ERole(), 0);
     // The next group does not inherit the reservation.
-    TOV_GuestGroup* next = TOV_GuestGroup::CreateEmpty();
+    TOV_GuestGroup* next = TOV_GuestGroup::CreateEmpty(*event);
     groups->AddGroup(next);
     ASSERT_NE(next->GroupRole(), nullptr);
     EXPECT_NE(reserved->ESeatRole(), next->GroupRole()->RoleID());
@@ -265,13 +265,13 @@ TEST_F(NoticeTest, ADeletedGroupTakesItsRoleOffSeatsAndGuests)
     mainForm.loading = false;
     ASSERT_EQ(reserved->ESeatRole(), userId);
     EXPECT_NE(programRoles()->RoleList()->NextFreeRoleId(), userId);
-    TOV_GuestGroup* third = TOV_GuestGroup::CreateEmpty();
+    TOV_GuestGroup* third = TOV_GuestGroup::CreateEmpty(*event);
     groups->AddGroup(third);
     ASSERT_NE(third->GroupRole(), nullptr);
     EXPECT_NE(third->GroupRole()->RoleID(), userId);
 
     // A new group dropped before it joined is announced too.
-    TOV_GuestGroup* dropped = TOV_GuestGroup::CreateEmpty();
+    TOV_GuestGroup* dropped = TOV_GuestGroup::CreateEmpty(*event);
     groupsGoing.clear();
     groups->DropNewGroup(dropped, true);
     EXPECT_EQ(groupsGoing, QList<TOV_GuestGroup*>{dropped});

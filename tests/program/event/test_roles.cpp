@@ -7,6 +7,7 @@
 #include "rooms/roomgroup.h"
 #include "rooms/roomxml.h"
 #include "rooms/seat.h"
+#include "support/program/eventservices_fake.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
 
     TOV_Guest* guest(int role)
     {
-        guests.push_back(std::make_unique<TOV_Guest>(nullptr));
+        guests.push_back(std::make_unique<TOV_Guest>(nullptr, guestEvent));
         guests.back()->SetERole(role);
         return guests.back().get();
     }
@@ -47,6 +48,7 @@ protected:
     }
 
     TRoleConfig rc{false};
+    TFakeEvent guestEvent;
     std::vector<std::unique_ptr<TOV_Guest>> guests;
 };
 
@@ -69,7 +71,7 @@ TEST_F(RoleTest, CompatibilityAndScoreFollowTheHierarchy)
 TEST_F(RoleTest, AGroupsRoleMakesItsMembersCompatible)
 {
     chain();
-    auto group = std::unique_ptr<TOV_GuestGroup>(TOV_GuestGroup::CreateGroupID("G"));
+    auto group = std::unique_ptr<TOV_GuestGroup>(TOV_GuestGroup::CreateGroupID("G", guestEvent));
     TOV_Guest* g = guest(0);
     g->AssignGroup(group.get());
 
@@ -94,7 +96,7 @@ TEST_F(RoleTest, CanAddRoleRefusesCyclesSelfAndGroupRoles)
     EXPECT_TRUE(rc.FindRoleByID(10)->CanAddRole(12));
     EXPECT_FALSE(r12->CanAddRole(2048));
 
-    auto group = std::unique_ptr<TOV_GuestGroup>(TOV_GuestGroup::CreateGroupID("G"));
+    auto group = std::unique_ptr<TOV_GuestGroup>(TOV_GuestGroup::CreateGroupID("G", guestEvent));
     TOV_Role* grole = rc.AddGroupRole(group.get());
     ASSERT_NE(grole, nullptr);
     EXPECT_FALSE(grole->CanAddRole(12));

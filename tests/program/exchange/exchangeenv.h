@@ -39,8 +39,8 @@ protected:
         NameAnalysis();
         userIni = std::make_unique<TUTF8IniFile>(userDir.filePath("ovuser.ini"));
         ovexchange::SetImportSettingsFile(userIni.get());
-        ovexchange::LoadImportSettings(mainForm.ImportData(), userIni.get(), program("config/ovimport.map"));
-        mainForm.ExportData()->LoadDefaults("EXPORTDATA");
+        ovexchange::LoadImportSettings(mainForm.State().ImportData(), userIni.get(), program("config/ovimport.map"));
+        mainForm.State().ExportData()->LoadDefaults("EXPORTDATA");
         ovexchange::ReleaseCSVExporter();
         newEvent();
     }

@@ -25,7 +25,7 @@ protected:
         ds->SetField("SURNAME", sur);
         if (!code.isEmpty())
             ds->SetField("EVENT_Anmeldecode", code);
-        auto* g = new TOV_Guest(ds);
+        auto* g = new TOV_Guest(ds, *event);
         g->UpdateGuestName();
         guests()->AddGuest(g);
         return g;

@@ -4,6 +4,7 @@
 
 #include "event/personlist.h"
 #include "explorerinprogram.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "roomview/roomwindow.h"
@@ -156,10 +157,10 @@ TEST_F(ExplorerResultTest, ImportedRowsAreCountedAndTheListsMenuLeavesTheRoomAnd
     Choose(menu, explorer->Action("DBRESULTS_SELECTALL"));
     ASSERT_EQ(explorer->SelectedRows().size(), 3);
 
-    const int before = w.EventData()->GuestList()->count();
+    const int before = ProgramState()->EventData()->GuestList()->count();
     const qsizetype asked = prompts.messages().size();
     PressTool(explorer, "DBRESULTS_IMPORT");
-    EXPECT_EQ(w.EventData()->GuestList()->count(), before + 3);
+    EXPECT_EQ(ProgramState()->EventData()->GuestList()->count(), before + 3);
     ASSERT_EQ(prompts.messages().size(), asked + 1);
     EXPECT_EQ(prompts.messages().last().text, "3 guests were imported.");
 }
@@ -280,8 +281,9 @@ TEST_F(ExplorerResultTest, ImportedRowsReachTheWindowsOnceWhileAProgressWindowCo
     OpenPeople(explorer);
     ASSERT_EQ(explorer->Results->rowCount(), 600);
     int notices = 0;
-    QObject::connect(w.EventData()->Notifier(), &TGuestNotifier::guestListChanged, explorer, [&] { ++notices; });
-    TPersonList* guests = w.EventData()->GuestList();
+    QObject::connect(ProgramState()->EventData()->Notifier(), &TGuestNotifier::guestListChanged, explorer,
+                     [&] { ++notices; });
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
 
     // Row 450 first: the whole table then has a name the event knows there.
     explorer->ResultList->selectRow(450);

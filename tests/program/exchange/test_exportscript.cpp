@@ -27,7 +27,7 @@ TOV_Guest* AddGuest(TEventDataset* ev, const QString& first, const QString& sur,
     auto* ds = new TGuestDataset();
     ds->SetField("FIRSTNAME", first);
     ds->SetField("SURNAME", sur);
-    auto* g = new TOV_Guest(ds);
+    auto* g = new TOV_Guest(ds, *ev);
     g->UpdateGuestName();
     ev->GuestList()->AddGuest(g);
     g->SetInvited(invited);

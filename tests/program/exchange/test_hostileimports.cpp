@@ -60,7 +60,7 @@ TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOr
     });
     // As a guest list it has too many columns; the dialog's preview and the
     // import refuse it in line 1.
-    mainForm.ImportData()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME");
+    mainForm.State().ImportData()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME");
     withinBounds("many values", [&] {
         const QString said = importText(line + "\r\n");
         EXPECT_TRUE(said.contains("Line 1 holds more than 1024 values")) << said;
@@ -86,7 +86,7 @@ TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOr
     });
 
     // 18 KB of group lines asking for 300 members each: refused whole.
-    TGenericDataSet* ds = mainForm.ImportData();
+    TGenericDataSet* ds = mainForm.State().ImportData();
     ds->SetField("IMP_GROUPCOLMAPPING", "GROUPNAME,NUM_OF_GROUPMALES,NUM_OF_GROUPFEMALES,NUM_OF_GROUPMIXED");
     QByteArray groups;
     for (int i = 0; groups.size() < 18 * 1024; ++i)
@@ -230,7 +230,7 @@ TEST_F(HostileImportTest, OnlyImportedValuesThatASpreadsheetWouldRunAreFormulas)
     // Ordinary values come in; a formula in a column the import leaves out
     // does not matter; one in an imported column refuses the text with its
     // line.
-    TGenericDataSet* ds = mainForm.ImportData();
+    TGenericDataSet* ds = mainForm.State().ImportData();
     ds->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,NOTES,");
     importText("Anna,-Smith,- vegetarisch,=1+1\r\nBert,@home,+1 Begleitung,=2+2\r\n"
                "Cora,-M\xC3\xBCller(geb. Schmidt),- Gast(in),\r\n");
@@ -248,7 +248,7 @@ TEST_F(HostileImportTest, PreviewAndImportSplitAlikeWhateverTheSeparatorAndQuote
 {
     // The double quote as separator, the apostrophe as quote: the preview
     // shows exactly the values the import stores.
-    TGenericDataSet* ds = mainForm.ImportData();
+    TGenericDataSet* ds = mainForm.State().ImportData();
     ds->SetField("IMP_FIELDSEP", "\"");
     ds->SetField("IMP_QUOTECHAR", "'");
     ds->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,CITY");
@@ -287,7 +287,7 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
         auto* ds = new TGuestDataset();
         ds->SetField("SURNAME", code);
         ds->SetField("EVENT_Anmeldecode", code);
-        guests()->AddGuest(new TOV_Guest(ds));
+        guests()->AddGuest(new TOV_Guest(ds, *event));
     }
     auto file = [](const QByteArray& decl, const QByteArray& body) {
         return decl + "\r\n<Austauschdaten>\r\n<Metadaten><Richtung>EVENT_nach_Orvanel</Richtung></Metadaten>\r\n" +

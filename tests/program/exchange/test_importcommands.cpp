@@ -14,6 +14,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/ticketseltree.h"
@@ -50,8 +51,16 @@ protected:
         a->trigger();
         QApplication::processEvents();
     }
-    TEventDataset* event() { return Window().EventData(); }
-    TGenericDataSet* importSettings() { return Window().ImportData(); }
+    TEventDataset* event()
+    {
+        Window();
+        return ProgramState()->EventData();
+    }
+    TGenericDataSet* importSettings()
+    {
+        Window();
+        return ProgramState()->ImportData();
+    }
 
     // The import or export dialog confirmed with its button `action`
     // (after `before` has looked at it).
@@ -197,7 +206,7 @@ TEST_F(ImportCommandTest, TheExportHeaderAndTheImportColumnMenuNameTheFieldsInTh
         UseLanguage(QLatin1String(lang.code));
         TOVMainWindow& w = OvWithSample();
         const QStringList fields = CommaTextToList(GuestDatasetFields()->GetFieldNames());
-        w.ExportData()->SetField("EXP_COLUMNS", fields.join(u','));
+        ProgramState()->ExportData()->SetField("EXP_COLUMNS", fields.join(u','));
         const QString file = docsDir.filePath(QStringLiteral("guests_%1.csv").arg(QLatin1String(lang.code)));
         confirmDialog("CLOSE_OK");
         prompts.queueFiles(QStringList{file});
@@ -301,7 +310,7 @@ TEST_F(ImportCommandTest, AGroupNamedLikeARoleLeavesTheRolesTheirNamesInTheUsers
 {
     UseLanguage("DE");
     TOVMainWindow& w = OvWithSample();
-    TRoleConfig* roles = w.RoleConfig();
+    TRoleConfig* roles = ProgramRoleConfig();
     auto roleNamed = [roles](const char* litid) -> TOV_Role* {
         for (int i = 0; i < roles->RoleList()->count(); ++i)
             if (roles->RoleList()->RoleAt(i)->RoleLitid() == QLatin1String(litid))

@@ -41,9 +41,9 @@ protected:
     }
     void importCsv(const QByteArray& bytes)
     {
-        mainForm.ImportData()->SetField("IMP_COLMAPPING", SampleColumns().join(u','));
-        mainForm.ImportData()->SetField("IMP_IGNOREFIRST", "1");
-        mainForm.ImportData()->SetField("IMP_FIELDSEP", ",");
+        mainForm.State().ImportData()->SetField("IMP_COLMAPPING", SampleColumns().join(u','));
+        mainForm.State().ImportData()->SetField("IMP_IGNOREFIRST", "1");
+        mainForm.State().ImportData()->SetField("IMP_FIELDSEP", ",");
         const TImportText text = DecodeImportText(bytes, "guests.csv");
         ASSERT_TRUE(text.ok()) << text.error;
         pressInDialogs("CLOSE_OK");
@@ -96,7 +96,7 @@ protected:
     {
         ASSERT_EQ(table(), expected(sample));
         TGenericDataSet settings;
-        settings.Assign(mainForm.ExportData());
+        settings.Assign(mainForm.State().ExportData());
         settings.SetField("EXP_COLUMNS", SampleColumns().join(u','));
         const QStringList csv = CSVExporter()->ExecuteExport(&settings);
         const QString file = docsDir.filePath("out.csv");

@@ -14,7 +14,7 @@ using TextImportTest = ExchangeTest;
 
 TEST_F(TextImportTest, SettingsKeepSeparatorsMappingsAndFlagsInTheUserFile)
 {
-    TGenericDataSet* ds = mainForm.ImportData();
+    TGenericDataSet* ds = mainForm.State().ImportData();
     EXPECT_EQ(ds->GetField("IMP_FIELDSEP"), ",");
     EXPECT_EQ(ds->GetField("IMP_MATCHCOLUMNS"), "SURNAME,FIRSTNAME");
     EXPECT_EQ(ds->GetField("IMP_IMPORTMAP_GENDER").contains("w=FEMALE"), true);
@@ -83,7 +83,7 @@ TEST_F(TextImportTest, TextsThatCannotBeReadWholeAreRefusedWithTheirReason)
 
 TEST_F(TextImportTest, HostileTextsChangeNothingInTheEventAndSayWhy)
 {
-    mainForm.ImportData()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME");
+    mainForm.State().ImportData()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME");
     const int before = guests()->count();
     struct Case {
         const char* name;
@@ -118,7 +118,7 @@ TEST_F(TextImportTest, HostileTextsChangeNothingInTheEventAndSayWhy)
 
 TEST_F(TextImportTest, PreviewAndImportSplitAlikeAndStoredMappingsKeepEveryColumn)
 {
-    TGenericDataSet* ds = mainForm.ImportData();
+    TGenericDataSet* ds = mainForm.State().ImportData();
     ds->SetField("IMP_FIELDSEP", ";");
     ds->SetField("IMP_QUOTECHAR", "'");
     ds->SetField("IMP_IGNOREFIRST", "1");
@@ -150,7 +150,7 @@ TEST_F(TextImportTest, PreviewAndImportSplitAlikeAndStoredMappingsKeepEveryColum
 
 TEST_F(TextImportTest, TheGroupChoiceOfTheDialogIsHonouredForFiles)
 {
-    TGenericDataSet* ds = mainForm.ImportData();
+    TGenericDataSet* ds = mainForm.State().ImportData();
     ds->SetField("IMP_GROUPCOLMAPPING", "GROUPNAME,NUM_OF_GROUPMIXED");
     ds->SetField("IMP_GROUPFIELDSEP", ";");
     pressInDialogs("CLOSE_OK_GROUP");
@@ -162,8 +162,8 @@ TEST_F(TextImportTest, TheGroupChoiceOfTheDialogIsHonouredForFiles)
 
 TEST_F(TextImportTest, FiveHundredGuestsComeInThroughAStoredMappingAndFiveThousandWithinASecond)
 {
-    mainForm.ImportData()->SetField("IMP_COLMAPPING", SampleColumns().join(u','));
-    mainForm.ImportData()->SetField("IMP_IGNOREFIRST", "1");
+    mainForm.State().ImportData()->SetField("IMP_COLMAPPING", SampleColumns().join(u','));
+    mainForm.State().ImportData()->SetField("IMP_IGNOREFIRST", "1");
     const QList<SampleGuest> sample = SampleGuests(500);
     const TImportText text = DecodeImportText(SampleCsv(sample), "guests.csv");
     ASSERT_TRUE(text.ok()) << text.error;

@@ -55,8 +55,9 @@ protected:
 
 TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
 {
-    mainForm.ImportData()->SetField("IMP_COLMAPPING", "TITLE,FIRSTNAME,,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL");
-    mainForm.ImportData()->SetField("IMP_IGNOREFIRST", "1");
+    mainForm.State().ImportData()->SetField("IMP_COLMAPPING",
+                                            "TITLE,FIRSTNAME,,GENDER,STREET,ZIP,CITY,COUNTRY,PHONE,EMAIL");
+    mainForm.State().ImportData()->SetField("IMP_IGNOREFIRST", "1");
     const QList<SampleGuest> sample = SampleGuests(12);
     const TImportText text = DecodeImportText(SampleCsv(sample), "guests.csv");
     answerDialogs([](QDialog& d) {

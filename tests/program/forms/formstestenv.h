@@ -29,7 +29,7 @@ protected:
         ov::SetProgramFolder(programDir.path());
         ov::SetUserDataFolder(userDir.path() + "/Orvanel");
         QDir(programDir.path()).mkpath("config/forms");
-        mainForm.SystemData()->SetField("LANGUAGE", "EN");
+        mainForm.State().SystemData()->SetField("LANGUAGE", "EN");
     }
     ~FormsTest() override
     {

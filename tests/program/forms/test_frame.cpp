@@ -203,7 +203,7 @@ TEST_F(FrameTest, ConditionParsing)
     EXPECT_FALSE(TFieldCondition("A*=").Evaluate(frame.get()));
     EXPECT_TRUE(TFieldConditions("A==word, B!=word").Evaluate(frame.get()));
     EXPECT_FALSE(TFieldConditions("A==word B==word").Evaluate(frame.get()));
-    mainForm.ImportData()->SetField("K", "1");
+    mainForm.State().ImportData()->SetField("K", "1");
     EXPECT_TRUE(TFieldCondition("IMPORTDATA.K==1").Evaluate(frame.get()));
 }
 

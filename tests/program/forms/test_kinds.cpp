@@ -189,8 +189,8 @@ TEST_F(KindsTest, AmountsAreStoredWithADotAndShownInTheLocaleWithTheCurrency)
     // Shown in the program's language, whatever the system's locale.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    mainForm.SystemData()->SetField("LANGUAGE", "DE");
-    mainForm.SystemData()->SetField("SYS_CURRENCY", "CHF");
+    mainForm.State().SystemData()->SetField("LANGUAGE", "DE");
+    mainForm.State().SystemData()->SetField("SYS_CURRENCY", "CHF");
     data.SetField("A", "1234.5");
     auto* a = static_cast<TFormField_Amount*>(one(R"(<field id="A" type="MONEY" description="a" width="120"/>)"));
     ASSERT_TRUE(a->fControl);

@@ -7,6 +7,7 @@
 #include "dynforms/gridfields.h"
 #include "dynforms/pickerfields.h"
 #include "dynforms/relfields.h"
+#include "event/role.h"
 #include "foundation/mainform.h"
 #include "rooms/dragobjects.h"
 #include "support/program/guestdrags.h"
@@ -138,7 +139,7 @@ TEST_F(PickersTest, GroupCombo)
 TEST_F(PickersTest, RoleCombo)
 {
     auto* f = form<TFormField_RoleCombo>(R"(<field id="ROLE" type="ROLECOMBO" width="200"/>)");
-    TRoleConfig* config = MainForm()->RoleConfig();
+    TRoleConfig* config = ProgramRoleConfig();
     ASSERT_GT(f->fControl->count(), 1);
     EXPECT_EQ(f->fControl->itemText(0), "<no role>");
     TOV_Role* some = nullptr;
@@ -172,7 +173,7 @@ TEST_F(PickersTest, ImageComboAndImageList)
     auto* f = form<TFormField_ImageCombo>(R"(<field id="IMG" type="IMAGECOMBO" images="groupimages"/>)");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->fMode, TFormField_ImageCombo::icmGroups);
-    TOV_RoleImageList* images = MainForm()->RoleConfig()->RoleImageList();
+    TOV_RoleImageList* images = ProgramRoleConfig()->RoleImageList();
     for (int i = 0; i < f->fControl->count(); ++i) {
         TOV_RoleImage* img = nullptr;
         for (int j = 0; j < images->count(); ++j)
@@ -270,7 +271,7 @@ TEST_F(PickersTest, GuestFieldsTakeGuestsDraggedOntoThem)
 
 TEST_F(PickersTest, RoleListTakesDroppedRolesAndLosesThemWithDelete)
 {
-    TOV_RoleList* roles = MainForm()->RoleConfig()->RoleList();
+    TOV_RoleList* roles = ProgramRoleConfig()->RoleList();
     std::vector<TOV_Role*> some;
     for (int i = 0; i < roles->count() && some.size() < 3; ++i)
         if (roles->RoleAt(i)->RoleID() != 0)

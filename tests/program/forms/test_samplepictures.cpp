@@ -36,7 +36,7 @@ protected:
 
 TEST_F(SamplePictures, AmountFields)
 {
-    mainForm.SystemData()->SetField("SYS_CURRENCY", "EUR");
+    mainForm.State().SystemData()->SetField("SYS_CURRENCY", "EUR");
     auto frame = std::make_unique<TdynamicFrame>();
     frame->LoadFormText("TEST", R"X(<form><PAGE id="P" description="Gifts">
         <field id="GIFT_1_EUR" type="MONEY" description="Gift" label-width="90" width="120"/><br/>

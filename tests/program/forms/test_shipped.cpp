@@ -65,7 +65,7 @@ TEST_F(ShippedFormsTest, EveryFormBuildsInBothLanguages)
           "EXP_CONFIG",    "ADD_DATABASE",    "MODIFY_DATABASE", "ADD_DBQUERY",    "DBTABLE"})
         EXPECT_TRUE(ids.contains(id)) << id;
     for (const char* lang : {"DE", "EN"}) {
-        mainForm.SystemData()->SetField("LANGUAGE", lang);
+        mainForm.State().SystemData()->SetField("LANGUAGE", lang);
         SwitchLanguage(lang);
         for (const QString& id : ids) {
             ASSERT_TRUE(QFile::exists(InputFormPath(id))) << id.toStdString() << " " << lang;
@@ -139,7 +139,7 @@ TEST_F(ShippedFormsTest, ImportAndDataSourceFormsHoldTheirDialogsFields)
           {"APPLY_BUTTON", fftButton}}},
         {"FIELDSEL", {{"FSEL_FIELDS", fftFieldSel}, {"CLOSE_OK", fftButton}, {"CLOSE_CANCEL", fftButton}}}};
     for (const char* lang : {"DE", "EN"}) {
-        mainForm.SystemData()->SetField("LANGUAGE", lang);
+        mainForm.State().SystemData()->SetField("LANGUAGE", lang);
         SwitchLanguage(lang);
         for (const auto& [id, fields] : needs) {
             TdynamicFrame frame;

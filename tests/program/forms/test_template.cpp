@@ -64,7 +64,7 @@ TEST_F(TemplateTest, ForLoopsCountUpDownAndNotAtAll)
         EXPECT_EQ(run(text), c.expected) << c.attrs;
     }
     // The variable lives in LOCAL and outlasts the run.
-    EXPECT_EQ(mainForm.LocalData()->GetField("I"), "10");
+    EXPECT_EQ(mainForm.State().LocalData()->GetField("I"), "10");
 }
 
 TEST_F(TemplateTest, LoopPassesAreCapped)
@@ -198,7 +198,7 @@ TEST_F(TemplateTest, BreakAndContinueTakeEffectWhenControlReturnsToTheLoopOrCase
                      <STATIC value="y"/></for></form>)"),
               (QStringList{"1", "y", "2", "x"}));
     // "continue" stops its case, the select goes on; "break" ends the select.
-    mainForm.LocalData()->SetField("V", "a");
+    mainForm.State().LocalData()->SetField("V", "a");
     EXPECT_EQ(run(R"(<form><select value="@V">
                        <case value="a">A1<continue/>A2</case>
                        <case value="b">B</case>
@@ -209,7 +209,7 @@ TEST_F(TemplateTest, BreakAndContinueTakeEffectWhenControlReturnsToTheLoopOrCase
 
 TEST_F(TemplateTest, IfHoldsOnlyForQualifiedFieldsEqualWithoutCase)
 {
-    mainForm.LocalData()->SetField("MODE", "Room");
+    mainForm.State().LocalData()->SetField("MODE", "Room");
     EXPECT_EQ(run(R"(<form><if select="LOCAL.MODE" value="ROOM">yes</if><if select="MODE" value="Room">plain</if>
                      <if select="LOCAL.MODE" value="@MODE">expanded</if></form>)"),
               QStringList{"yes"});
@@ -219,7 +219,7 @@ TEST_F(TemplateTest, ValueExpansion)
 {
     writeConfig("ovlang_EN.ini", "[DATA_TEXT]\nKEY=Translated\nOTHER=KEY\n");
     SwitchLanguage("EN");
-    TGenericDataSet* local = mainForm.LocalData();
+    TGenericDataSet* local = mainForm.State().LocalData();
     local->SetField("L", "x,y,z");
     local->SetField("Q", R"("a b",c)");
     local->SetField("N", "2");
@@ -258,14 +258,14 @@ TEST_F(TemplateTest, ElementsReachTheFrameWithSortedAttributesAndTrimmedTexts)
               (QStringList{"<form @caption=C>", "<PAGE @description=One @id=P1>", "<field @id=NAME @type=TEXT>",
                            "</field>", "some text", "<br>", "</br>", "</PAGE>", "<form-title @a=1 title=The title>",
                            "</form-title>", "<GENERAL>", "s", "</GENERAL>", "</form>"}));
-    EXPECT_EQ(mainForm.LocalData()->GetField("T"), "v");
+    EXPECT_EQ(mainForm.State().LocalData()->GetField("T"), "v");
 }
 
 TEST_F(TemplateTest, IncludesLoadOncePerNameAndReplaceOnChange)
 {
     writeForm("TPL_A", "<form-pages>A</form-pages>");
     writeForm("TPL_B", "<form-pages>B</form-pages>");
-    TGenericDataSet* local = mainForm.LocalData();
+    TGenericDataSet* local = mainForm.State().LocalData();
     local->SetField("WHICH", "TPL_A");
     auto form = TOV_Form::FromText(R"(<form><include template="@WHICH"/></form>)");
     EXPECT_EQ(run(*form), QStringList{"A"});

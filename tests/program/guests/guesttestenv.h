@@ -153,6 +153,8 @@ class FakeEvent : public IEventData {
 public:
     FakeEvent() { personList.event = this; }
     TGuestNotifier* GuestNotices() override { return &notifier; }
+    IRoleConfig* RoleConfig() override { return roles; }
+    IRoleConfig* roles = nullptr;
     TGuestNotifier notifier;
     ~FakeEvent() override
     {
@@ -164,7 +166,7 @@ public:
     // A guest of the person list with key, first name and surname.
     TOV_Guest* AddGuest(const QString& key, const QString& first = {}, const QString& last = {})
     {
-        auto* g = new TOV_Guest(CreateGuestDataset(QString()));
+        auto* g = new TOV_Guest(CreateGuestDataset(QString()), *this);
         g->SetKey(key);
         g->SetOwner(&personList);
         if (!first.isEmpty())
@@ -196,7 +198,7 @@ public:
     int NextGuestIndex() const override { return nextGuestIndex; }
     TOV_Guest* AddNewGuestInGroup2(TOV_GuestGroup* group, TGenericDataSet* guestds) override
     {
-        auto* g = new TOV_Guest(guestds);
+        auto* g = new TOV_Guest(guestds, *this);
         g->UpdateGuestName();
         g->SetKey(QString::number(nextGuestIndex++));
         g->SetOwner(&personList);
@@ -217,7 +219,7 @@ public:
         }
         TOV_GuestGroup* group = GetGroupById(groupid);
         if (!group) {
-            group = TOV_GuestGroup::CreateGroupID(groupid);
+            group = TOV_GuestGroup::CreateGroupID(groupid, *this);
             groups << group;
         }
         if (guest->Group() && guest->Group() != group)
@@ -282,13 +284,16 @@ protected:
         ov::SetUserDataFolder(userDir.path() + "/Orvanel");
         ov::SetDocumentsFolder(docsDir.path());
         QDir(programDir.path()).mkpath("config");
-        mainForm.SystemData()->SetField("LANGUAGE", "DE");
+        mainForm.State().SystemData()->SetField("LANGUAGE", "DE");
     }
     void SetUp() override
     {
         TEventServices& s = EventServices();
         s.openEvent = [this] { return eventOpen ? &event : nullptr; };
-        s.roleConfig = [this] { return &roles; };
+        // The open event's roles are the program's, which objects of no
+        // event (seats of a room of none) name.
+        event.roles = &roles;
+        mainForm.State().SetRoleConfig(&roles);
         s.defaulter = [this] { return &defaulter; };
         s.isLinkSatisfied = [](int p, double d) { return p >= 0 ? d <= 2.0 : d > 2.0; };
         GuestScoresService() = &scores;
@@ -301,7 +306,7 @@ protected:
         eventOpen = false;
         TEventServices& s = EventServices();
         s.openEvent = {};
-        s.roleConfig = {};
+        mainForm.State().SetRoleConfig(nullptr);
         s.defaulter = {};
         s.isLinkSatisfied = {};
         GuestScoresService() = nullptr;
@@ -327,11 +332,14 @@ protected:
         SwitchLanguage("DE");
     }
 
-    // A room root with `n` seats 60 wide in a row at a plain parent.
+    // A room root of the event with `n` seats 60 wide in a row at a plain
+    // parent.
     QList<TOV_Seat*> makeSeats(int n, TOV_Object* parent = nullptr)
     {
-        if (!room)
+        if (!room) {
             room = std::make_unique<TOV_Group>(nullptr, TXYWH{0, 0, 1000, 1000});
+            room->SetOwnerEvent(&event);
+        }
         QList<TOV_Seat*> seats;
         for (int i = 0; i < n; ++i)
             seats << TOV_Seat::CreateSeat(parent ? parent : room.get(), TXYWH{i * 60, 0, 60, 60}, soTopOfTable,

@@ -5,6 +5,7 @@
 
 #include "foundation/drawing.h"
 #include "platform/xmlreader.h"
+#include "rooms/eventservices.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ QString Hex(ov::TColor c) { return ColorToHexARGB(static_cast<QRgb>(c)); }
 
 TEST_F(GuestTest, GroupColoursComeFromTheCounter)
 {
-    std::unique_ptr<TOV_GuestGroup> first(TOV_GuestGroup::CreateGroupID("a"));
+    std::unique_ptr<TOV_GuestGroup> first(TOV_GuestGroup::CreateGroupID("a", event));
     EXPECT_EQ(Hex(first->GroupColor()), "#00DAF2EC"); // hue 75
     EXPECT_EQ(Hex(first->GroupEntryColor()), "#00E7F2F0");
-    std::unique_ptr<TOV_GuestGroup> second(TOV_GuestGroup::CreateGroupID("b"));
+    std::unique_ptr<TOV_GuestGroup> second(TOV_GuestGroup::CreateGroupID("b", event));
     EXPECT_NE(second->GroupColor(), first->GroupColor()); // hue 150
     EXPECT_EQ(second->GroupColor(), HSVToColor(0.95, 0.1, 150));
 
@@ -25,7 +26,7 @@ TEST_F(GuestTest, GroupColoursComeFromTheCounter)
     TWrappedDataSet row("guest-data");
     row.SetField("GROUPNAME", "Meyer");
     row.SetField("GROUPINFO", "cousins");
-    std::unique_ptr<TOV_GuestGroup> imported(new TOV_GuestGroup(&row));
+    std::unique_ptr<TOV_GuestGroup> imported(new TOV_GuestGroup(&row, event));
     EXPECT_EQ(Hex(imported->GroupColor()), "#00DAF2EC");
     EXPECT_EQ(Hex(imported->GroupEntryColor()), "#00DBE6E3");
     EXPECT_EQ(imported->GroupData()->GetField("GROUPNAME"), "Meyer");
@@ -34,15 +35,15 @@ TEST_F(GuestTest, GroupColoursComeFromTheCounter)
 
     // 24 groups later the hue comes round again.
     TOV_GuestGroup::ResetColorCounterForTests(24);
-    std::unique_ptr<TOV_GuestGroup> again(TOV_GuestGroup::CreateGroupID("c"));
+    std::unique_ptr<TOV_GuestGroup> again(TOV_GuestGroup::CreateGroupID("c", event));
     EXPECT_EQ(again->GroupColor(), first->GroupColor());
 }
 
 TEST_F(GuestTest, GeneratedGroupIdsSkipExistingOnes)
 {
     event.AddGuestToGroup("group2", event.AddGuest("1"));
-    std::unique_ptr<TOV_GuestGroup> a(TOV_GuestGroup::CreateEmpty());
-    std::unique_ptr<TOV_GuestGroup> b(TOV_GuestGroup::CreateEmpty());
+    std::unique_ptr<TOV_GuestGroup> a(TOV_GuestGroup::CreateEmpty(event));
+    std::unique_ptr<TOV_GuestGroup> b(TOV_GuestGroup::CreateEmpty(event));
     EXPECT_EQ(a->EGroupID(), "group1");
     EXPECT_EQ(a->GroupName(), "<Group 1>");
     EXPECT_EQ(a->GroupData()->GetField("GROUPID"), "group1");
@@ -54,14 +55,14 @@ TEST_F(GuestTest, GeneratedGroupIdsSkipExistingOnes)
     // A mask without %d still numbers the ids.
     languageTexts("DEFAULT_DESCRIPTIONS", {"GROUPID_MASK=family", "NEW_GROUP_NAME=Family"});
     event.nextGroupIndex = 1;
-    std::unique_ptr<TOV_GuestGroup> c(TOV_GuestGroup::CreateEmpty());
+    std::unique_ptr<TOV_GuestGroup> c(TOV_GuestGroup::CreateEmpty(event));
     EXPECT_EQ(c->EGroupID(), "group1");
     EXPECT_EQ(c->GroupName(), "Family");
 }
 
 TEST_F(GuestTest, MembersAndStateBits)
 {
-    std::unique_ptr<TOV_GuestGroup> group(TOV_GuestGroup::CreateGroupID("g"));
+    std::unique_ptr<TOV_GuestGroup> group(TOV_GuestGroup::CreateGroupID("g", event));
     EXPECT_EQ(group->GetStateIndex(), 0);
     EXPECT_EQ(group->GuestState(), csMixed); // empty
     TOV_Guest* a = event.AddGuest("1");
@@ -127,7 +128,7 @@ TEST_F(GuestTest, ClearAndDestroyLeaveNoMemberBehind)
     EXPECT_EQ(b->GuestData()->GetField("GROUPID"), "");
 
     // Without an open event the group still lets go of its members.
-    std::unique_ptr<TOV_GuestGroup> loose(TOV_GuestGroup::CreateGroupID("loose"));
+    std::unique_ptr<TOV_GuestGroup> loose(TOV_GuestGroup::CreateGroupID("loose", event));
     loose->AddGuest(a);
     a->AssignGroup(loose.get());
     eventOpen = false;
@@ -139,7 +140,7 @@ TEST_F(GuestTest, ClearAndDestroyLeaveNoMemberBehind)
     // While an event is read the group role stays.
     roles.removed.clear();
     mainForm.loading = true;
-    std::unique_ptr<TOV_GuestGroup> reading(TOV_GuestGroup::CreateGroupID("r"));
+    std::unique_ptr<TOV_GuestGroup> reading(TOV_GuestGroup::CreateGroupID("r", event));
     const int readingRole = reading->GroupRole()->RoleID();
     reading.reset();
     EXPECT_FALSE(roles.removed.contains(readingRole));
@@ -147,7 +148,7 @@ TEST_F(GuestTest, ClearAndDestroyLeaveNoMemberBehind)
 
 TEST_F(GuestTest, PopulateGroupAddsNumberedGuests)
 {
-    std::unique_ptr<TOV_GuestGroup> owned(TOV_GuestGroup::CreateGroupID("meyer"));
+    std::unique_ptr<TOV_GuestGroup> owned(TOV_GuestGroup::CreateGroupID("meyer", event));
     TOV_GuestGroup* group = owned.release();
     event.groups << group;
     group->GroupData()->SetField("GROUPNAME", "Meyer");
@@ -178,7 +179,7 @@ TEST_F(GuestTest, PopulateGroupAddsNumberedGuests)
 
 TEST_F(GuestTest, GroupPropertiesPrompt)
 {
-    std::unique_ptr<TOV_GuestGroup> owned(TOV_GuestGroup::CreateGroupID("g1"));
+    std::unique_ptr<TOV_GuestGroup> owned(TOV_GuestGroup::CreateGroupID("g1", event));
     TOV_GuestGroup* group = owned.release();
     event.groups << group;
 
@@ -208,7 +209,7 @@ TEST_F(GuestTest, GroupPropertiesPrompt)
 
 TEST_F(GuestTest, GroupImagesAndNames)
 {
-    std::unique_ptr<TOV_GuestGroup> g(TOV_GuestGroup::CreateGroupID("g"));
+    std::unique_ptr<TOV_GuestGroup> g(TOV_GuestGroup::CreateGroupID("g", event));
     int changes = 0;
     g->OnGroupChange = [&](TOV_GuestGroup*) { ++changes; };
     g->SetImage(12);
@@ -229,26 +230,26 @@ TEST_F(GuestTest, GroupFromXmlTakesOrReplacesItsRole)
 {
     FakeRole* free = roles.Add(300, "g300");
     FakeRole* taken = roles.Add(301, "g301");
-    std::unique_ptr<TOV_GuestGroup> owner(TOV_GuestGroup::CreateGroupID("owner"));
+    std::unique_ptr<TOV_GuestGroup> owner(TOV_GuestGroup::CreateGroupID("owner", event));
     taken->SetGuestGroup(owner.get());
 
-    std::unique_ptr<TOV_GuestGroup> a(TOV_GuestGroup::CreateFromXML({{"groupid", "a"}, {"role-id", "300"}}));
+    std::unique_ptr<TOV_GuestGroup> a(TOV_GuestGroup::CreateFromXML({{"groupid", "a"}, {"role-id", "300"}}, event));
     EXPECT_EQ(a->EGroupID(), "a");
     EXPECT_EQ(a->GroupRole(), free);
     EXPECT_EQ(free->GuestGroup(), a.get());
 
-    std::unique_ptr<TOV_GuestGroup> b(TOV_GuestGroup::CreateFromXML({{"groupid", "b"}, {"role-id", "301"}}));
+    std::unique_ptr<TOV_GuestGroup> b(TOV_GuestGroup::CreateFromXML({{"groupid", "b"}, {"role-id", "301"}}, event));
     EXPECT_NE(b->GroupRole(), taken); // belongs to another group: a new role
     EXPECT_EQ(b->GroupRole()->GuestGroup(), b.get());
 
-    std::unique_ptr<TOV_GuestGroup> c(TOV_GuestGroup::CreateFromXML({{"groupid", "c"}, {"role-id", "x"}}));
+    std::unique_ptr<TOV_GuestGroup> c(TOV_GuestGroup::CreateFromXML({{"groupid", "c"}, {"role-id", "x"}}, event));
     ASSERT_NE(c->GroupRole(), nullptr);
     EXPECT_GE(c->GroupRole()->RoleID(), 256);
 }
 
 TEST_F(GuestTest, GroupXmlRoundTrip)
 {
-    std::unique_ptr<TOV_GuestGroup> g(TOV_GuestGroup::CreateGroupID("fam&co"));
+    std::unique_ptr<TOV_GuestGroup> g(TOV_GuestGroup::CreateGroupID("fam&co", event));
     g->GroupData()->SetField("GROUPNAME", "Müller <Bonn>");
     g->GroupData()->SetField("GROUPINFO", "two lines\nhere");
     g->SetImage(4);
@@ -271,7 +272,7 @@ TEST_F(GuestTest, GroupXmlRoundTrip)
         void startElement(const QString& n) override
         {
             if (n == "guest-group")
-                group.reset(TOV_GuestGroup::CreateFromXML(attribs));
+                group.reset(TOV_GuestGroup::CreateFromXML(attribs, *OpenEvent()));
             inData = inData || n == "guestgroup-data";
             attribs.Clear();
             text.clear();

@@ -96,10 +96,11 @@ TEST_F(GuestTest, LinkFieldsBuildTheCombinedIndex)
     EXPECT_EQ(a->Escort(), nullptr);
     EXPECT_GE(notices.count("guestLinksChanged"), 4);
 
-    // Without an open event a non-empty value changes nothing.
+    // The keys name guests of the guest's own event, open or not.
     eventOpen = false;
     a->GuestData()->SetField("GUESTLINKS", "7");
-    EXPECT_EQ(a->GuestlinkCount(), 3);
+    ASSERT_EQ(a->GuestlinkCount(), 1);
+    EXPECT_EQ(a->GetLink(0)->LinkedGuest(), g7);
 }
 
 TEST_F(GuestTest, AddAndRemoveGuestLinks)

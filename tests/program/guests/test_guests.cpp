@@ -4,6 +4,7 @@
 #include "guesttestenv.h"
 
 #include "platform/xmlreader.h"
+#include "rooms/eventservices.h"
 #include "rooms/table.h"
 
 #include <QProcess>
@@ -19,7 +20,7 @@ public:
     void startElement(const QString& name) override
     {
         if (name == "guest")
-            guest.reset(TOV_Guest::CreateFromXML(attribs));
+            guest.reset(TOV_Guest::CreateFromXML(attribs, *OpenEvent()));
         else if (name == "guest-data")
             inData = true;
         else if (inData)
@@ -78,7 +79,7 @@ TEST_F(GuestTest, NamesFollowTheNameFields)
     EXPECT_EQ(g->GuestName2(), "Berg"); // no first name: the second name is not shown
     EXPECT_EQ(g->GuestName(), "Lena Berg");
 
-    mainForm.SystemData()->SetField("SYS_INCLUDETITLE2INNAME", "true");
+    mainForm.State().SystemData()->SetField("SYS_INCLUDETITLE2INNAME", "true");
     g->GuestData()->SetField("FIRSTNAME", " Jan ");
     g->GuestData()->SetField("TITLE2", "Dr.");
     EXPECT_EQ(g->GuestName(), "Dr. Jan Lena Berg");
@@ -125,7 +126,7 @@ TEST_F(GuestTest, StateIndexAndAnswerFields)
     EXPECT_EQ(g->GetStateIndex(), 2);
 
     // With SYS_AUTOINVITE seating invites and un-inviting unseats.
-    mainForm.SystemData()->SetField("SYS_AUTOINVITE", "1");
+    mainForm.State().SystemData()->SetField("SYS_AUTOINVITE", "1");
     g->SetInvited(false);
     seats[0]->SetGuest(g);
     EXPECT_TRUE(g->Invited());
@@ -152,7 +153,7 @@ TEST_F(GuestTest, AGuestMadeFromADataSetTakesItsAnswerAndGender)
         {"1", "1", "", "FEMALE", true, csConfirmed, sexFemale},
         {"0", "", "1", "MALE", false, csCancelled, sexMale},
         {"", "1", "1", "NEUTRAL", false, csCancelled, sexNeutral},
-        {"1", "x", "", "", true, csUnconfirmed, TOV_Guest(nullptr).Gender()},
+        {"1", "x", "", "", true, csUnconfirmed, TOV_Guest(nullptr, event).Gender()},
     };
     for (const Case& c : cases) {
         TGenericDataSet* ds = event.CreateGuestDataset(QString());
@@ -160,7 +161,7 @@ TEST_F(GuestTest, AGuestMadeFromADataSetTakesItsAnswerAndGender)
         ds->SetField("CONFIRMED", c.confirmed);
         ds->SetField("CANCELLED", c.cancelled);
         ds->SetField("GENDER", c.gender);
-        TOV_Guest g(ds);
+        TOV_Guest g(ds, event);
         EXPECT_EQ(g.Invited(), c.isInvited) << c.confirmed << c.cancelled;
         EXPECT_EQ(g.GuestState(), c.state) << c.confirmed << c.cancelled;
         EXPECT_EQ(g.Gender(), c.sex) << c.gender;
@@ -256,7 +257,7 @@ TEST_F(GuestTest, DeleteLeavesGroupPersonListAndSeat)
     EXPECT_EQ(seats[0]->GetGuest(), nullptr);
 
     // Not owned by the person list: only the group is left.
-    TOV_Guest other(nullptr);
+    TOV_Guest other(nullptr, event);
     other.SetGroup("fam");
     ASSERT_EQ(fam->GuestCount(), 1);
     other.Delete();
@@ -267,7 +268,7 @@ TEST_F(GuestTest, DeleteLeavesGroupPersonListAndSeat)
 TEST_F(GuestTest, FreeingAGuestEmptiesItsSeatSilently)
 {
     QList<TOV_Seat*> seats = makeSeats(1);
-    auto* g = new TOV_Guest(nullptr);
+    auto* g = new TOV_Guest(nullptr, event);
     int changes = 0;
     g->OnGuestChange = [&](TOV_Guest*) { ++changes; };
     seats[0]->SetGuest(g);
@@ -359,7 +360,7 @@ TEST_F(GuestTest, TicketFieldsAndTicketState)
 TEST_F(GuestTest, CreateEmptyUsesTheDefaultNames)
 {
     defaulter.guestField = "CITY";
-    std::unique_ptr<TOV_Guest> g(TOV_Guest::CreateEmpty());
+    std::unique_ptr<TOV_Guest> g(TOV_Guest::CreateEmpty(event));
     g->UpdateGuestName();
     EXPECT_EQ(g->GuestData()->GetField("FIRSTNAME"), "NewGuest");
     EXPECT_EQ(g->GuestData()->GetField("SURNAME"), "NewGuest");
@@ -369,7 +370,7 @@ TEST_F(GuestTest, CreateEmptyUsesTheDefaultNames)
 
     languageTexts("DEFAULT_DESCRIPTIONS", {"NEW_GUEST_SURNAME=Guest %d", "NEW_GUEST_FIRSTNAME=Jo"});
     event.nextGuestIndex = 17;
-    std::unique_ptr<TOV_Guest> h(TOV_Guest::CreateEmpty());
+    std::unique_ptr<TOV_Guest> h(TOV_Guest::CreateEmpty(event));
     EXPECT_EQ(h->GuestData()->GetField("SURNAME"), "Guest 17");
     EXPECT_EQ(h->GuestData()->GetField("FIRSTNAME"), "Jo");
     EXPECT_EQ(h->GuestData()->GetField("GENDER"), "MALE");
@@ -408,7 +409,7 @@ TEST_F(GuestTest, CreateFromXmlReadsKeyRoleAndTickets)
         {{{"key", "7"}, {"role", "70000"}, {"alternate-role", "-3"}}, "7", 0, 0, 0, 0}, // no wrap-around
     };
     for (const Case& c : cases) {
-        std::unique_ptr<TOV_Guest> g(TOV_Guest::CreateFromXML(c.attribs));
+        std::unique_ptr<TOV_Guest> g(TOV_Guest::CreateFromXML(c.attribs, event));
         EXPECT_EQ(g->Key(), c.key);
         EXPECT_EQ(g->ERole(), c.role) << c.key;
         EXPECT_EQ(g->AltRole(), c.altRole) << c.key;
@@ -470,7 +471,7 @@ public:
     TOV_GuestGroup* AddGuestToGroup(const QString& groupid, TOV_Guest* guest) override
     {
         if (!groupid.trimmed().isEmpty() && !GetGroupById(groupid))
-            groups << TOV_GuestGroup::CreateGroupID(groupid, this);
+            groups << TOV_GuestGroup::CreateGroupID(groupid, *this);
         return FakeEvent::AddGuestToGroup(groupid, guest);
     }
     bool reading = false;
@@ -480,6 +481,39 @@ private:
 };
 
 } // namespace
+
+// Whether a guest or group type can be made without the event it belongs
+// to: by a constructor or factory that leaves the event out or takes
+// nullptr for it.
+template <class G>
+constexpr bool MadeWithoutEvent = requires(TGenericDataSet* ds)
+{
+    new G(ds);
+}
+|| requires(TGenericDataSet* ds) { new G(ds, nullptr); }
+|| requires { G::CreateEmpty(); }
+|| requires { G::CreateEmpty(nullptr); }
+|| requires(const TXmlAttribs& a) { G::CreateFromXML(a); }
+|| requires(const TXmlAttribs& a) { G::CreateFromXML(a, nullptr); };
+template <class G>
+constexpr bool GroupMadeWithoutEvent = requires(const QString& id)
+{
+    G::CreateGroupID(id);
+}
+|| requires(const QString& id) { G::CreateGroupID(id, nullptr); };
+
+TEST(GuestEvent, NoGuestOrGroupIsMadeWithoutItsEvent)
+{
+    static_assert(!MadeWithoutEvent<TOV_Guest>);
+    static_assert(!MadeWithoutEvent<TOV_GuestGroup>);
+    static_assert(!GroupMadeWithoutEvent<TOV_GuestGroup>);
+    // The checks above see what is there to be refused.
+    struct Loose {
+        explicit Loose(TGenericDataSet*, IEventData* = nullptr) {}
+        static Loose* CreateEmpty(IEventData* = nullptr) { return nullptr; }
+    };
+    static_assert(MadeWithoutEvent<Loose>);
+}
 
 TEST_F(GuestTest, AGuestOfAnotherEventKeepsToThatEvent)
 {
@@ -495,7 +529,7 @@ TEST_F(GuestTest, AGuestOfAnotherEventKeepsToThatEvent)
 
     // Made and filled while the other event is read.
     other.reading = true;
-    std::unique_ptr<TOV_Guest> g(TOV_Guest::CreateFromXML({{"key", "1"}}, &other));
+    std::unique_ptr<TOV_Guest> g(TOV_Guest::CreateFromXML({{"key", "1"}}, other));
     g->GuestData()->SetField("EVENTROLE", "7");
     g->GuestData()->SetField("IMAGE", "5");
     g->GuestData()->SetField("GROUPID", "staff");

@@ -465,8 +465,9 @@ TEST_F(GuestTest, SeatXmlRoundTripSeatsTheGuests)
     b->SetGuest(h);
     const QByteArray xml = xmlOf(*room);
 
-    // The guests are still seated in the room written; the copy takes them.
-    TRoomReadResult read = ReadRoomObjects(xml);
+    // The guests are still seated in the room written; the copy, read for
+    // their event, takes them.
+    TRoomReadResult read = ReadRoomObjects(xml, &event);
     ASSERT_TRUE(read.root) << read.error.toStdString();
     ASSERT_EQ(read.root->ChildCount(), 2);
     auto* a2 = dynamic_cast<TOV_Seat*>(read.root->ChildAt(0));

@@ -3,6 +3,7 @@
 // the menu (each writing only the row guest's links), and the relation
 // editor's rows.
 
+#include "foundation/programstate.h"
 #include "guestuienv.h"
 #include "program/shell/shellenv.h"
 
@@ -541,7 +542,7 @@ TEST_F(RelationMatrixShellTest, MainWindowMakesTheMatrixOverTheOpenEvent)
     TRelationMatrixWindow* m = ShownMatrix();
     ASSERT_NE(m, nullptr);
     TOVMainWindow& w = Window();
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     ASSERT_NE(ev, nullptr);
     EXPECT_EQ(m->Matrix()->RowCount(), ev->GuestList()->count());
     EXPECT_EQ(m->Matrix()->GetRowGuest(0), ev->GuestList()->GuestAt(0));
@@ -581,7 +582,7 @@ TEST_F(RelationMatrixShellTest, MainWindowFilterAndSortCommandsSetTheMatrixAxes)
     TRelationMatrixWindow* m = ShownMatrix();
     ASSERT_NE(m, nullptr);
     TOVMainWindow& w = Window();
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     ASSERT_NE(ev, nullptr);
     const int all = ev->GuestList()->count();
     ASSERT_LT(ev->GuestList()->SeatedCount(), all);

@@ -264,7 +264,7 @@ TEST_F(GuestFormTest, FieldEventsKeepNameAgeImageAndEscortConsistent)
         {"", "", "", "Berger", false, " Berger"},
     };
     for (const auto& n : names) {
-        mainForm.SystemData()->SetField(QStringLiteral("SYS_INCLUDETITLE2INNAME"), n.withTitle ? "1" : "0");
+        mainForm.State().SystemData()->SetField(QStringLiteral("SYS_INCLUDETITLE2INNAME"), n.withTitle ? "1" : "0");
         d->SetField(QStringLiteral("TITLE2"), QString::fromUtf8(n.title2));
         d->SetField(QStringLiteral("FIRSTNAME"), QString::fromUtf8(n.first));
         d->SetField(QStringLiteral("SECONDNAME"), QString::fromUtf8(n.second));

@@ -7,6 +7,7 @@
 #include "dynforms/formfield.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -41,7 +42,7 @@ TEST_F(GuestProgramTest, TheGuestWindowsRoleBoxFollowsALanguageSwitch)
     auto* form = Tool<TGuestFormWindow>(w, ovwin::GuestForm);
     TGuestTreeviewFrame* list = Tool<TGuestTreeWindow>(w, ovwin::GuestList)->GuestTreeviewFrame();
     ASSERT_TRUE(form && list->isVisible());
-    TOV_Guest* guest = w.EventData()->GuestList()->GuestAt(0);
+    TOV_Guest* guest = ProgramState()->EventData()->GuestList()->GuestAt(0);
     const QModelIndex row = list->Model()->IndexOf(list->NodeOfGuest(guest));
     list->Tree()->scrollTo(row);
     QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, list->Tree()->visualRect(row).center());

@@ -387,13 +387,13 @@ TEST_F(GuestUiTest, OneRoleDropsOnAGuestAndOtherRoleDragsAreRefused)
     f.show();
     QApplication::processEvents();
     // Two roles of their own and a guest group's role.
-    TOV_RoleList* roles = MainForm()->RoleConfig()->RoleList();
+    TOV_RoleList* roles = ProgramRoleConfig()->RoleList();
     QList<TOV_Role*> own;
     for (int i = 0; i < roles->count() && own.size() < 2; ++i)
         if (roles->RoleAt(i)->RoleType() != rtGuestGroupRole && roles->RoleAt(i)->RoleID() > 0)
             own << roles->RoleAt(i);
     ASSERT_EQ(own.size(), 2);
-    TOV_Role* groupRole = MainForm()->RoleConfig()->AddGroupRole(ev->GroupList()->GroupAt(0));
+    TOV_Role* groupRole = ProgramRoleConfig()->AddGroupRole(ev->GroupList()->GroupAt(0));
     ASSERT_NE(groupRole, nullptr);
     TOV_Guest* a = ev->GuestList()->GuestAt(0);
     TOV_Guest* b = ev->GuestList()->GuestAt(1);
@@ -564,6 +564,6 @@ TEST_F(GuestUiTest, BothGuestListsFollowAChangedMovedRemovedAndAddedGuestRowByRo
             QStringLiteral("1 of %1 persons in %2 groups selected").arg(ev->GuestList()->count()).arg(groups->count()));
     }
     // A list-wide message changes no row either.
-    mainForm.EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
+    mainForm.State().EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
     EXPECT_TRUE(same(0));
 }

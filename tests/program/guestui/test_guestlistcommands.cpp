@@ -5,6 +5,7 @@
 #include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -61,7 +62,7 @@ protected:
     // A seated guest with a seated related guest, and a guest without a seat.
     std::pair<TOV_Guest*, TOV_Guest*> SeatedWithRelationAndUnseated()
     {
-        TPersonList* guests = Window().EventData()->GuestList();
+        TPersonList* guests = ProgramState()->EventData()->GuestList();
         TOV_Guest* related = nullptr;
         TOV_Guest* unseated = nullptr;
         for (int i = 0; i < guests->count(); ++i) {
@@ -131,7 +132,7 @@ TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusCho
     EXPECT_EQ(Window().ContextRoomWindow(), room);
 
     TGuestTreeviewFrame* f = Frame();
-    TOV_Guest* g = w.EventData()->GuestList()->GuestAt(0);
+    TOV_Guest* g = ProgramState()->EventData()->GuestList()->GuestAt(0);
     const QPoint at = RowOf(f, g);
     QTest::mouseClick(f->Tree()->viewport(), Qt::RightButton, {}, at);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, f->Tree()->viewport()->mapToGlobal(at));
@@ -153,9 +154,9 @@ TEST_F(GuestListCommandsTest, SelectingAGuestWithSeatedRelationsBlinksAndAnother
     w.StopBlinking();
     Click(f, related);
     EXPECT_TRUE(w.Blinking()) << "the relations of the selected guest blink";
-    const int before = w.BlinkCounter();
+    const int before = ProgramState()->BlinkCounter();
     QTest::qWait(1100);
-    EXPECT_GT(w.BlinkCounter(), before);
+    EXPECT_GT(ProgramState()->BlinkCounter(), before);
     Click(f, unseated);
     EXPECT_FALSE(w.Blinking()) << "a guest without a seat marks nothing";
 }
@@ -203,7 +204,7 @@ TEST_F(GuestListCommandsTest, FindSeatByGuestSearchesDownAndUpWithoutWrapping)
     ASSERT_NE(seats, nullptr);
     TSeatTreeviewFrame* f = seats->SeatTreeviewFrame();
     // Two seated guests whose names share the text searched.
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     QString text;
     for (int i = 0; i < guests->count() && text.isEmpty(); ++i) {
         TOV_Guest* g = guests->GuestAt(i);
@@ -267,13 +268,13 @@ TEST_F(GuestListCommandsTest, QuickNewPersonIsAddedInvitedAndLeftInTheCommandsDa
     ASSERT_NE(quick, nullptr);
     w.Actions().UpdateAll();
     ASSERT_TRUE(quick->isEnabled());
-    const int before = w.EventData()->PersonCount();
+    const int before = ProgramState()->EventData()->PersonCount();
 
     // Cancelled: nothing is added.
     prompts.queueForm(false);
     quick->trigger();
     EXPECT_EQ(quick->data().value<void*>(), nullptr);
-    EXPECT_EQ(w.EventData()->PersonCount(), before);
+    EXPECT_EQ(ProgramState()->EventData()->PersonCount(), before);
 
     prompts.queueForm(true,
                       {{QStringLiteral("FIRSTNAME"), QStringLiteral("Quirin")},
@@ -281,7 +282,7 @@ TEST_F(GuestListCommandsTest, QuickNewPersonIsAddedInvitedAndLeftInTheCommandsDa
     quick->trigger();
     auto* g = static_cast<TOV_Guest*>(quick->data().value<void*>());
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(w.EventData()->PersonCount(), before + 1);
+    EXPECT_EQ(ProgramState()->EventData()->PersonCount(), before + 1);
     EXPECT_TRUE(g->Invited());
     EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Quirin")));
     EXPECT_NE(Frame()->NodeOfGuest(g), nullptr) << "the list shows the new guest";
@@ -314,7 +315,7 @@ TEST_F(GuestListCommandsTest, WindowCommandsShowAndHideTheLeftSitesWindows)
 TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
 {
     TOVMainWindow& w = ShownWithSample();
-    TOV_Guest* g = w.EventData()->GuestList()->GuestAt(2);
+    TOV_Guest* g = ProgramState()->EventData()->GuestList()->GuestAt(2);
     const QString name = g->GuestName();
     auto typeFirstName = [](QDialog& d, const QString& text) {
         auto* form = static_cast<TModalGuestForm1&>(d).Form();
@@ -360,7 +361,7 @@ TEST_F(GuestListCommandsTest, GuestWindowsContextMenuComesFromItsDefinition)
     auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
     ASSERT_NE(form, nullptr);
     w.PageControl()->setCurrentWidget(form);
-    Frame()->SelectGuest(w.EventData()->GuestList()->GuestAt(1), false, true);
+    Frame()->SelectGuest(ProgramState()->EventData()->GuestList()->GuestAt(1), false, true);
     QApplication::processEvents();
     w.Actions().UpdateAll();
     const QPoint at(5, 5);

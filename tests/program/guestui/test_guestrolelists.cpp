@@ -15,6 +15,7 @@
 #include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "rooms/guest.h"
@@ -73,7 +74,7 @@ TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGues
     ASSERT_TRUE(RunMenuCommand(w, QStringLiteral("GUEST_PLACEMENT")));
     TGuestTreeviewFrame* list = Tool<TGuestTreeWindow>(w, ovwin::GuestList)->GuestTreeviewFrame();
     ASSERT_TRUE(list->isVisible());
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     TPersonList* guests = ev->GuestList();
     // Two ungrouped guests; a role the second one does not have.
     TOV_Guest* loner = nullptr;
@@ -90,7 +91,7 @@ TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGues
     ASSERT_TRUE(loner && other);
 
     TOV_Role* role = nullptr;
-    TOV_RoleList* roles = MainForm()->RoleConfig()->RoleList();
+    TOV_RoleList* roles = ProgramRoleConfig()->RoleList();
     for (int i = 0; i < roles->count() && !role; ++i)
         if (roles->RoleAt(i)->RoleType() != rtGuestGroupRole && roles->RoleAt(i)->RoleID() > 0 &&
             roles->RoleAt(i)->RoleID() != other->ERole())

@@ -8,6 +8,7 @@
 
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
@@ -78,7 +79,7 @@ TEST_F(GuestProgramTest, APersonTypedIntoTheEntryRowFieldByFieldIsOneGuest)
     TQuickEntryGrid* g = q->StringGrid1;
     const int surname = ColumnOf(g, QStringLiteral("SURNAME"));
     ASSERT_EQ(ColumnOf(g, QStringLiteral("FIRSTNAME")), surname + 1) << "the shipped columns";
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     const int before = guests->count();
 
     // A click into the entry row's surname, the surname, Tab, the first
@@ -119,7 +120,7 @@ TEST_F(QuickEntryInProgram, EnterAndHomeKeepTypedTextInThePersonsFields)
     TQuickEntryGrid* g = q->StringGrid1;
     const int surname = ColumnOf(g, QStringLiteral("SURNAME"));
     const int firstname = ColumnOf(g, QStringLiteral("FIRSTNAME"));
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     const int before = guests->count();
     const int entry = g->Model()->EntryRow();
 
@@ -167,7 +168,7 @@ TEST_F(QuickEntryInProgram, ANumberCellKeepsItsColumnsRangeAndSaysIt)
     TQuickEntryGrid* g = q->StringGrid1;
     const int age = ColumnOf(g, QStringLiteral("AGE"));
     ASSERT_GT(age, 0);
-    TOV_Guest* guest = w.EventData()->GuestList()->GuestAt(0);
+    TOV_Guest* guest = ProgramState()->EventData()->GuestList()->GuestAt(0);
 
     QToolTip::hideText();
     ClickCell(g, 0, age);
@@ -190,7 +191,7 @@ TEST_F(QuickEntryInProgram, AGuestChosenInTheListLeavesTheKeyboardThere)
     ASSERT_NE(q, nullptr);
     TGuestTreeviewFrame* list = Tool<TGuestTreeWindow>(w, ovwin::GuestList)->GuestTreeviewFrame();
     ASSERT_TRUE(list->isVisible());
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     auto snapshot = [guests] {
         QStringList out;
         for (int i = 0; i < guests->count(); ++i)

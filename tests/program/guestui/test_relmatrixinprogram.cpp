@@ -6,6 +6,7 @@
 
 #include "event/eventdata.h"
 #include "event/filterset.h"
+#include "foundation/programstate.h"
 #include "guestui/relmatrixwindow.h"
 #include "rooms/guest.h"
 
@@ -58,7 +59,7 @@ TEST_F(GuestProgramTest, TheMatrixAxisButtonsStepThroughTheirMenusAndShowTheCurr
                               "RELMATRIX_H_FILTER_UNSEATED",     "RELMATRIX_H_FILTER_CONFIRMED",
                               "RELMATRIX_H_FILTER_NOTCANCELLED", "RELMATRIX_H_FILTER_ALL"};
     const QStringList captions{"All guests", "Seated", "Not seated", "Confirmed", "Not cancelled", "All guests"};
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     for (qsizetype i = 0; i < filters.size(); ++i) {
         Click(colFilter);
         ASSERT_NE(m->CurrentColumnFilter(), nullptr) << i;

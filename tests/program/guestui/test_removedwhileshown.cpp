@@ -6,6 +6,7 @@
 
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -39,7 +40,7 @@ TEST_F(GuestProgramTest, AGuestTheOtherWindowsShowIsLetGoWhenTheGuestListRemoves
     ASSERT_TRUE(lists && second && form && quick && matrix);
     TGuestTreeviewFrame* list = lists->GuestTreeviewFrame();
     ASSERT_TRUE(list->isVisible());
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     TOV_Guest* guest = guests->GuestAt(3);
     const QString key = guest->Key();
     const int count = guests->count();
@@ -67,7 +68,7 @@ TEST_F(GuestProgramTest, AGuestTheOtherWindowsShowIsLetGoWhenTheGuestListRemoves
     QMenu* menu = RightClick(list->Tree()->viewport(), RowSpot(list, guest));
     Choose(menu, list->Action(QStringLiteral("REMOVEPERSON")));
     ASSERT_EQ(guests->count(), count - 1);
-    EXPECT_EQ(w.EventData()->GetGuest(key), nullptr);
+    EXPECT_EQ(ProgramState()->EventData()->GetGuest(key), nullptr);
 
     // Every window let go of it.
     EXPECT_EQ(form->FGuest(), nullptr);

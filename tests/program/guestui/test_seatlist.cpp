@@ -208,7 +208,7 @@ TEST_F(SeatListTest, ARemovedTableDropsItsRowsAndTheOtherRowsStayWithTheirSelect
     TOV_Seat* seat = selected->Seat();
     if (TOV_Guest* g = seat->GetGuest())
         g->Unseat();
-    mainForm.EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged);
+    mainForm.State().EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged);
     EXPECT_EQ(f.Model()->NodeOfSeat(seat), selected);
     EXPECT_EQ(f.FirstSelectedNode(), selected);
     EXPECT_FALSE(f.Tree()->isExpanded(f.Model()->IndexOf(keptTable)));

@@ -8,6 +8,7 @@
 #include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "foundation/programstate.h"
 #include "guestui/basetreeframe.h"
 #include "guestui/ticketseltree.h"
 #include "reports/tickets.h"
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(windows && windows->InTicketingMode());
         tree = windows->TicketForm()->TicketTree();
         ASSERT_TRUE(tree && tree->isVisible());
-        guests = w.EventData()->GuestList();
+        guests = ProgramState()->EventData()->GuestList();
     }
     QModelIndex IndexOf(TOV_Guest* g) const { return tree->Model()->IndexOf(tree->NodeOfGuest(g)); }
     int StateOf(TOV_Guest* g) const { return IndexOf(g).data(TTicketSelFrame::StateImageRole).toInt(); }

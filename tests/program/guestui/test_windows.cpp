@@ -2,6 +2,7 @@
 #include "event/eventnotifier.h"
 #include "event/grouplist.h"
 #include "foundation/ovsetup.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -57,7 +58,7 @@ TEST_F(GuestWindowsTest, MainWindowShowsTheGuestListsAndSeatsFromItsMenu)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Window().GuestListWindow(false), first);
     EXPECT_EQ(first->windowTitle(), "Guests");
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     ASSERT_NE(ev, nullptr);
     TGuestTreeviewFrame* frame = first->GuestTreeviewFrame();
     EXPECT_EQ(frame->GuestCount(), ev->GuestList()->count());
@@ -105,7 +106,7 @@ TEST_F(GuestWindowsTest, QuickEntryGridIsAPageThatFollowsTheGuestList)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(Window().QuickEntryWindow(), grid);
     EXPECT_EQ(grid->windowTitle(), "Quick entry");
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     ASSERT_EQ(grid->StringGrid1->rowCount(), ev->GuestList()->count() + 1);
 
     // A guest added through the list appears in the grid; one typed into
@@ -143,7 +144,7 @@ TEST_F(GuestWindowsTest, GuestWindowShowsTheListsGuestAndAppliesThroughTheMainWi
     ASSERT_NE(form, nullptr);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Window().GuestFormWindow(), form);
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     TOV_Guest* g = ev->GuestList()->GuestAt(4);
 
     // Selecting in the list shows the guest read-only; the main window's
@@ -182,7 +183,7 @@ TEST_F(GuestWindowsTest, GroupCommandsOfTheMainWindowLeaveTheNewGroupInTheirData
 {
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     ASSERT_NE(ev, nullptr);
     QAction* add = w.Actions().Find(QStringLiteral("ADDGROUP"));
     QAction* validate = w.Actions().Find(QStringLiteral("NEWGROUPNAME_VALIDATE"));
@@ -232,7 +233,7 @@ TEST_F(GuestWindowsTest, ShowSeatBringsTheRoomForwardAndMakesTheSeatBlink)
     ASSERT_NE(room, nullptr);
     // A seated guest of the room on that page who has a seated related guest,
     // and a guest without a seat.
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     TOV_Guest* found = nullptr;
     TOV_Guest* related = nullptr;
     TOV_Guest* unseated = nullptr;
@@ -339,7 +340,7 @@ TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventRepla
         {"new", [&](bool) { run("NEWEVENT"); }},
     };
     for (const auto& step : steps) {
-        TEventDataset* before = w.EventData();
+        TEventDataset* before = ProgramState()->EventData();
         ASSERT_NE(before, nullptr);
         TOV_Guest* g = before->GuestList()->GuestAt(2);
         ASSERT_NE(g, nullptr) << step.what;
@@ -354,7 +355,7 @@ TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventRepla
         prompts.queueMessage(ov::mrCancel);
         step.run(false);
         EXPECT_EQ(prompts.messages().size(), 1) << step.what;
-        EXPECT_EQ(w.EventData(), before) << step.what;
+        EXPECT_EQ(ProgramState()->EventData(), before) << step.what;
         EXPECT_EQ(form->FGuest(), g) << step.what;
         EXPECT_TRUE(form->IsModified()) << step.what;
 
@@ -364,14 +365,14 @@ TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventRepla
         prompts.queueMessage(ov::mrNo);
         QString stored;
         const QMetaObject::Connection watch = QObject::connect(
-            w.EventNotices(), &TEventNotifier::guestAboutToRemove, form, [&stored, g](TOV_Guest* gone) {
+            ProgramState()->EventNotices(), &TEventNotifier::guestAboutToRemove, form, [&stored, g](TOV_Guest* gone) {
                 if (gone == g)
                     stored = g->GuestData()->GetField(QStringLiteral("SURNAME"));
             });
         step.run(true);
         QObject::disconnect(watch);
         EXPECT_EQ(stored, "Pending") << step.what;
-        EXPECT_NE(w.EventData(), before) << step.what;
+        EXPECT_NE(ProgramState()->EventData(), before) << step.what;
         EXPECT_EQ(form->FGuest(), nullptr) << step.what;
         EXPECT_FALSE(form->IsModified()) << step.what;
         EXPECT_EQ(prompts.unanswered(), 0) << step.what;
@@ -388,7 +389,7 @@ TEST_F(GuestWindowsTest, AGuestDroppedIntoAnotherGroupKeepsBothListsAndTheGuestW
     auto* first = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE")));
     auto* second = dynamic_cast<TGuestTreeWindow*>(w.ToolWindow(QStringLiteral("GUESTTREE2")));
     ASSERT_TRUE(form && first && second);
-    TEventDataset* ev = w.EventData();
+    TEventDataset* ev = ProgramState()->EventData();
     TOV_Guest* g = nullptr;
     TOV_GuestGroup* to = nullptr;
     for (int i = 0; i < ev->GuestList()->count() && !to; ++i) {

@@ -7,6 +7,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "event/reportlist.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxpainter.h"
@@ -116,13 +117,14 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
     ASSERT_NE(plan, nullptr);
     ASSERT_NE(budget, nullptr);
     // Each edits its own data set of the event.
-    EXPECT_EQ(plan->BoundDataSet(), w.EventPlanData());
-    EXPECT_EQ(budget->BoundDataSet(), w.EventBudgetData());
-    ASSERT_NE(w.EventPlanData(), w.EventBudgetData());
+    EXPECT_EQ(plan->BoundDataSet(), ProgramState()->EventPlanData());
+    EXPECT_EQ(budget->BoundDataSet(), ProgramState()->EventBudgetData());
+    ASSERT_NE(ProgramState()->EventPlanData(), ProgramState()->EventBudgetData());
     EXPECT_EQ(plan->windowTitle(), "Plan");
     // The templates there are, for choice lists.
-    EXPECT_TRUE(w.SystemData()->GetField("SYS_AVAILABLE_PLANS").contains("wedding_EN.plan|Wedding"));
-    EXPECT_TRUE(w.SystemData()->GetField("SYS_AVAILABLE_BUDGETS").contains("gala_DE.budget|Budget Galadinner"));
+    EXPECT_TRUE(ProgramState()->SystemData()->GetField("SYS_AVAILABLE_PLANS").contains("wedding_EN.plan|Wedding"));
+    EXPECT_TRUE(
+        ProgramState()->SystemData()->GetField("SYS_AVAILABLE_BUDGETS").contains("gala_DE.budget|Budget Galadinner"));
     EXPECT_EQ(budget->windowTitle(), "Budget");
     ASSERT_EQ(plan->Frame()->Pages().size(), 2u);
     // The sample's plan shows in the shipped wedding template's fields.
@@ -140,8 +142,8 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
     EXPECT_TRUE(plan->Frame()->IsModified());
     Picture(plan, "plans_planwindow_tasks.png");
     Apply(plan);
-    EXPECT_EQ(w.EventPlanData()->GetField("DAY_CEREMONY_VENUE"), "Town hall & garden");
-    EXPECT_EQ(w.EventPlanData()->GetField("TASKS_RINGS"), "1");
+    EXPECT_EQ(ProgramState()->EventPlanData()->GetField("DAY_CEREMONY_VENUE"), "Town hall & garden");
+    EXPECT_EQ(ProgramState()->EventPlanData()->GetField("TASKS_RINGS"), "1");
     EXPECT_TRUE(Doc().Modified());
 
     Front("EVENT_BUDGET");
@@ -149,10 +151,10 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
     Type(Control(budget, "BUDGET_VENUE"), "4800");
     Picture(budget, "plans_budgetwindow.png");
     Apply(budget);
-    const QString venue = w.EventBudgetData()->GetField("BUDGET_VENUE");
+    const QString venue = ProgramState()->EventBudgetData()->GetField("BUDGET_VENUE");
     EXPECT_EQ(venue.toDouble(), 4800.0) << venue.toStdString();
-    EXPECT_FALSE(Has(w.EventPlanData(), "BUDGET_VENUE"));
-    EXPECT_EQ(w.EventBudgetData()->GetField("BUDGET_FLOWERS").toDouble(), 1200.5);
+    EXPECT_FALSE(Has(ProgramState()->EventPlanData(), "BUDGET_VENUE"));
+    EXPECT_EQ(ProgramState()->EventBudgetData()->GetField("BUDGET_FLOWERS").toDouble(), 1200.5);
 
     ASSERT_TRUE(Doc().Save());
     const QByteArray saved = ReadFile(path);
@@ -173,12 +175,12 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
 
     // Read back: the windows show the saved values of the new event.
     ASSERT_TRUE(Doc().LoadEventFile(path, false));
-    EXPECT_EQ(Plan()->BoundDataSet(), w.EventPlanData());
-    EXPECT_EQ(Budget()->BoundDataSet(), w.EventBudgetData());
+    EXPECT_EQ(Plan()->BoundDataSet(), ProgramState()->EventPlanData());
+    EXPECT_EQ(Budget()->BoundDataSet(), ProgramState()->EventBudgetData());
     EXPECT_EQ(Shown(Plan(), "DAY_CEREMONY_VENUE"), "Town hall & garden");
     EXPECT_EQ(Shown(Plan(), "TASKS_RINGS"), "1");
     EXPECT_TRUE(Shown(Plan(), "PLAN_CEREMONY").startsWith("14:00"));
-    EXPECT_EQ(w.EventBudgetData()->GetField("BUDGET_VENUE").toDouble(), 4800.0);
+    EXPECT_EQ(ProgramState()->EventBudgetData()->GetField("BUDGET_VENUE").toDouble(), 4800.0);
     EXPECT_FALSE(Plan()->Frame()->IsModified());
     EXPECT_EQ(prompts.totalAsked(), 0);
 }
@@ -199,10 +201,10 @@ TEST_F(PlanWindows, UnappliedEditsAreAskedAbout)
     EXPECT_FALSE(w.CanLeaveCurrentPage());
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(prompts.messages()[0].text, "The plan was changed. Apply the changes?");
-    EXPECT_FALSE(Has(w.EventPlanData(), "DAY_CEREMONY_VENUE"));
+    EXPECT_FALSE(Has(ProgramState()->EventPlanData(), "DAY_CEREMONY_VENUE"));
     prompts.queueMessage(ov::mrYes);
     EXPECT_TRUE(w.CanLeaveCurrentPage());
-    EXPECT_EQ(w.EventPlanData()->GetField("DAY_CEREMONY_VENUE"), "Chapel");
+    EXPECT_EQ(ProgramState()->EventPlanData()->GetField("DAY_CEREMONY_VENUE"), "Chapel");
 
     // Another event while the budget holds edits: No drops them, the new
     // event is shown.
@@ -211,9 +213,9 @@ TEST_F(PlanWindows, UnappliedEditsAreAskedAbout)
     prompts.queueMessage(ov::mrNo); // the budget's edits
     prompts.queueMessage(ov::mrNo); // the event's changes are not saved
     ASSERT_TRUE(Doc().LoadEventFile(SampleCopy("other.ove"), false));
-    EXPECT_FALSE(Has(w.EventBudgetData(), "BUDGET_MUSIC"));
+    EXPECT_FALSE(Has(ProgramState()->EventBudgetData(), "BUDGET_MUSIC"));
     EXPECT_EQ(Shown(Plan(), "DAY_CEREMONY_VENUE"), "");
-    EXPECT_EQ(Budget()->BoundDataSet(), w.EventBudgetData());
+    EXPECT_EQ(Budget()->BoundDataSet(), ProgramState()->EventBudgetData());
 }
 
 // The plan report comes out of the report road with the typed values.
@@ -222,9 +224,9 @@ TEST_F(PlanWindows, ThePlanReportPrintsThePlan)
     OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    w.EventPlanData()->SetField("DAY_CEREMONY_VENUE", "Town hall & garden");
-    w.EventPlanData()->SetField("TASKS_RINGS", "1");
-    w.EventBudgetData()->SetField("BUDGET_VENUE", "4800");
+    ProgramState()->EventPlanData()->SetField("DAY_CEREMONY_VENUE", "Town hall & garden");
+    ProgramState()->EventPlanData()->SetField("TASKS_RINGS", "1");
+    ProgramState()->EventBudgetData()->SetField("BUDGET_VENUE", "4800");
     static const QRegularExpression textRecord(QStringLiteral("^T -?\\d+ -?\\d+ (.*)$"));
     struct Case {
         const char* type;
@@ -250,7 +252,7 @@ TEST_F(PlanWindows, ThePlanReportPrintsThePlan)
     }
     // A template name that leaves the plans folder is named in the run's
     // messages, and nothing of it is printed.
-    w.EventDataSet()->SetField("EVT_PLAN", "../ovplan.ini");
+    ProgramState()->EventDataSet()->SetField("EVT_PLAN", "../ovplan.ini");
     TOV_Report report(QString(), QStringLiteral("Plan"));
     report.FReportData()->SetField("RPT_TYPE", "PLAN");
     auto doc = CreateReportDocument(&report);
@@ -268,12 +270,12 @@ TEST_F(PlanWindows, AFormWithoutPagesHidesItsWindow)
     w.FormShow(SampleCopy());
     w.show();
     auto tabShown = [&w](QWidget* window) { return w.PageControl()->isTabVisible(w.PageControl()->indexOf(window)); };
-    w.EventDataSet()->SetField("EVT_BUDGET", "missing.budget");
+    ProgramState()->EventDataSet()->SetField("EVT_BUDGET", "missing.budget");
     Budget()->UpdatePlan();
     EXPECT_TRUE(Budget()->Frame()->Pages().empty());
     EXPECT_FALSE(Budget()->HasPages());
     EXPECT_FALSE(tabShown(Budget()));
-    w.EventDataSet()->SetField("EVT_BUDGET", "gala_EN.budget");
+    ProgramState()->EventDataSet()->SetField("EVT_BUDGET", "gala_EN.budget");
     Budget()->UpdatePlan();
     EXPECT_TRUE(Budget()->HasPages());
     EXPECT_TRUE(tabShown(Budget()));
@@ -296,7 +298,7 @@ TEST_F(PlanWindows, TheLanguageSwitchRebuildsTheForms)
     EXPECT_EQ(Plan()->windowTitle(), "Ablauf");
     ASSERT_EQ(Plan()->Frame()->Pages().size(), 2u);
     EXPECT_EQ(Plan()->Frame()->Pages()[0]->Description(), "Der Tag");
-    EXPECT_EQ(Plan()->BoundDataSet(), w.EventPlanData());
+    EXPECT_EQ(Plan()->BoundDataSet(), ProgramState()->EventPlanData());
     EXPECT_TRUE(Shown(Plan(), "PLAN_CEREMONY").startsWith("14:00"));
     EXPECT_EQ(Budget()->Frame()->Pages()[1]->Description(), "Bezahlt");
 }
@@ -313,7 +315,7 @@ TEST_F(PlanWindows, TheEventWindowEditsTheEventsData)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     TEventForm1* event = Event();
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->BoundDataSet(), w.EventDataSet());
+    EXPECT_EQ(event->BoundDataSet(), ProgramState()->EventDataSet());
     EXPECT_EQ(event->windowTitle(), "Event");
     EXPECT_EQ(Shown(event, "EVT_LOCATION"), "Gut Rosenhof <Festsaal>");
     EXPECT_EQ(Shown(event, "EVT_TITLE"), "Wedding of Anna & Jonas");
@@ -330,13 +332,13 @@ TEST_F(PlanWindows, TheEventWindowEditsTheEventsData)
     Picture(event, "plans_eventwindow.png");
     EXPECT_TRUE(event->Frame()->IsModified());
     Apply(event);
-    EXPECT_EQ(w.EventDataSet()->GetField("EVT_TITLE"), "Summer ball & dinner");
+    EXPECT_EQ(ProgramState()->EventDataSet()->GetField("EVT_TITLE"), "Summer ball & dinner");
     EXPECT_TRUE(Doc().Modified());
 
     ASSERT_TRUE(Doc().Save());
     EXPECT_TRUE(QString::fromUtf8(ReadFile(path)).contains("<EVT_TITLE>Summer ball &amp; dinner</EVT_TITLE>"));
     ASSERT_TRUE(Doc().LoadEventFile(path, false));
-    EXPECT_EQ(Event()->BoundDataSet(), w.EventDataSet());
+    EXPECT_EQ(Event()->BoundDataSet(), ProgramState()->EventDataSet());
     EXPECT_EQ(Shown(Event(), "EVT_TITLE"), "Summer ball & dinner");
     EXPECT_FALSE(Event()->Frame()->IsModified());
     EXPECT_EQ(prompts.totalAsked(), 0);
@@ -369,7 +371,7 @@ TEST_F(PlanWindows, ChoosingAnotherTemplateRebuildsItsWindow)
         SCOPED_TRACE(c.file);
         const bool plan = QLatin1String(c.choice) == QLatin1String("EVT_PLAN");
         TPlanFormWindow* target = plan ? static_cast<TPlanFormWindow*>(Plan()) : Budget();
-        TGenericDataSet* data = plan ? w.EventPlanData() : w.EventBudgetData();
+        TGenericDataSet* data = plan ? ProgramState()->EventPlanData() : ProgramState()->EventBudgetData();
         ASSERT_EQ(target->Frame()->GetField(QLatin1String(c.newField)), nullptr);
         const auto pages = [target] {
             QStringList names;
@@ -400,7 +402,7 @@ TEST_F(PlanWindows, ChoosingAnotherTemplateRebuildsItsWindow)
             Picture(Event(), "plans_eventwindow_templates.png");
         // The button builds with the template chosen, applied or not.
         QTest::mouseClick(Control(Event(), c.button), Qt::LeftButton);
-        EXPECT_EQ(w.EventDataSet()->GetField(QLatin1String(c.choice)), c.file);
+        EXPECT_EQ(ProgramState()->EventDataSet()->GetField(QLatin1String(c.choice)), c.file);
         EXPECT_NE(target->Frame()->GetField(QLatin1String(c.newField)), nullptr);
         EXPECT_NE(pages(), before);
         EXPECT_TRUE(target->HasPages());
@@ -427,7 +429,7 @@ TEST_F(PlanWindows, TheEventWindowRebuildsTheGuestForm)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
     ASSERT_NE(form, nullptr);
-    TOV_Guest* guest = w.EventData()->GuestList()->GuestAt(1);
+    TOV_Guest* guest = ProgramState()->EventData()->GuestList()->GuestAt(1);
     ASSERT_NE(guest, nullptr);
     Front("EVENT_EDITOR");
     QWidget* button = Control(Event(), "REBUILD_GUESTFORM");
@@ -523,7 +525,7 @@ TEST_F(PlanWindows, ThePlanReportShowsItsTaskBoxes)
     OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    w.EventPlanData()->SetField("TASKS_RINGS", "1");
+    ProgramState()->EventPlanData()->SetField("TASKS_RINGS", "1");
     if (OVLayoutDLL().OnInitialize)
         OVLayoutDLL().OnInitialize(&OVLayoutDLL());
     QHash<QString, QString> found;
@@ -632,7 +634,7 @@ TEST_F(ProgramTest, TheBudgetShowsAndTakesAmountsInTheUsersLanguage)
         EXPECT_EQ(venue->text(), QString::fromUtf8(c.shown));
         QWidget* apply = budget->Frame()->GetField("APPLYBUTTON")->GetWinControl();
         QTest::mouseClick(apply, Qt::LeftButton);
-        EXPECT_EQ(w.EventBudgetData()->GetField("BUDGET_VENUE"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(ProgramState()->EventBudgetData()->GetField("BUDGET_VENUE"), QString::fromUtf8(c.stored));
     }
 
     // The budget's report prints the amounts as German users read them.

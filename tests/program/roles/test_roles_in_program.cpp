@@ -41,7 +41,7 @@ namespace {
 
 class RolesInProgramTest : public ProgramTest {
 protected:
-    TRoleConfig* roles() { return Window().RoleConfig(); }
+    TRoleConfig* roles() { return ProgramRoleConfig(); }
 
     // A command of the menu bar, clicked in its menu.
     void clickMenuCommand(const char* name)

@@ -401,8 +401,9 @@ TEST(RoomRoot, ItsWindowsHearOfItsRemovalWhileItIsWhole)
 TEST(RoomRoot, PrintAreasMarkTheEventModifiedUnlessRead)
 {
     RoomTestEnv env;
-    TFakeMarkedEvent event;
+    TFakeEvent event;
     TOV_Group room(nullptr, {});
+    room.SetOwnerEvent(&event);
     EXPECT_EQ(room.PrintAreas(), nullptr);
     room.AddPrintAreaFromXML(
         TXmlAttribs{{"name", "Stage"}, {"left", "1"}, {"top", "2"}, {"width", "3"}, {"height", "4"}});

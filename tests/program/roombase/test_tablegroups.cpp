@@ -8,6 +8,7 @@
 #include "rooms/seat.h"
 #include "rooms/table.h"
 #include "rooms/userobjects.h"
+#include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ struct TableGroupFixture : ::testing::Test {
     TOV_ObjectGroup* group = new TOV_ObjectGroup(&room, {0, 0, 400, 200});
     TOV_Table* t1 = new TOV_Table(group, {0, 0, 100, 100});
     TOV_Table* t2 = new TOV_Table(group, {200, 0, 100, 100});
+    TFakeEvent event;
     std::vector<std::unique_ptr<TOV_Guest>> guests;
 
     void SetUp() override
@@ -41,7 +43,7 @@ struct TableGroupFixture : ::testing::Test {
 
     TOV_Guest* guest(const QString& key, int role = 0)
     {
-        guests.push_back(std::make_unique<TOV_Guest>(nullptr));
+        guests.push_back(std::make_unique<TOV_Guest>(nullptr, event));
         TOV_Guest* g = guests.back().get();
         g->GuestData()->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("G") + key);
         g->SetKey(key);

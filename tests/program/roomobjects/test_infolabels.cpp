@@ -4,6 +4,8 @@
 #include "roomobjtest.h"
 
 #include "rooms/infolabel.h"
+#include "rooms/roomgroup.h"
+#include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,44 @@ TEST(InfoLabels, EvaluatorsAreSharedAndFreedWithTheirLastLabel)
     EXPECT_EQ(b->EvalCount(), 2);
     delete host; // frees b
     EXPECT_EQ(TInfoEvaluator::LiveCount(), before);
+}
+
+TEST(InfoLabels, ALabelFollowsTheChangesOfItsRoomsEventOnly)
+{
+    struct TickingEvent : TFakeEvent {
+        qint64 tick = 1;
+        qint64 LastModifiedTick() const override { return tick; }
+    };
+    TickingEvent open;
+    TickingEvent own;
+    const auto previous = EventServices().openEvent;
+    EventServices().openEvent = [&open] { return &open; };
+    TOV_Group room(nullptr, TXYWH{0, 0, 500, 500});
+    auto* host = new FieldTable(&room, "3");
+    auto* label = TOV_LabelObject::Create(0, 0, "[TABLE.TABLEID]", "Liberation Sans", host, 10, {}, 0xFF000000,
+                                          taLeftJustify);
+    label->UpdateObject();
+    const struct {
+        const char* what;
+        TickingEvent* roomEvent;
+        TickingEvent* changed;
+        int evaluations;
+    } cases[] = {
+        {"a room of no event (the table designer), the open event changes", nullptr, &open, 0},
+        {"a room of another event, the open event changes", &own, &open, 0},
+        {"a room of another event, that event changes", &own, &own, 1},
+    };
+    for (const auto& c : cases) {
+        room.SetOwnerEvent(c.roomEvent);
+        label->ResetCache();
+        EXPECT_EQ(label->GetInfoLabelText(), "3");
+        const int before = label->EvalCount();
+        ++c.changed->tick;
+        EXPECT_EQ(label->GetInfoLabelText(), "3");
+        EXPECT_EQ(label->EvalCount() - before, c.evaluations) << c.what;
+    }
+    room.SetOwnerEvent(nullptr);
+    EventServices().openEvent = previous;
 }
 
 TEST(InfoLabels, ReadWithLineBreaksAndWrittenBack)

@@ -15,6 +15,7 @@
 #include "rooms/shapes.h"
 #include "rooms/tablelibrary.h"
 #include "support/hostileinput.h"
+#include "support/program/eventservices_fake.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -112,7 +113,8 @@ TEST(ObjectLibrary, ShippedLibraryBuildsEveryTemplateIntoARoom)
     std::unique_ptr<TOV_Object> tableCopy(lib.FindObject("ROUND_TABLE_8")->CreateCopy(nullptr, false));
     auto* table = dynamic_cast<TOV_Table*>(tableCopy.get());
     ASSERT_NE(table, nullptr);
-    TOV_Guest guest(nullptr);
+    TFakeEvent event;
+    TOV_Guest guest(nullptr, event);
     EXPECT_TRUE(table->SetGuest(&guest));
     EXPECT_EQ(guest.Seat(), table->SeatAt(0));
     table->SeatAt(0)->SetGuest(nullptr);

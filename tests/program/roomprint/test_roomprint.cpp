@@ -292,7 +292,7 @@ TEST_F(RoomPrintOutputTest, CommandsAreOffWhilePrintingOrWithoutSize)
     window->UpdateActions();
     window->Execute("PRINT_ROOM");
     EXPECT_FALSE(QFileInfo::exists(docsDir.filePath("printer.pdf")));
-    EXPECT_TRUE(mainForm.SystemData()->GetField("ROOMPRT_PRINTTYPE").isEmpty());
+    EXPECT_TRUE(mainForm.State().SystemData()->GetField("ROOMPRT_PRINTTYPE").isEmpty());
     EXPECT_FALSE(mainForm.IsPrinting());
 
     // The dialog got the values and the two actions, never the canvas as text.
@@ -318,9 +318,9 @@ TEST_F(RoomPrintOutputTest, PdfPagesHaveThePrintedSizeAndTheNames)
     EXPECT_NEAR(page.width(), landscape ? 842 : 595, 1.5);
     EXPECT_NEAR(page.height(), landscape ? 595 : 842, 1.5);
     // The settings are kept, the folder for the next PDF too.
-    EXPECT_EQ(mainForm.SystemData()->GetField("ROOMPRT_PRINTTYPE"), "SINGLE");
-    EXPECT_EQ(mainForm.SystemData()->GetField("PDF_DATADIR"), docsDir.path() + u'/');
-    EXPECT_TRUE(mainForm.SystemData()->GetField("ROOMPRT_OVVIEW").isEmpty());
+    EXPECT_EQ(mainForm.State().SystemData()->GetField("ROOMPRT_PRINTTYPE"), "SINGLE");
+    EXPECT_EQ(mainForm.State().SystemData()->GetField("PDF_DATADIR"), docsDir.path() + u'/');
+    EXPECT_TRUE(mainForm.State().SystemData()->GetField("ROOMPRT_OVVIEW").isEmpty());
 
     // Tiled: one page of the output size.
     const QString tiled = pdfFile("tiled.pdf");
@@ -425,7 +425,7 @@ TEST_F(RoomPrintOutputTest, SettingsDialogWithItsPreview)
     prompts.queueForm(true, Settings("Tiled", "500mm"));
     ASSERT_TRUE(printer.EditPrintSettings(values));
     EXPECT_TRUE(values.GetField("ROOMPRT_PAGESREQUIRED").contains("pages will be printed"));
-    EXPECT_TRUE(mainForm.LocalData()->GetField("ROOM_AVAILABLE_PRINTAREAS").startsWith("\"Whole room\""));
+    EXPECT_TRUE(mainForm.State().LocalData()->GetField("ROOM_AVAILABLE_PRINTAREAS").startsWith("\"Whole room\""));
 
     // The dialog as the user sees it, on its first page and on the preview.
     TDynamicPromptForm dialog;

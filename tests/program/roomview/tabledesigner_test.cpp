@@ -439,7 +439,7 @@ TEST_F(TableDesignerTest, AChangedDesignIsNeverGivenUpUnsaved)
     // from the question keeps the design.
     prompts.queueMessage(ov::mrOk, true);
     ASSERT_TRUE(dropSegment("ROUND_TABLE_8", {200, 200}));
-    TGenericDataSet* sys = mainForm.SystemData();
+    TGenericDataSet* sys = mainForm.State().SystemData();
     EXPECT_EQ(sys->GetField("TE_SHOW_TABLE_DROPPED_MESSAGE"), "0");
     const int messages = static_cast<int>(prompts.messages().size());
     prompts.queueMessage(ov::mrYes);

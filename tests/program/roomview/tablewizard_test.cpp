@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(open(ReadAll(SourceFile("config/templates/default_event_EN.ove"))));
         // One room window shows any room: a rectangular table's room opens
         // in it.
-        mainForm.SystemData()->SetField("SYS_MULTIROOMVIEW", "1");
+        mainForm.State().SystemData()->SetField("SYS_MULTIROOMVIEW", "1");
         window->SetRoom(room());
     }
 

@@ -161,7 +161,7 @@ TEST_F(RoomCommandTest, ZoomGesturesAndGuideLines)
 TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
 {
     // One room window shows any room: new and imported rooms open in it.
-    mainForm.SystemData()->SetField("SYS_MULTIROOMVIEW", "1");
+    mainForm.State().SystemData()->SetField("SYS_MULTIROOMVIEW", "1");
     const int roomCount = event->RoomList()->Count();
 
     // Removing asks first; No (the default) keeps the room.

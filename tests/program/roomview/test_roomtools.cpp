@@ -414,9 +414,9 @@ TEST_F(RoomToolsTest, RolesDroppedOnSeatsAndTables)
 TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
 {
     ASSERT_EQ(rooms.Windows(), QList<TRoomWindow*>{window.get()});
-    mainForm.SystemData()->SetField("SYS_MULTIROOMVIEW", "1");
+    mainForm.State().SystemData()->SetField("SYS_MULTIROOMVIEW", "1");
     EXPECT_TRUE(EMultiRoomViews());
-    mainForm.SystemData()->SetField("SYS_MULTIROOMVIEW", "0");
+    mainForm.State().SystemData()->SetField("SYS_MULTIROOMVIEW", "0");
     EXPECT_FALSE(EMultiRoomViews());
 
     // One window: closing it is refused.

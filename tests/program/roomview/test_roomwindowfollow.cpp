@@ -18,7 +18,7 @@ protected:
     {
         RoomWindowTest::SetUp();
         // A second window of one room (rooms not shared), on the same room.
-        mainForm.SystemData()->SetField("SYS_MULTIROOMVIEW", "0");
+        mainForm.State().SystemData()->SetField("SYS_MULTIROOMVIEW", "0");
         single = AddRoomViewCommand(rooms, vmGuestMode);
         ASSERT_TRUE(single);
         single->resize(700, 500);

@@ -7,6 +7,7 @@
 #include "platform/folders.h"
 #include "rooms/guest.h"
 #include "rooms/seat.h"
+#include "support/program/eventservices_fake.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    auto guest = std::make_unique<TOV_Guest>(new TGenericDataSet);
+    TFakeEvent event;
+    auto guest = std::make_unique<TOV_Guest>(new TGenericDataSet, event);
     guest->GuestData()->SetField("CITY", "Paris");
     auto seat = std::make_unique<TOV_Seat>(nullptr, TXYWH{0, 0, 60, 60});
     try {

@@ -15,6 +15,7 @@
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/seat.h"
+#include "support/program/eventservices_fake.h"
 #include "support/program/fakemainform.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ public:
         if (!extraTexts.isEmpty())
             write(program("config/ovlang_pro_EN.ini"), extraTexts);
         savedServices = EventServices();
-        mainForm.SystemData()->SetField("LANGUAGE", "EN");
+        mainForm.State().SystemData()->SetField("LANGUAGE", "EN");
         SwitchLanguage("EN");
         OpenProgramSettingsFiles();
     }
@@ -76,11 +77,11 @@ public:
         f.write(content);
     }
 
-    // A guest outside any event, with fields set through SetField (so its
-    // state follows them) and its name made from them.
+    // A guest of an event without guests, with fields set through SetField
+    // (so its state follows them) and its name made from them.
     TOV_Guest* guest(const QString& key, std::initializer_list<std::pair<const char*, const char*>> fields = {})
     {
-        auto* g = new TOV_Guest(new TGenericDataSet);
+        auto* g = new TOV_Guest(new TGenericDataSet, guestEvent_);
         g->SetKey(key);
         for (const auto& [name, value] : fields)
             g->GuestData()->SetField(name, value);
@@ -105,6 +106,7 @@ public:
     TEventServices savedServices;
 
 private:
+    TFakeEvent guestEvent_;
     // Seats go before guests: both sides clear their reference either way.
     std::vector<std::unique_ptr<TOV_Guest>> guests_;
     std::vector<std::unique_ptr<TOV_Seat>> seats_;

@@ -69,5 +69,5 @@ TEST(DamagedScripts, AreRefusedWithAPositionOrRunWithoutHarm)
     }
     EXPECT_GT(refused, 100);
     EXPECT_GT(read, 10);
-    EXPECT_EQ(env.mainForm.LocalData()->GetField("DEFAULT_REASON"), "");
+    EXPECT_EQ(env.mainForm.State().LocalData()->GetField("DEFAULT_REASON"), "");
 }

@@ -72,7 +72,7 @@ TEST_F(DefaultingTest, TheTriggerIsReadableDuringTheRunOnly)
     EXPECT_EQ(a.GetField("SEEN"), "NEW_GUEST");
     Run(rules, b, "IMPORT");
     EXPECT_EQ(b.GetField("COUNTRY"), "Germany");
-    EXPECT_EQ(env.mainForm.LocalData()->GetField("DEFAULT_REASON"), "");
+    EXPECT_EQ(env.mainForm.State().LocalData()->GetField("DEFAULT_REASON"), "");
 
     // A group run started from inside a guest run gives the guest's trigger back.
     auto d = DefaulterFrom(R"(<GUESTDATA><X>1</X><set var="AFTER" value="@LOCAL.DEFAULT_REASON"/></GUESTDATA>
@@ -85,7 +85,7 @@ TEST_F(DefaultingTest, TheTriggerIsReadableDuringTheRunOnly)
     d->DefaultGuestData(&guest, "IMPORT");
     EXPECT_EQ(group.GetField("SEEN"), "NEW_GROUP");
     EXPECT_EQ(guest.GetField("AFTER"), "IMPORT");
-    EXPECT_EQ(env.mainForm.LocalData()->GetField("DEFAULT_REASON"), "");
+    EXPECT_EQ(env.mainForm.State().LocalData()->GetField("DEFAULT_REASON"), "");
 }
 
 TEST_F(DefaultingTest, IfComparesTheLeftValueWithTheRightOne)
@@ -150,7 +150,7 @@ TEST_F(DefaultingTest, SectionsAreFoundByNameAndTheLastOneCounts)
 
 TEST_F(DefaultingTest, ValueExpressionsReadTheDefaultedDataSet)
 {
-    env.mainForm.ExportData()->SetField("CITY", "export city");
+    env.mainForm.State().ExportData()->SetField("CITY", "export city");
     TGenericDataSet ds;
     ds.SetField("CITY", "Bonn");
     ds.SetField("TAGS", "a,b");
@@ -160,7 +160,7 @@ TEST_F(DefaultingTest, ValueExpressionsReadTheDefaultedDataSet)
     EXPECT_EQ(ds.GetField("PLAIN"), "Bonn"); // EXPORTDATA. reads the defaulted data set
     EXPECT_EQ(ds.GetField("N"), "2");
     EXPECT_EQ(ds.GetField("OTHER"), ""); // GUESTDATA is no named data set
-    EXPECT_EQ(env.mainForm.LocalData()->GetField("L"), "Bonn");
+    EXPECT_EQ(env.mainForm.State().LocalData()->GetField("L"), "Bonn");
 }
 
 TEST_F(DefaultingTest, ARunStartedFromItsOwnChangeEventDoesNothing)
@@ -266,6 +266,6 @@ TEST_F(DefaultingTest, ShippedRulesGiveGenderAndPictureByTrigger)
     EXPECT_EQ(group.GetField("IMAGE"), "210");
     d.DefaultGroupData(&other, "IMAGES_CHANGE");
     EXPECT_EQ(other.GetField("IMAGE"), "210");
-    EXPECT_EQ(env.mainForm.LocalData()->GetField("DEFAULT_REASON"), "");
+    EXPECT_EQ(env.mainForm.State().LocalData()->GetField("DEFAULT_REASON"), "");
     FreeNameAnalysis();
 }

@@ -30,7 +30,7 @@ protected:
     {
         return "<sel-condition value=\"" + c.toHtmlEscaped().toUtf8() + "\"/>";
     }
-    QString Local(const char* field) { return env.mainForm.LocalData()->GetField(field); }
+    QString Local(const char* field) { return env.mainForm.State().LocalData()->GetField(field); }
 };
 
 } // namespace
@@ -208,7 +208,7 @@ TEST_F(FilterTest, IfComparesByItsOperator)
 TEST_F(FilterTest, ValueExpressionsReadTheEvaluatedGuest)
 {
     TOV_Guest* g = env.guest("1", {{"FIRSTNAME", "Anna"}, {"SURNAME", "Berg"}, {"TAGS", "a,b,c"}});
-    env.mainForm.ExportData()->SetField("X", "export");
+    env.mainForm.State().ExportData()->SetField("X", "export");
     auto set = FilterSetFrom(R"S(<FILTER id="F">
         <set var="LOCAL.NAME" value="@GUESTDATA.NAME"/>
         <set var="LOCAL.PLAIN" value="@guestdata.FIRSTNAME"/>

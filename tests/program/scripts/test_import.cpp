@@ -46,7 +46,7 @@ protected:
     }
 
     TPersonList* list() { return event->GuestList(); }
-    TGenericDataSet* settings() { return env.mainForm.ImportData(); }
+    TGenericDataSet* settings() { return env.mainForm.State().ImportData(); }
 
     // Guests as "key:NAME" in list order.
     QString Guests()
@@ -66,7 +66,7 @@ protected:
     TOV_Guest* Existing(const QString& first, const QString& last,
                         std::initializer_list<std::pair<const char*, const char*>> fields = {})
     {
-        auto* g = new TOV_Guest(new TGuestDataset);
+        auto* g = new TOV_Guest(new TGuestDataset, *event);
         g->GuestData()->SetField("FIRSTNAME", first);
         g->GuestData()->SetField("SURNAME", last);
         for (const auto& [name, value] : fields)
@@ -236,7 +236,7 @@ TEST_F(ImportTest, ATestRunChangesNothingAndReportsWhatWouldHappen)
     EXPECT_EQ(event->GroupList()->count(), 0);
     EXPECT_TRUE(listener.notices.isEmpty());
     EXPECT_FALSE(event->Modified());
-    EXPECT_EQ(env.mainForm.LocalData()->GetField("DEFAULT_REASON"), "");
+    EXPECT_EQ(env.mainForm.State().LocalData()->GetField("DEFAULT_REASON"), "");
     EXPECT_TRUE(insert.ETestRun());
     EXPECT_TRUE(insert.ShowWarnings());
     EXPECT_EQ(

@@ -2,6 +2,7 @@
 
 #include "event/eventdata.h"
 #include "event/eventfile.h"
+#include "foundation/programstate.h"
 #include "shell/eventdocument.h"
 #include "shell/mainwindow.h"
 
@@ -90,7 +91,7 @@ QStringList TSeen::Differences(const TSeen& before) const
 
 QByteArray TSeenTaker::EventDigest() const
 {
-    TEventDataset* event = main_.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     return event ? digest(EventFileText(event)) : QByteArray();
 }
 
@@ -138,7 +139,7 @@ TSeen TSeenTaker::Take() const
                               .arg(view->currentIndex().column())
                               .arg(picked.join(u','));
         }
-    if (TEventDataset* event = main_.EventData())
+    if (TEventDataset* event = ProgramState()->EventData())
         seen.event << QString::number(reinterpret_cast<quintptr>(event), 16)
                    << (main_.Document().Modified() ? QStringLiteral("modified") : QStringLiteral("saved"))
                    << QString::fromLatin1(EventDigest()) << main_.Document().ELoadedEventFileName();

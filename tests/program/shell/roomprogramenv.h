@@ -7,6 +7,7 @@
 #include "shellenv.h"
 
 #include "event/eventdata.h"
+#include "foundation/programstate.h"
 #include "rooms/roomgroup.h"
 #include "rooms/segmentobject.h"
 #include "rooms/tablefactory.h"
@@ -35,7 +36,11 @@
 
 class RoomProgramTest : public ProgramTest {
 protected:
-    TEventDataset* Event() { return Window().EventData(); }
+    TEventDataset* Event()
+    {
+        Window();
+        return ProgramState()->EventData();
+    }
     TRoomList* Rooms() { return Event()->RoomList(); }
     TOV_Group* RoomAt(int i) { return Rooms()->RoomGroupAt(i); }
 

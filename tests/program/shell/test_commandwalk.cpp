@@ -1836,10 +1836,11 @@ public:
     TCheck RemoveRoom()
     {
         user_->queueMessage(ov::mrYes);
-        const int rooms = Window().EventData()->RoomList()->Count();
+        const int rooms = ProgramState()->EventData()->RoomList()->Count();
         return [this, rooms]() -> QString {
-            return Window().EventData()->RoomList()->Count() == rooms - 1 ? QString()
-                                                                          : QStringLiteral("the room is still there");
+            return ProgramState()->EventData()->RoomList()->Count() == rooms - 1
+                ? QString()
+                : QStringLiteral("the room is still there");
         };
     }
     // The table named in its form; the name shows in the room.
@@ -1935,10 +1936,11 @@ public:
             wizard->UpdateActions();
             return wizard->MakeRectTable() ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
-        const int rooms = Window().EventData()->RoomList()->Count();
+        const int rooms = ProgramState()->EventData()->RoomList()->Count();
         return [this, rooms]() -> QString {
-            return Window().EventData()->RoomList()->Count() > rooms ? QString()
-                                                                     : QStringLiteral("no room with the new table");
+            return ProgramState()->EventData()->RoomList()->Count() > rooms
+                ? QString()
+                : QStringLiteral("no room with the new table");
         };
     }
 

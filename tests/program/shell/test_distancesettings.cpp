@@ -7,6 +7,7 @@
 #include "shellenv.h"
 
 #include "event/seating.h"
+#include "foundation/programstate.h"
 #include "rooms/scores.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(DistanceSettingsTest, TheProgramsDistanceSettingsMoveTheScoresAndTheSeati
     }
     Ov(SampleCopy());
     for (const TDistanceCase& c : kDistanceCases) {
-        EXPECT_EQ(Window().SystemData()->GetField(QString::fromLatin1(c.key)), QLatin1String(c.value)) << c.key;
+        EXPECT_EQ(ProgramState()->SystemData()->GetField(QString::fromLatin1(c.key)), QLatin1String(c.value)) << c.key;
         EXPECT_FLOAT_EQ(GuestLinkValue(c.preference, c.distance), c.set) << c.key;
         EXPECT_FLOAT_EQ(SeatingDistanceScore(c.preference, c.distance), c.set) << c.key;
     }

@@ -7,6 +7,7 @@
 #include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
+#include "foundation/programstate.h"
 #include "shell/eventlock.h"
 #include "support/golden.h"
 #include "support/hostileinput.h"
@@ -38,7 +39,9 @@ int ErrorBoxes(const ov::ScriptedPromptService& prompts)
 
 TEST_F(ShellTest, FirstEventIsTheCommandLineFileEvenWithoutTemplate)
 {
-    Window().SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("no_such_template.ove"));
+    Window();
+    ProgramState()->SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"),
+                                           QStringLiteral("no_such_template.ove"));
     const QString file = SampleCopy();
     Doc().OpenFirstEvent(file);
     ASSERT_EQ(Doc().ELoadedEventFileName(), file);
@@ -392,7 +395,8 @@ TEST_F(ShellTest, RecentFilesMoveToTheFront)
 
 TEST_F(ShellTest, AutoSaveCopiesRotateAndAreMatchedLiterally)
 {
-    TGenericDataSet* sys = Window().SystemData();
+    Window();
+    TGenericDataSet* sys = ProgramState()->SystemData();
     sys->SetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("static"));
     QDir(docsDir.path()).mkdir(QStringLiteral("auto"));
     const QString folder = docsDir.filePath(QStringLiteral("auto"));
@@ -441,7 +445,7 @@ TEST_F(ShellTest, AutoSaveFolderAndTimerSettings)
     ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
     EXPECT_EQ(Doc().AutoSaveFolder(), docsDir.filePath(QStringLiteral("Orvanel Auto-Save")));
 
-    TGenericDataSet* sys = Window().SystemData();
+    TGenericDataSet* sys = ProgramState()->SystemData();
     struct Case {
         const char* on;
         const char* minutes;
@@ -494,7 +498,8 @@ TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
         const QString shipped = QStringLiteral(OV_SOURCE_DIR "/config/templates/default_event_%1.ove").arg(lang);
         if (ovtest::UpdatingGoldenFiles()) {
             window.reset();
-            Window().SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
+            Window();
+            ProgramState()->SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("none.ove"));
             ASSERT_TRUE(Doc().NewEvent());
             Doc().Event()->RoomList()->AddRoom(QString::fromLatin1(lang[0] == 'D' ? "Saal" : "Hall"));
             QDir().mkpath(QFileInfo(shipped).absolutePath());
@@ -511,8 +516,8 @@ TEST_F(ShellTest, NewEventTemplatesHoldTheRolesAndOneRoom)
         EXPECT_EQ(Doc().Event()->PersonCount(), 0);
         EXPECT_TRUE(Doc().ELoadedEventFileName().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(Doc().TemplateFileName() + QStringLiteral(".lock")));
-        ASSERT_NE(Window().RoleConfig(), nullptr);
-        EXPECT_NE(Window().RoleConfig()->FindRoleByID(0), nullptr);
+        ASSERT_NE(ProgramState()->RoleConfig(), nullptr);
+        EXPECT_NE(ProgramState()->RoleConfig()->FindRoleByID(0), nullptr);
     }
 }
 
@@ -520,7 +525,7 @@ TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
 {
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     ASSERT_GT(event->SeatedCount(), 0);
     const int persons = event->PersonCount();
 
@@ -547,7 +552,7 @@ TEST_F(ProgramTest, AFileThatCannotBeOpenedIsRefusedBeforeTheSaveQuestion)
 {
     TOVMainWindow& w = OvWithSample();
     const QString open = w.Document().ELoadedEventFileName();
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     Modify();
     struct Case {
         const char* name;
@@ -570,7 +575,7 @@ TEST_F(ProgramTest, AFileThatCannotBeOpenedIsRefusedBeforeTheSaveQuestion)
         EXPECT_EQ(m.kind, ov::MessageKind::Error);
         EXPECT_TRUE(m.text.contains(file)) << m.text.toStdString();
         EXPECT_EQ(m.text.contains(QLatin1String("is not an Orvanel event file")), !c.eventFile) << m.text.toStdString();
-        EXPECT_EQ(w.EventData(), event);
+        EXPECT_EQ(ProgramState()->EventData(), event);
         EXPECT_EQ(w.Document().ELoadedEventFileName(), open);
         EXPECT_TRUE(w.Document().Modified());
         EXPECT_TRUE(HasLock(open));

@@ -10,6 +10,7 @@
 #include "controls/dockform.h"
 #include "event/eventdata.h"
 #include "event/reportlist.h"
+#include "foundation/programstate.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxviewer.h"
 #include "rooms/roomgroup.h"
@@ -93,7 +94,7 @@ TEST_F(FloatingWindows, AFloatingRoomWindowGoesWithItsRoom)
     prompts.queueMessage(ov::mrYes);
     ASSERT_TRUE(ChooseSubMenuEntry("REMOVEROOM_SEL", room));
     Settle();
-    TRoomList* rooms = w.EventData()->RoomList();
+    TRoomList* rooms = ProgramState()->EventData()->RoomList();
     for (int i = 0; i < rooms->Count(); ++i)
         EXPECT_NE(rooms->RoomNameAt(i), room) << "the room is removed";
     // A frame left behind is what the user would click next.
@@ -110,7 +111,7 @@ TEST_F(FloatingWindows, AFloatingPreviewGoesWithItsReport)
 {
     OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
     TOVMainWindow& w = OvWithSample();
-    TReportList* reports = w.EventData()->ReportList();
+    TReportList* reports = ProgramState()->EventData()->ReportList();
     ASSERT_GT(reports->Count(), 0);
     const QString report = reports->ReportAt(0)->Description();
     ASSERT_TRUE(ChooseSubMenuEntry("SHOWREPORT_SEL", report));

@@ -122,7 +122,8 @@ TEST_F(LargeEventTest, AThousandRoomsOpenAtOnceEachOnItsTabBuiltWhenChosen)
 // selector, listed once when the event is open.
 TEST_F(LargeEventTest, AThousandRoomsOpenAtOnceInTheSharedRoomWindow)
 {
-    Window().SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("1"));
+    Window(); // the program state comes with the main window
+    ProgramState()->SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("1"));
     OvWithSample();
     const int windows = static_cast<int>(Window().RoomWindows().Windows().size());
     const long long took = OpenThroughTheMenu(WriteRooms(1000));

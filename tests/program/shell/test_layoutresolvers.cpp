@@ -5,6 +5,7 @@
 #include "shellenv.h"
 
 #include "foundation/ovfonts.h"
+#include "foundation/programstate.h"
 #include "platform/xmlreader.h"
 #include "shell/layoutresolvers.h"
 
@@ -124,7 +125,8 @@ TEST_F(ShellTest, FontConfigurationsForTheLibrary)
     EXPECT_TRUE(attrs.attrs.contains("name=Liberation Sans"));
 
     // The main window offers its own font map, made when first asked for.
-    EXPECT_TRUE(Window().LocalData()->GetField("SYS_AVAILABLE_FONTS").isEmpty());
-    ASSERT_NE(Window().FontMap(), nullptr);
-    EXPECT_TRUE(Window().LocalData()->GetField("SYS_AVAILABLE_FONTS").contains("Liberation Sans"));
+    TOVMainWindow& w = Window();
+    EXPECT_TRUE(ProgramState()->LocalData()->GetField("SYS_AVAILABLE_FONTS").isEmpty());
+    ASSERT_NE(w.FontMap(), nullptr);
+    EXPECT_TRUE(ProgramState()->LocalData()->GetField("SYS_AVAILABLE_FONTS").contains("Liberation Sans"));
 }

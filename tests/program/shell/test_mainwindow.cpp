@@ -20,6 +20,7 @@
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovsetup.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "foundation/startup.h"
 #include "platform/messageform.h"
 #include "reports/pgxviewer.h"
@@ -83,7 +84,7 @@ public:
     explicit ListeningWindow(TOVMainForm& services, QWidget* parent) : TDockableForm(parent)
     {
         FCaptionID = QStringLiteral("TEST_WINDOW");
-        connect(services.EventNotices(), &TGuestNotifier::guestListChanged, this, [this] { ++messages; });
+        connect(ProgramState()->EventNotices(), &TGuestNotifier::guestListChanged, this, [this] { ++messages; });
     }
     int messages = 0;
 };
@@ -129,7 +130,7 @@ TEST_F(ShellTest, MainWindowWithSampleEvent)
     EXPECT_FALSE(save->isEnabled());
     // A change of the model marks its event: caption, count and save command
     // follow its notice, without a call on the window.
-    w.EventData()->AddNewGuest();
+    ProgramState()->EventData()->AddNewGuest();
     EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvanel - wedding*"));
     EXPECT_EQ(labels[0]->text(), QStringLiteral("Persons: 116"));
@@ -333,7 +334,7 @@ TEST_F(ShellTest, LanguageSwitchRelabelsMenusToolBarAndTabs)
     w.FindAction(QStringLiteral("LANGUAGE_EN"))->trigger();
     EXPECT_EQ(MenuTitles(w.menuBar()).at(0), QStringLiteral("&File"));
     EXPECT_EQ(pageTab(), QStringLiteral("Guest list"));
-    EXPECT_EQ(w.SystemData()->GetField(QStringLiteral("LANGUAGE")), QStringLiteral("EN"));
+    EXPECT_EQ(ProgramState()->SystemData()->GetField(QStringLiteral("LANGUAGE")), QStringLiteral("EN"));
 }
 
 TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
@@ -342,7 +343,7 @@ TEST_F(ShellTest, ListenersCatchUpAfterALoadAndToolWindowsLeaveTheListsFirst)
         {QStringLiteral("TESTWINDOW"), QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
          [](TShellServices& services, QWidget* parent) -> QWidget* { return new ListeningWindow(services, parent); }});
     TOVMainWindow& w = Window();
-    TNoticeRecorder listener(w.EventNotices());
+    TNoticeRecorder listener(ProgramState()->EventNotices());
     w.FormShow(SampleCopy());
     auto* tool = dynamic_cast<ListeningWindow*>(w.ToolWindow(QStringLiteral("TESTWINDOW")));
     ASSERT_NE(tool, nullptr);
@@ -559,7 +560,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
     EXPECT_NE(second, first);
     EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "ShowTipOfTheDay", QString()), QStringLiteral("0"));
     EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "LastTip", QString()), QStringLiteral("2"));
-    EXPECT_EQ(w.SystemData()->GetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY")), QStringLiteral("0"));
+    EXPECT_EQ(ProgramState()->SystemData()->GetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY")), QStringLiteral("0"));
     EXPECT_FALSE(ShowTipOfTheDayAtStartWanted());
     prompts.clearRecord();
     w.ShowTipOfTheDayAtStart();
@@ -567,7 +568,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
 
     // The settings dialog edits the same key: ticked there, the tip shows
     // at the next start.
-    w.SystemData()->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), QStringLiteral("1"));
+    ProgramState()->SystemData()->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), QStringLiteral("1"));
     w.SaveSystemSettings();
     EXPECT_TRUE(ShowTipOfTheDayAtStartWanted());
     for (const char* value : {"0", "yes", ""}) {
@@ -575,7 +576,8 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
         EXPECT_FALSE(ShowTipOfTheDayAtStartWanted()) << value;
     }
     window.reset();
-    EXPECT_EQ(Window().SystemData()->GetField("SYS_SHOWTIPOFTHEDAY"), QString()) << "read back from that key";
+    Window();
+    EXPECT_EQ(ProgramState()->SystemData()->GetField("SYS_SHOWTIPOFTHEDAY"), QString()) << "read back from that key";
 }
 
 // Closing the tip window with its close box keeps the settings as they were.
@@ -613,9 +615,9 @@ public:
 TEST_F(ShellTest, NoBoxIsShownWhileAChangeIsDelivered)
 {
     TOVMainWindow& w = Window();
-    AskingListener listener(w.EventNotices());
+    AskingListener listener(ProgramState()->EventNotices());
     prompts.queueMessage(ov::mrYes);
-    w.EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged);
+    ProgramState()->EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged);
     EXPECT_EQ(listener.answer, ov::mrNo); // the default button
     EXPECT_EQ(prompts.totalAsked(), 0);
     EXPECT_FALSE(ListenerDeliveryActive());
@@ -758,7 +760,7 @@ TEST_F(ShellTest, TheChosenRoomFilterFollowsGuestChanges)
     QAction* confirmedOnly = w.FindAction(QStringLiteral("ROOMVIEW_FILTER_CONFIRMED"));
     ASSERT_NE(confirmedOnly, nullptr);
     confirmedOnly->trigger();
-    TPersonList* list = w.EventData()->GuestList();
+    TPersonList* list = ProgramState()->EventData()->GuestList();
     TOV_Guest* open = nullptr;
     for (int i = 0; i < list->count() && !open; ++i)
         if (list->GuestAt(i)->GuestState() == csUnconfirmed)
@@ -776,7 +778,7 @@ TEST_F(ShellTest, GuestScoresAreRecomputedForTheWholeEvent)
 {
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    TPersonList* list = w.EventData()->GuestList();
+    TPersonList* list = ProgramState()->EventData()->GuestList();
     // A seated guest with links, and an unseated one.
     TOV_Guest* linked = nullptr;
     TOV_Guest* unseated = nullptr;

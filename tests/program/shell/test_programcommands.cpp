@@ -12,6 +12,7 @@
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -55,7 +56,7 @@ protected:
     QList<ov::TColor> GroupColours()
     {
         QList<ov::TColor> colours;
-        TGroupList* groups = Window().EventData()->GroupList();
+        TGroupList* groups = ProgramState()->EventData()->GroupList();
         for (int i = 0; i < groups->count(); ++i)
             colours << groups->GroupAt(i)->GroupColor();
         return colours;
@@ -132,7 +133,7 @@ TEST_F(ProgramCommands, ThePrinterIsSetUpFromTheFileMenu)
     });
     ASSERT_TRUE(ChooseMenuEntry("PRINT_CONFIG"));
     EXPECT_TRUE(setup);
-    EXPECT_EQ(background, ov::ColorToQColor(w.OV_ColorMapColor()));
+    EXPECT_EQ(background, ov::ColorToQColor(ProgramState()->ColorMapColor()));
 
     ASSERT_TRUE(ChooseMenuEntry("TICKETING"));
     auto* tickets = w.findChild<TOVTicketForm*>();
@@ -199,7 +200,7 @@ TEST_F(ProgramCommands, TheGroupColoursStartOverWithNewAndOpen)
     ASSERT_NE(first[0], first[1]);
 
     ASSERT_TRUE(ChooseMenuEntry("NEWEVENT"));
-    EXPECT_EQ(TOV_GuestGroup::ColorCounter(), w.EventData()->GroupList()->count())
+    EXPECT_EQ(TOV_GuestGroup::ColorCounter(), ProgramState()->EventData()->GroupList()->count())
         << "a new group takes the first colour after the new event's";
     prompts.queueFiles(QStringList{file});
     ASSERT_TRUE(ChooseMenuEntry("LOADEVENT"));
@@ -215,7 +216,7 @@ TEST_F(ProgramCommands, GermanTextsOfRoomsAndNewGuests)
 {
     UseLanguage(QStringLiteral("DE"));
     TOVMainWindow& w = OvWithSample();
-    const QString room = w.EventData()->RoomList()->RoomNameAt(0);
+    const QString room = ProgramState()->EventData()->RoomList()->RoomNameAt(0);
     prompts.queueMessage(ov::mrNo);
     ASSERT_TRUE(ChooseSubMenuEntry("REMOVEROOM_SEL", room));
     ASSERT_FALSE(prompts.messages().isEmpty());
@@ -225,13 +226,13 @@ TEST_F(ProgramCommands, GermanTextsOfRoomsAndNewGuests)
     EXPECT_EQ(ask.buttonCaptions[0], QStringLiteral("&Ja"));
     EXPECT_EQ(ask.buttonCaptions[1], QStringLiteral("&Nein"));
     EXPECT_EQ(ask.defaultButton, 1);
-    EXPECT_EQ(w.EventData()->RoomList()->RoomNameAt(0), room) << "No keeps the room";
+    EXPECT_EQ(ProgramState()->EventData()->RoomList()->RoomNameAt(0), room) << "No keeps the room";
 
     ASSERT_TRUE(ChooseMenuEntry("GUEST_EDITOR"));
     QWidget* list = w.ToolWindow(ovwin::GuestList);
     QToolButton* add = ToolButton(list, QStringLiteral("ADDPERSON"));
     ASSERT_NE(add, nullptr);
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     const int before = guests->count();
     QTest::mouseClick(add, Qt::LeftButton);
     QApplication::processEvents();
@@ -247,7 +248,7 @@ TEST_F(ProgramCommands, TheMainWindowsBarsAndDroppedFiles)
     TOVMainWindow& w = OvWithSample();
     auto* status = qobject_cast<TOVColoredStatusBar*>(w.statusBar());
     ASSERT_NE(status, nullptr);
-    const QColor main = ov::ColorToQColor(w.OV_ColorMapColor());
+    const QColor main = ov::ColorToQColor(ProgramState()->ColorMapColor());
     EXPECT_EQ(status->grab().toImage().pixelColor(2, status->height() / 2), main);
     auto* steps = qobject_cast<TActionTabControl*>(w.WorkflowTabs());
     ASSERT_NE(steps, nullptr);
@@ -272,7 +273,7 @@ TEST_F(ProgramCommands, TheMainWindowsBarsAndDroppedFiles)
 TEST_F(ProgramCommands, RelationRowsThatAreOffKeepTheirNamesReadable)
 {
     TOVMainWindow& w = OvWithSample();
-    TPersonList* guests = w.EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     TOV_Guest* related = nullptr;
     for (int i = 0; i < guests->count() && !related; ++i)
         if (!guests->GuestAt(i)->GuestData()->GetField(QStringLiteral("GUESTLINKS")).isEmpty())

@@ -8,6 +8,7 @@
 
 #include "dynforms/formfield.h"
 #include "dynforms/promptform.h"
+#include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "rooms/guest.h"
@@ -27,8 +28,9 @@ protected:
     // event opens.
     void UseSharedRoomWindow(bool on)
     {
-        Window().SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"),
-                                        on ? QStringLiteral("1") : QStringLiteral("0"));
+        Window();
+        ProgramState()->SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"),
+                                               on ? QStringLiteral("1") : QStringLiteral("0"));
     }
     TOV_Group* RoomNamed(const QString& name)
     {

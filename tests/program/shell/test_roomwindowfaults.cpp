@@ -163,7 +163,7 @@ TEST_F(RoomFaultsTest, ARefusedDropSaysWhyInTheStatusLine)
     ASSERT_TRUE(seat);
     TOV_Role* reserved = nullptr;
     for (int id = 1; id < 400 && !reserved; ++id)
-        if (TOV_Role* r = Window().RoleConfig()->FindRoleByID(id); r && !r->IsGroup() && !r->IsCompatible(guest))
+        if (TOV_Role* r = ProgramRoleConfig()->FindRoleByID(id); r && !r->IsGroup() && !r->IsCompatible(guest))
             reserved = r;
     ASSERT_TRUE(reserved);
     seat->SetESeatRole(reserved->RoleID());

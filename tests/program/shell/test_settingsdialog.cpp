@@ -8,6 +8,7 @@
 #include "event/personlist.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
+#include "foundation/programstate.h"
 #include "rooms/guest.h"
 #include "shell/configform.h"
 
@@ -90,7 +91,7 @@ TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
 
     // Read: the controls show the settings.
     for (const auto& [field, value] : kSettings)
-        w.SystemData()->SetField(field, value);
+        ProgramState()->SystemData()->SetField(field, value);
     form->Open();
     for (const auto& [field, value] : kSettings) {
         TFormField* f = form->Frame()->GetField(field);
@@ -98,12 +99,12 @@ TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
         EXPECT_EQ(f->GetData(), value) << qPrintable(field);
     }
     form->Closed();
-    EXPECT_FALSE(w.SystemData()->OnDataChange) << "the change hook lives only while the dialog is open";
+    EXPECT_FALSE(ProgramState()->SystemData()->OnDataChange) << "the change hook lives only while the dialog is open";
 
     // Write: values edited in the dialog reach the settings with OK and the
     // user's settings file, and a new main window reads them back.
     for (const auto& [field, value] : kSettings)
-        w.SystemData()->SetField(field, QString());
+        ProgramState()->SystemData()->SetField(field, QString());
     form->Open();
     for (const auto& [field, value] : kSettings)
         Edit(form, field, value);
@@ -111,11 +112,12 @@ TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
     form->Closed();
     EXPECT_EQ(form->result(), QDialog::Accepted);
     for (const auto& [field, value] : kSettings)
-        EXPECT_EQ(w.SystemData()->GetField(field), value) << qPrintable(field);
+        EXPECT_EQ(ProgramState()->SystemData()->GetField(field), value) << qPrintable(field);
     w.SaveSystemSettings();
     window.reset();
+    Window();
     for (const auto& [field, value] : kSettings)
-        EXPECT_EQ(Window().SystemData()->GetField(field), value) << qPrintable(field);
+        EXPECT_EQ(ProgramState()->SystemData()->GetField(field), value) << qPrintable(field);
     EXPECT_DOUBLE_EQ(Window().SeatScaleFactor(), 0.8);
 
     // The auto-save interval with its unit still starts auto-saving.
@@ -187,7 +189,7 @@ TEST_F(ShellTest, SettingsDialogShowsTheViewsRulerUnitsAndZooms)
     } cases[] = {{nullptr, "Metres", "Centimetres"}, {"IN", "Metres", "Inches"}};
     for (const auto& c : cases) {
         if (c.reportUnit)
-            w.SystemData()->SetField("SYS_REPORTVIEW_RULERUNIT", c.reportUnit);
+            ProgramState()->SystemData()->SetField("SYS_REPORTVIEW_RULERUNIT", c.reportUnit);
         form->Open();
         form->show();
         auto* tabs = form->findChild<QTabWidget*>();
@@ -223,8 +225,8 @@ TEST_F(ShellTest, SettingsDialogTakesNumbersAsTyped)
 {
     TOVMainWindow& w = Window();
     TConfigForm* form = w.ConfigForm();
-    w.SystemData()->SetField(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100%"));
-    w.SystemData()->SetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"));
+    ProgramState()->SystemData()->SetField(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100%"));
+    ProgramState()->SystemData()->SetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"));
     form->Open();
     form->show();
     form->activateWindow();
@@ -271,9 +273,9 @@ TEST_F(ShellTest, SettingsDialogTakesNumbersAsTyped)
     QTest::keyClicks(edit(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR")), "250");
     form->CLOSE_OK->trigger();
     form->Closed();
-    EXPECT_EQ(w.SystemData()->GetField(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR")), "250%");
-    EXPECT_EQ(w.SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")), "120cm");
-    EXPECT_EQ(w.SystemData()->GetField(QStringLiteral("SYS_REPORTVIEW_ZOOMFACTOR")), "75%");
+    EXPECT_EQ(ProgramState()->SystemData()->GetField(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR")), "250%");
+    EXPECT_EQ(ProgramState()->SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")), "120cm");
+    EXPECT_EQ(ProgramState()->SystemData()->GetField(QStringLiteral("SYS_REPORTVIEW_ZOOMFACTOR")), "75%");
 }
 
 TEST_F(ShellTest, SettingsDialogChecksTheAutoSaveFolder)
@@ -302,8 +304,8 @@ TEST_F(ShellTest, SettingsDialogChecksTheAutoSaveFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.location) + " " + c.path.toStdString());
-        w.SystemData()->SetField("SYS_AUTOSAVELOCATION", "DEFAULT");
-        w.SystemData()->SetField("SYS_AUTOSAVEPATH", QString());
+        ProgramState()->SystemData()->SetField("SYS_AUTOSAVELOCATION", "DEFAULT");
+        ProgramState()->SystemData()->SetField("SYS_AUTOSAVEPATH", QString());
         prompts.clearRecord();
         form->setResult(-1);
         form->Open();
@@ -324,7 +326,8 @@ TEST_F(ShellTest, SettingsDialogChecksTheAutoSaveFolder)
         }
         EXPECT_EQ(form->result(), c.closes ? QDialog::Accepted : -1);
         // Nothing is applied while the dialog stays open.
-        EXPECT_EQ(w.SystemData()->GetField("SYS_AUTOSAVELOCATION"), c.closes ? QString(c.location) : "DEFAULT");
+        EXPECT_EQ(ProgramState()->SystemData()->GetField("SYS_AUTOSAVELOCATION"),
+                  c.closes ? QString(c.location) : "DEFAULT");
     }
     EXPECT_TRUE(QFileInfo(missing).isDir());
 }
@@ -345,7 +348,7 @@ TEST_F(ShellTest, SettingsDialogSeatWidthGridColourAndGuestNames)
         Edit(form, "SYS_SEATWIDTH", typed);
         form->CLOSE_OK->trigger();
         form->Closed();
-        EXPECT_EQ(w.SystemData()->GetField("SYS_SEATWIDTH"), stored) << typed;
+        EXPECT_EQ(ProgramState()->SystemData()->GetField("SYS_SEATWIDTH"), stored) << typed;
         EXPECT_DOUBLE_EQ(w.SeatScaleFactor(), factor) << typed;
     }
 
@@ -361,16 +364,16 @@ TEST_F(ShellTest, SettingsDialogSeatWidthGridColourAndGuestNames)
     form->Closed();
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_EQ(SharedPenGridDot.color().rgba(), 0x80FF0000u);
-    EXPECT_EQ(w.SystemData()->GetField("SYS_COLOR_GRID"), QStringLiteral("#80FF0000"));
+    EXPECT_EQ(ProgramState()->SystemData()->GetField("SYS_COLOR_GRID"), QStringLiteral("#80FF0000"));
     EXPECT_EQ(ParseGridColor("$400000FF"), 0x400000FFu);
     EXPECT_EQ(ParseGridColor("255"), 255u);
     EXPECT_EQ(ParseGridColor("blue"), 0x040000FFu);
 
     // The second title joins the guests' names when switched on.
-    TOV_Guest* guest = w.EventData()->GuestList()->GuestAt(0);
+    TOV_Guest* guest = ProgramState()->EventData()->GuestList()->GuestAt(0);
     ASSERT_NE(guest, nullptr);
     guest->GuestData()->SetField("TITLE2", "Dr.");
-    w.SystemData()->SetField("SYS_INCLUDETITLE2INNAME", "0");
+    ProgramState()->SystemData()->SetField("SYS_INCLUDETITLE2INNAME", "0");
     w.UpdateGuestNames();
     EXPECT_FALSE(guest->GuestName().startsWith("Dr. "));
     form->Open();

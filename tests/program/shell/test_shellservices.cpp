@@ -14,6 +14,7 @@
 #include "foundation/ovsetup.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/programstate.h"
 #include "guestui/roleimagewindow.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
@@ -140,7 +141,7 @@ TEST_F(ShellTest, PicturesImportedInTheRolePicturesWindowAreChosenManyAtOnce)
         files << docsDir.filePath(name);
         ASSERT_TRUE(face.save(files.last()));
     }
-    TOV_RoleImageList* images = w.RoleConfig()->RoleImageList();
+    TOV_RoleImageList* images = ProgramRoleConfig()->RoleImageList();
     const int count = images->count();
     prompts.queueFiles(std::nullopt);
     import->trigger();
@@ -151,7 +152,7 @@ TEST_F(ShellTest, PicturesImportedInTheRolePicturesWindowAreChosenManyAtOnce)
     EXPECT_EQ(images->ImageAt(count)->ImageName(), "Anna");
     EXPECT_EQ(images->ImageAt(count + 1)->ImageName(), "Ben");
     EXPECT_TRUE(QFileInfo::exists(UserImagePath("Ben.jpg")));
-    EXPECT_EQ(w.SystemData()->GetField("IMG_IMPORTDIR"), docsDir.filePath("faces"));
+    EXPECT_EQ(ProgramState()->SystemData()->GetField("IMG_IMPORTDIR"), docsDir.filePath("faces"));
     const auto& asked = prompts.fileChoosers();
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].mode, ov::FileChooserRequest::Mode::OpenMany);
@@ -248,13 +249,14 @@ TEST_F(ShellTest, GroupedTablesAskOnceWhenTheUserSaysSo)
         {"0", ov::mrNoToAll, false, "2"},
     };
     for (const Case& c : cases) {
-        w.SystemData()->SetField("SYS_CREATETABLEGROUPS", c.setting);
+        ProgramState()->SystemData()->SetField("SYS_CREATETABLEGROUPS", c.setting);
         prompts.clearRecord();
         if (c.answer >= 0)
             prompts.queueMessage(c.answer);
         EXPECT_EQ(w.AutoGroupTables(), c.result) << c.setting << " " << c.answer;
         EXPECT_EQ(prompts.messages().size(), c.answer >= 0 ? 1 : 0) << c.setting;
-        EXPECT_EQ(w.SystemData()->GetField("SYS_CREATETABLEGROUPS"), c.stored) << c.setting << " " << c.answer;
+        EXPECT_EQ(ProgramState()->SystemData()->GetField("SYS_CREATETABLEGROUPS"), c.stored)
+            << c.setting << " " << c.answer;
     }
     EXPECT_TRUE(prompts.messages()[0].buttons & ov::mbDoNotAskAgain);
 }
@@ -283,13 +285,13 @@ TEST_F(ShellTest, DatesInTheUsersLanguage)
 {
     TOVMainWindow& w = Window();
     const QDateTime t(QDate(2026, 12, 15), QTime(10, 30));
-    w.SystemData()->SetField("LANGUAGE", "DE");
+    ProgramState()->SystemData()->SetField("LANGUAGE", "DE");
     const QString de = UserDateTimeText(t);
     EXPECT_TRUE(de.startsWith(QLocale(QLocale::German).toString(t.date(), QLocale::ShortFormat))) << de.toStdString();
     EXPECT_TRUE(de.endsWith("10:30")) << de.toStdString();
     EXPECT_FALSE(de.contains("UTC"));
     EXPECT_FALSE(de.contains("Dec"));
-    w.SystemData()->SetField("LANGUAGE", "EN");
+    ProgramState()->SystemData()->SetField("LANGUAGE", "EN");
     EXPECT_NE(UserDateTimeText(t), de);
 }
 
@@ -399,7 +401,7 @@ TEST_F(ShellTest, SettingsTakeEffectWhenOkIsPressed)
     });
     w.FindAction("SYSCONFIG")->trigger();
     EXPECT_EQ(prompts.dialogs(), QStringList{"ConfigForm1"});
-    EXPECT_EQ(w.SystemData()->GetField("SYS_COLOR_PLACEMENT"), "#FFFFFF00");
+    EXPECT_EQ(ProgramState()->SystemData()->GetField("SYS_COLOR_PLACEMENT"), "#FFFFFF00");
     // The room window shows the colour at once.
     QApplication::processEvents();
     const QImage shot = room->grab().toImage();

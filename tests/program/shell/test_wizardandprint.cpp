@@ -4,6 +4,7 @@
 
 #include "shellenv.h"
 
+#include "foundation/programstate.h"
 #include "reports/pgxviewer.h"
 #include "rooms/roomgroup.h"
 #include "roomview/roomwindow.h"
@@ -105,7 +106,7 @@ TEST_F(MainPrintTest, PrintFollowsTheActivePage)
 TEST_F(MainPrintTest, AddTableOpensTheWizardWhoseTableGetsARoom)
 {
     TOVMainWindow& w = Window();
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     ASSERT_TRUE(event);
     const int rooms = event->RoomList()->Count();
     QAction* add = w.FindAction("ADDTABLE");

@@ -6,6 +6,7 @@
 #include "controls/ovcontrols.h"
 #include "controls/ovmenus.h"
 #include "event/eventdata.h"
+#include "foundation/programstate.h"
 #include "reports/pgxviewer.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
@@ -217,7 +218,7 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
 
     // Without guests there is nothing to seat: a room window's tab designs
     // the room.
-    w.EventData()->GuestList()->Clear();
+    ProgramState()->EventData()->GuestList()->Clear();
     pages->setCurrentWidget(Page(ovwin::GuestList2));
     w.Actions().UpdateAll();
     EXPECT_FALSE(placement->isEnabled());
@@ -315,7 +316,7 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
 TEST_F(ShellTabsTest, RoomCommandsActOnTheTabsRoomOrOnTheRoomTheyAreRunFor)
 {
     TOVMainWindow& w = Shown();
-    TRoomList* rooms = w.EventData()->RoomList();
+    TRoomList* rooms = ProgramState()->EventData()->RoomList();
     auto* designer = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner));
     ASSERT_NE(designer, nullptr);
     // A second room, so that the tab's room and another one differ.
@@ -365,7 +366,7 @@ TEST_F(ShellTabsTest, TabsAreDrawnInTheProgramsColours)
 {
     TOVMainWindow& w = Shown();
     w.FindAction("GUEST_PLACEMENT")->trigger();
-    w.EventData()->GuestList()->Clear(); // nothing to seat: the seating step is off
+    ProgramState()->EventData()->GuestList()->Clear(); // nothing to seat: the seating step is off
     w.Actions().UpdateAll();
     auto* steps = static_cast<TActionTabControl*>(w.WorkflowTabs());
     ASSERT_FALSE(steps->isTabEnabled(0)); // no event window
@@ -487,7 +488,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
     w.SystemSettingsApplied();
     EXPECT_EQ(modes, (QList<int>{1, 0, 0}));
 
-    const int counter = w.BlinkCounter();
+    const int counter = ProgramState()->BlinkCounter();
     int ticks = 0;
     QEventLoop loop;
     QObject::connect(&w.ShellNotices(), &TShellNotices::blinkTick, &loop, [&] {
@@ -500,7 +501,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
     loop.exec();
     w.StopBlinking();
     EXPECT_EQ(ticks, 2);
-    EXPECT_EQ(w.BlinkCounter(), counter + 2);
+    EXPECT_EQ(ProgramState()->BlinkCounter(), counter + 2);
     EXPECT_FALSE(w.Blinking());
 }
 
@@ -544,7 +545,7 @@ TEST_F(ShellTabsTest, RoomsMenuListsTheRoomsAndDesignsTheChosenOne)
     TOVMainWindow& w = Shown();
     w.FindAction("GUEST_PLACEMENT")->trigger();
     ASSERT_TRUE(GuestListShown());
-    TRoomList* rooms = w.EventData()->RoomList();
+    TRoomList* rooms = ProgramState()->EventData()->RoomList();
     ASSERT_GT(rooms->Count(), 0);
     QAction* edit = w.FindAction("EDITROOM_SEL");
     ASSERT_NE(edit, nullptr);

@@ -6,6 +6,7 @@
 
 #include "rooms/guest.h"
 #include "rooms/seat.h"
+#include "support/program/eventservices_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -469,7 +470,8 @@ TEST(TableFactoryResize, WholeCellsByKind)
 
     // A round table keeps its size and leaves its guests in the list.
     TablePtr round(TableFactory().CreateRoundTable(4, 0, "rctable2", false));
-    TOV_Guest guest(nullptr);
+    TFakeEvent event;
+    TOV_Guest guest(nullptr, event);
     round->SeatAt(2)->SetGuest(&guest);
     EXPECT_FALSE(TableFactory().ResizeTable(round.get(), round->EWidth() + 300, round->EHeight()));
     ASSERT_NE(round->ResizeGuestList(), nullptr);

@@ -14,6 +14,7 @@
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
 #include "support/golden.h"
+#include "support/program/eventservices_fake.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -31,11 +32,12 @@ namespace {
 const std::string GoldenRoomFile = "program/tables/golden/room.ovr";
 
 struct GuestList {
+    TFakeEvent event;
     std::vector<std::unique_ptr<TOV_Guest>> guests;
 
     TOV_Guest* add(const QString& first, const QString& last)
     {
-        auto g = std::make_unique<TOV_Guest>(nullptr);
+        auto g = std::make_unique<TOV_Guest>(nullptr, event);
         g->GuestData()->SetField("FIRSTNAME", first);
         g->GuestData()->SetField("SURNAME", last);
         g->SetKey(QString::number(guests.size() + 1));

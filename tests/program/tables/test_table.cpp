@@ -10,6 +10,7 @@
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "support/program/eventservices_fake.h"
 
 #include <QPainter>
 
@@ -50,10 +51,11 @@ TOV_Table* SeatsInARow(TOV_Object* parent, const QList<int>& roles)
 }
 
 struct Guests {
+    TFakeEvent event;
     std::vector<std::unique_ptr<TOV_Guest>> list;
     TOV_Guest* add(int role = 0)
     {
-        list.push_back(std::make_unique<TOV_Guest>(nullptr));
+        list.push_back(std::make_unique<TOV_Guest>(nullptr, event));
         list.back()->SetERole(role);
         return list.back().get();
     }

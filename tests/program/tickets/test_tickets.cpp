@@ -4,6 +4,7 @@
 // tickets (to a PDF file, and through the CUPS PDF queue when there is one);
 // the ticket log lists every job.
 
+#include "foundation/programstate.h"
 #include "program/shell/shellenv.h"
 #include "support/program/cupsqueue.h"
 
@@ -124,7 +125,7 @@ protected:
 
     TOV_Guest* GuestNamed(const QString& name)
     {
-        TPersonList* list = Window().EventData()->GuestList();
+        TPersonList* list = ProgramState()->EventData()->GuestList();
         for (int i = 0; i < list->count(); ++i)
             if (list->GuestAt(i)->GetFieldValue(QStringLiteral("NAME")) == name)
                 return list->GuestAt(i);
@@ -134,7 +135,7 @@ protected:
     // of that group, and the escort.
     bool FamilyOfThree(TOV_Guest*& a, TOV_Guest*& escort, TOV_Guest*& member)
     {
-        TPersonList* list = Window().EventData()->GuestList();
+        TPersonList* list = ProgramState()->EventData()->GuestList();
         for (int i = 0; i < list->count(); ++i) {
             a = list->GuestAt(i);
             escort = a->Escort();
@@ -229,7 +230,7 @@ TEST_F(TicketTest, TheNameAndNumberColumnsFitWhatTheyShow)
         QHeaderView* header = view->header();
         for (int c = 0; c < 3; ++c)
             EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "caption of column " << c;
-        TPersonList* list = Window().EventData()->GuestList();
+        TPersonList* list = ProgramState()->EventData()->GuestList();
         int widest = 0;
         for (int i = 0; i < list->count(); ++i) {
             const QModelIndex index = tree->Model()->IndexOf(tree->NodeOfGuest(list->GuestAt(i)));
@@ -240,7 +241,7 @@ TEST_F(TicketTest, TheNameAndNumberColumnsFitWhatTheyShow)
     };
     check("EN");
     SwitchLanguage(QStringLiteral("DE"));
-    Window().SystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
+    ProgramState()->SystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
     Window().ApplyLanguage();
     QApplication::processEvents();
     check("DE");
@@ -250,7 +251,7 @@ TEST_F(TicketTest, TypingANameShowsTheGuestItsEscortAndItsGroup)
 {
     EnterTicketing();
     // Before any search every guest shows.
-    TPersonList* list = Window().EventData()->GuestList();
+    TPersonList* list = ProgramState()->EventData()->GuestList();
     for (int i = 0; i < list->count(); ++i)
         EXPECT_TRUE(tree->NodeShown(tree->NodeOfGuest(list->GuestAt(i))));
     TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
@@ -285,7 +286,7 @@ TEST_F(TicketTest, TypingANameShowsTheGuestItsEscortAndItsGroup)
     for (int i = 0; i < list->count(); ++i)
         EXPECT_TRUE(tree->NodeShown(tree->NodeOfGuest(list->GuestAt(i))));
     SwitchLanguage(QStringLiteral("DE"));
-    Window().SystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
+    ProgramState()->SystemData()->SetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
     Window().ApplyLanguage();
     QApplication::processEvents();
     SavePicture(QStringLiteral("ticket_window_DE"));
@@ -571,7 +572,7 @@ TEST_F(TicketTest, ANewEventLogsUnderTheNewEventsName)
 TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
 {
     EnterTicketing();
-    TPersonList* list = Window().EventData()->GuestList();
+    TPersonList* list = ProgramState()->EventData()->GuestList();
     // The filter button of the tool bar and the menu it drops down.
     QMenu* filterMenu = nullptr;
     for (QToolButton* b : tree->FToolBar->findChildren<QToolButton*>())

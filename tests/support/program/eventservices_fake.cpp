@@ -1,6 +1,7 @@
 #include "support/program/eventservices_fake.h"
 
 #include "foundation/ovutils.h"
+#include "rooms/guestservices.h"
 #include "rooms/roomxml.h"
 
 int TFakeInfoLabel::liveCount = 0;
@@ -115,3 +116,13 @@ void TFakeTableLibrary::RenameObject(TOV_Object* obj, const QString& newname)
     if (i >= 0)
         names[i] = newname;
 }
+
+TGenericDataSet* TFakeEvent::CreateGuestDataset(const QString& line)
+{
+    auto* ds = new TWrappedDataSet("guest-data");
+    if (!line.isNull())
+        ds->SetDataSet(QStringLiteral("FIRSTNAME,SURNAME,SYMNAME,CITY,COUNTRY,PHONE,EMAIL"), line);
+    return ds;
+}
+
+TGenericDataSet* TFakeEvent::CreateGroupDataset() { return new TWrappedDataSet("guestgroup-data"); }

@@ -82,17 +82,14 @@ private:
     ITableLibrary* previous_ = nullptr;
 };
 
-// An open event without guests or groups that records its marks
-// (SetEModified), installed as the open event while it lives.
-class TFakeMarkedEvent : public IEventData {
+// An event without guests or groups, for the guests and groups a test makes
+// (a guest or group is always made for an event): it makes the plain data
+// sets of guests and groups and records its marks (SetEModified).
+class TFakeEvent : public IEventData {
 public:
-    TFakeMarkedEvent() : previous_(EventServices().openEvent)
-    {
-        EventServices().openEvent = [this] { return this; };
-    }
-    ~TFakeMarkedEvent() override { EventServices().openEvent = previous_; }
-    TFakeMarkedEvent(const TFakeMarkedEvent&) = delete;
-    TFakeMarkedEvent& operator=(const TFakeMarkedEvent&) = delete;
+    TFakeEvent() = default;
+    TFakeEvent(const TFakeEvent&) = delete;
+    TFakeEvent& operator=(const TFakeEvent&) = delete;
 
     TOV_Guest* GetGuest(const QString&) override { return nullptr; }
     void RemoveGuest(TOV_Guest*) override {}
@@ -101,14 +98,13 @@ public:
     TOV_GuestGroup* AddGuestToGroup(const QString&, TOV_Guest*) override { return nullptr; }
     TOV_GuestGroup* GetGroupById(const QString&) override { return nullptr; }
     int TakeNextGroupIndex() override { return 1; }
-    TGenericDataSet* CreateGuestDataset(const QString&) override { return nullptr; }
-    TGenericDataSet* CreateGroupDataset() override { return nullptr; }
+    TGenericDataSet* CreateGuestDataset(const QString& line) override;
+    TGenericDataSet* CreateGroupDataset() override;
     qint64 LastModifiedTick() const override { return 0; }
     void StampLastModified() override {}
     void SetEModified(bool value) override { modifiedWrites << value; }
+    // The program's roles, as an event without roles of its own has them.
+    IRoleConfig* RoleConfig() override { return RoleConfigOf(nullptr); }
 
     QList<bool> modifiedWrites;
-
-private:
-    std::function<IEventData*()> previous_;
 };

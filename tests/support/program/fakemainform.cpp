@@ -1,6 +1,9 @@
 #include "support/program/fakemainform.h"
 
+#include "event/eventdata.h"
 #include "event/eventnotifier.h"
+#include "event/role.h"
+#include "foundation/programstate.h"
 
 #include <QAction>
 
@@ -22,6 +25,15 @@ TFakeMainForm::~TFakeMainForm()
         InstallProgramState(previousState_);
 }
 
+void TFakeMainForm::SetProgramRoles(TRoleConfig* roles)
+{
+    state_.SetRoleConfig(roles);
+    // The configuration may outlive the fake: then it names no event.
+    if (roles)
+        roles->SetEventSource(
+            [this, alive = std::weak_ptr<int>(alive_)]() -> IEventData* { return alive.expired() ? nullptr : event; });
+}
+
 QAction* TFakeMainForm::FindAction(const QString& actname)
 {
     for (const auto& a : actions_)
@@ -31,14 +43,6 @@ QAction* TFakeMainForm::FindAction(const QString& actname)
 }
 
 void TFakeMainForm::AddAction(QAction* action) { actions_.emplace_back(action); }
-
-void TFakeMainForm::LanguageChangeExecute(TUILAction* action)
-{
-    calls << QStringLiteral("LanguageChangeExecute");
-    languageExecuted.append(action);
-}
-
-void TFakeMainForm::LanguageChangeUpdate(TUILAction*) { calls << QStringLiteral("LanguageChangeUpdate"); }
 
 QAction* TFakeMainForm::NEWGROUPNAME_VALIDATE()
 {

@@ -6,7 +6,7 @@
 // (ProgramState()), destroying it restores the previously installed ones.
 //
 //   TFakeMainForm fake;
-//   fake.SystemData()->SetField("LANGUAGE", "EN");
+//   fake.State().SystemData()->SetField("LANGUAGE", "EN");
 //   fake.loading = true;                    // an event file is being read
 //   ... code under test ...
 //   EXPECT_EQ(fake.calls, QStringList{"ShowDockPanel"});
@@ -18,31 +18,38 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class TEventDataset;
+class TEventNotifier;
+class TOV_Defaulter;
+class TRoleConfig;
+class TVerInfo;
 
 // A value of the fake's program state that a test assigns like a plain
 // field.
 template <class T>
 class TStateField {
 public:
-    TStateField(TProgramState& state, void (TProgramState::*set)(T), T initial) : state_(state), set_(set)
+    TStateField(TProgramState& state, void (TProgramState::*set)(T), T initial)
+        : TStateField([&state, set](T value) { (state.*set)(value); }, initial)
     {
-        *this = initial;
     }
+    TStateField(std::function<void(T)> set, T initial) : set_(std::move(set)) { *this = initial; }
     TStateField(const TStateField&) = delete;
     TStateField& operator=(T value)
     {
         value_ = value;
-        (state_.*set_)(value);
+        set_(value);
         return *this;
     }
     operator T() const { return value_; }
     T operator->() const { return value_; }
 
 private:
-    TProgramState& state_;
-    void (TProgramState::*set_)(T);
+    std::function<void(T)> set_;
     T value_{};
 };
 
@@ -64,7 +71,9 @@ public:
     TGenericDataSet* eventDataSet = nullptr; // the event as a generic data set
     TGenericDataSet* eventPlan = nullptr;
     TGenericDataSet* eventBudget = nullptr;
-    TStateField<TRoleConfig*> roleConfig{state_, &TProgramState::SetRoleConfig, nullptr};
+    // The program's roles, named by the seats and guests of `event` as the
+    // shell's are by those of the open event.
+    TStateField<TRoleConfig*> roleConfig{[this](TRoleConfig* roles) { SetProgramRoles(roles); }, nullptr};
     // The notices windows connect to (a TEventNotices the test keeps
     // following its event; nullptr: none).
     TStateField<TEventNotifier*> notices{state_, &TProgramState::SetEventNotices, nullptr};
@@ -76,12 +85,9 @@ public:
 
     // What tests read.
     QStringList calls; // names of window operations called, in order
-    QList<TUILAction*> languageExecuted;
 
     QAction* FindAction(const QString& actname) override;
     void AddAction(QAction* action) override;
-    void LanguageChangeExecute(TUILAction* action) override;
-    void LanguageChangeUpdate(TUILAction* action) override;
     QAction* NEWGROUPNAME_VALIDATE() override;
 
     TNamedImageList* ActionImages() override { return actionImages; }
@@ -95,6 +101,9 @@ public:
     const std::vector<std::unique_ptr<QAction>>& actions() const { return actions_; }
 
 private:
+    void SetProgramRoles(TRoleConfig* roles);
+
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     TOVMainForm* previous_ = nullptr;
     TProgramState* previousState_ = nullptr;
     std::vector<std::unique_ptr<QAction>> actions_;

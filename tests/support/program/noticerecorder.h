@@ -1,7 +1,7 @@
 #pragma once
 // Records the list notices a notifier sends, in order, for tests.
 
-#include "foundation/mainform.h"
+#include "foundation/ovmsgdlg.h"
 #include "rooms/guestnotifier.h"
 
 #include <QList>

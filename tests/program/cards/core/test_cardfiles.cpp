@@ -358,9 +358,10 @@ TEST_F(CardFiles, TheShippedCardsFilesGiveFormatsLayoutsAndTheirNameLists)
                 EXPECT_FALSE(image->EImage().isNull()) << image->EImageName().toStdString();
             }
     }
-    const QStringList layouts = CommaTextToList(mainForm.LocalData()->GetField("SYS_AVAILABLE_CARDLAYOUTS"));
+    const QStringList layouts = CommaTextToList(mainForm.State().LocalData()->GetField("SYS_AVAILABLE_CARDLAYOUTS"));
     EXPECT_EQ(layouts, store.Layouts().Names());
-    EXPECT_TRUE(mainForm.LocalData()->GetField("SYS_AVAILABLE_CARDFORMATS").contains("Badge 90 x 54 (A5, 1 x 3)"));
+    EXPECT_TRUE(
+        mainForm.State().LocalData()->GetField("SYS_AVAILABLE_CARDFORMATS").contains("Badge 90 x 54 (A5, 1 x 3)"));
 }
 
 TEST_F(CardFiles, RemovingAFormatPointsItsLayoutsToAnother)

@@ -92,7 +92,7 @@ TEST_F(PlaceCards, EverySeatedGuestGetsACardAndFullSheetsBreak)
         EXPECT_TRUE(texts.contains(g->GetFieldValue("SURNAME"))) << g->GetFieldValue("SURNAME").toStdString();
         EXPECT_TRUE(texts.contains(g->GetFieldValue("TABLEID"))) << g->GetFieldValue("TABLEID").toStdString();
     }
-    EXPECT_EQ(mainForm.LocalData()->GetField("SELCOUNT"), QString::number(guests.size()));
+    EXPECT_EQ(mainForm.State().LocalData()->GetField("SELCOUNT"), QString::number(guests.size()));
 }
 
 TEST_F(PlaceCards, CardsPerGuestFillTheCellsInTurn)

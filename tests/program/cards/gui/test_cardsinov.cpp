@@ -12,8 +12,10 @@
 #include "support/testfolder.h"
 
 #include "cards/cardpreview.h"
+#include "event/eventdata.h"
 #include "event/personlist.h"
 #include "foundation/cursors.h"
+#include "foundation/programstate.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxpainter.h"
 #include "reports/pgxview.h"
@@ -567,7 +569,7 @@ TEST_F(CardsInOv, ShippedFormatsAreWhatTheirNamesSayAndTheirLayoutsFit)
 TEST_F(CardsInOv, ANameLongerThanItsPlaceholderPrintsOnItsOwnCard)
 {
     OvWithSample();
-    TPersonList* guests = Window().EventData()->GuestList();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
     for (int i = 0; i < guests->count(); ++i) {
         guests->GuestAt(i)->GuestData()->SetField(QStringLiteral("FIRSTNAME"),
                                                   QStringLiteral("Maximiliane-Konstantina Wilhelmine"));

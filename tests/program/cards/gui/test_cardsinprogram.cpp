@@ -4,6 +4,7 @@
 // through the CUPS PDF queue and saves them as PDF; the report settings
 // show and open the chosen layout.
 
+#include "foundation/programstate.h"
 #include "program/cards/gui/cardguienv.h"
 #include "program/shell/shellenv.h"
 #include "support/program/cupsqueue.h"
@@ -81,7 +82,7 @@ protected:
     std::vector<TOV_Guest*> Seated()
     {
         std::vector<TOV_Guest*> guests;
-        TPersonList* list = Window().EventData()->GuestList();
+        TPersonList* list = ProgramState()->EventData()->GuestList();
         for (int i = 0; i < list->count(); ++i)
             if (list->GuestAt(i)->IsSeated())
                 guests.push_back(list->GuestAt(i));
@@ -247,7 +248,7 @@ TEST_F(CardsInProgram, ReportSettingsShowAndOpenTheChosenLayout)
     TCardWindows* cards = Cards();
     ASSERT_TRUE(cards);
     EXPECT_TRUE(cards->ReadErrors().isEmpty()) << cards->ReadErrors().join('\n').toStdString();
-    EXPECT_TRUE(w.LocalData()->GetField("SYS_AVAILABLE_CARDLAYOUTS").contains("Folded place card"));
+    EXPECT_TRUE(ProgramState()->LocalData()->GetField("SYS_AVAILABLE_CARDLAYOUTS").contains("Folded place card"));
     // The settings form with its place-card part, built as the program
     // builds it, over a report that prints the folded card.
     TDynamicPromptForm dialog(&w);

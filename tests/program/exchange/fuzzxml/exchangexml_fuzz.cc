@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* ds = new TGuestDataset();
         ds->SetField("EVENT_Anmeldecode", QStringLiteral("R%1").arg(i));
         ds->SetField("SURNAME", QStringLiteral("Guest %1").arg(i));
-        auto* g = new TOV_Guest(ds);
+        auto* g = new TOV_Guest(ds, event);
         event.GuestList()->AddGuest(g);
     }
     ovexchange::TOV_XMLImport reader(env->map);

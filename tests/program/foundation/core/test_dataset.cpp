@@ -1,6 +1,7 @@
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovmsgdlg.h"
 #include "foundation/programstate.h"
 
 #include "testenv.h"
@@ -158,7 +159,7 @@ TEST_F(DataSetTest, ValueExpressions)
     ds.SetField("LIST", "a,b,c");
     ds.SetField("IDX", "2");
     ds.SetField("G", "MALE");
-    env.mainForm.SystemData()->SetField("SYS_X", "system");
+    env.mainForm.State().SystemData()->SetField("SYS_X", "system");
     struct Case {
         const char* expr;
         const char* result;
@@ -195,7 +196,7 @@ TEST_F(DataSetTest, ImportLinesSplitNamesAndApplyValueMaps)
         first = p > 0 ? n.trimmed().left(p) : QString();
         last = p > 0 ? n.trimmed().mid(p + 1) : n;
     });
-    env.mainForm.ImportData()->SetField("IMP_IMPORTMAP_GENDER", "m=MALE,w=FEMALE");
+    env.mainForm.State().ImportData()->SetField("IMP_IMPORTMAP_GENDER", "m=MALE,w=FEMALE");
     ds.SetDataSet("\"Anna; Maria Schmidt\";w;Bonn;extra", {"NAME", "GENDER", " ", "CITY", "MISSINGCOL"}, u';');
     EXPECT_EQ(ds.GetField("FIRSTNAME"), "Anna; Maria");
     EXPECT_EQ(ds.GetField("SURNAME"), "Schmidt");
@@ -230,24 +231,24 @@ TEST(MainForm, QualifiedFieldAccess)
     own.SetField("F", "own");
     QString v;
     bool found = false;
-    mf.GetFieldValue("eventdata.TITLE", &own, v, found);
+    mf.State().GetFieldValue("eventdata.TITLE", &own, v, found);
     EXPECT_TRUE(found);
     EXPECT_EQ(v, "Hochzeit");
-    mf.GetFieldValue("F", &own, v, found);
+    mf.State().GetFieldValue("F", &own, v, found);
     EXPECT_EQ(v, "own");
-    mf.GetFieldValue("GUESTDATA.F", &own, v, found);
+    mf.State().GetFieldValue("GUESTDATA.F", &own, v, found);
     EXPECT_FALSE(found);
     EXPECT_EQ(v, "");
-    mf.GetFieldValue(".F", &own, v, found); // a "." at the first character is no qualifier
+    mf.State().GetFieldValue(".F", &own, v, found); // a "." at the first character is no qualifier
     EXPECT_FALSE(found);
-    mf.GetFieldValue("EVENTBUDGET.X", &own, v, found); // no budget set
+    mf.State().GetFieldValue("EVENTBUDGET.X", &own, v, found); // no budget set
     EXPECT_FALSE(found);
 
-    EXPECT_TRUE(mf.SetFieldValue("EVENTPLAN.DATE", &own, "2026-06-01"));
+    EXPECT_TRUE(mf.State().SetFieldValue("EVENTPLAN.DATE", &own, "2026-06-01"));
     EXPECT_EQ(plan.GetField("DATE"), "2026-06-01");
-    EXPECT_TRUE(mf.SetFieldValue("system.SYS_X", nullptr, "1"));
-    EXPECT_EQ(mf.SystemData()->GetField("SYS_X"), "1");
-    EXPECT_FALSE(mf.SetFieldValue("NOPE.X", &own, "1"));
+    EXPECT_TRUE(mf.State().SetFieldValue("system.SYS_X", nullptr, "1"));
+    EXPECT_EQ(mf.State().SystemData()->GetField("SYS_X"), "1");
+    EXPECT_FALSE(mf.State().SetFieldValue("NOPE.X", &own, "1"));
     EXPECT_EQ(MainForm(), &mf);
 }
 

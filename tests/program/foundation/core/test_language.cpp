@@ -2,6 +2,7 @@
 #include "foundation/ovlangini.h"
 #include "foundation/ovuil.h"
 
+#include "foundation/programstate.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ struct LookupTest : ::testing::Test {
 
 TEST_F(LookupTest, SwitchStoresUpperCaseCodeAndLoadsItsLayers)
 {
-    EXPECT_EQ(env.mainForm.SystemData()->GetField("LANGUAGE"), "DE");
+    EXPECT_EQ(env.mainForm.State().SystemData()->GetField("LANGUAGE"), "DE");
     EXPECT_EQ(CurrentLanguageCode(), "DE");
     EXPECT_EQ(LocalizedText("UI_LABELS", "HELLO", "x"), "Hallo Pro");
     // Qt's own buttons and dialogs follow.
@@ -127,18 +128,16 @@ TEST_F(LookupTest, ValueListsFormDescriptionsAndForms)
     EXPECT_EQ(InputFormText("NOFORM"), "");
 }
 
-TEST_F(LookupTest, LanguageActionsAreCreatedOnceAndRouteToTheMainWindow)
+TEST_F(LookupTest, LanguageActionsAreMadeOnceAmongTheProgramsCommands)
 {
     QAction* a = LanguageAction("EN");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->objectName(), "LANGUAGE_EN");
     EXPECT_EQ(a->text(), "LANGUAGE_EN");
+    EXPECT_EQ(static_cast<TUILAction*>(a)->fUIL, "EN");
+    EXPECT_EQ(ProgramState()->FindCommand("LANGUAGE_EN"), a);
     EXPECT_EQ(LanguageAction("EN"), a);
-    a->trigger();
-    ASSERT_EQ(env.mainForm.languageExecuted.size(), 1);
-    EXPECT_EQ(env.mainForm.languageExecuted[0]->fUIL, "EN");
-    static_cast<TUILAction*>(a)->Update();
-    EXPECT_TRUE(env.mainForm.calls.contains("LanguageChangeUpdate"));
+    EXPECT_EQ(env.mainForm.actions().size(), 1u);
 }
 
 TEST(TextTests, StartsAndEndsWithText)

@@ -78,9 +78,9 @@ TEST(PathUtils, UserFoldersAreCreatedOnDemand)
 TEST(PathUtils, HelpFollowsTheLanguageAndFoldersAreChosenThroughThePromptService)
 {
     FoundationTestEnv env;
-    env.mainForm.SystemData()->SetField("LANGUAGE", "de");
+    env.mainForm.State().SystemData()->SetField("LANGUAGE", "de");
     EXPECT_EQ(HelpFilePath("index.html"), env.program("help/DE/index.html"));
-    env.mainForm.SystemData()->SetField("LANGUAGE", "EN");
+    env.mainForm.State().SystemData()->SetField("LANGUAGE", "EN");
     EXPECT_EQ(HelpFilePath("index.html"), env.program("help/EN/index.html"));
 
     env.prompts.queueFolder(QString("/home/u/events"));

@@ -172,8 +172,8 @@ TEST_F(ReportPictures, RoomDrawingsShowGuestNamesAroundTheirTables)
         TPgxPainterDriver::RenderObjectHook()(g, QRectF(0, 0, 600, 600), id);
         return img;
     };
-    ASSERT_NE(mainForm.EventData(), nullptr);
-    ASSERT_GE(mainForm.EventData()->RoomList()->Count(), 1);
+    ASSERT_NE(mainForm.State().EventData(), nullptr);
+    ASSERT_GE(mainForm.State().EventData()->RoomList()->Count(), 1);
     const QImage plain = draw("ROOM_0:TABLE_0");
     const QImage named = draw("ROOM_0:TABLE_0|tablenames seatno_large guestnames");
     EXPECT_TRUE(named.save(PicturesFolder() + "/report_table_names.png"));

@@ -53,7 +53,7 @@ struct Environment {
     {
         ov::SetProgramFolder(programDir.path());
         ov::SetUserDataFolder(userDir.path() + "/Orvanel");
-        mainForm.SystemData()->SetField("LANGUAGE", "EN");
+        mainForm.State().SystemData()->SetField("LANGUAGE", "EN");
         for (const char* folder : {"config/templates", "config/forms"}) {
             const QString from = QStringLiteral(OV_SOURCE_DIR "/") + QLatin1String(folder);
             QDirIterator it(from, QDir::Files);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Nothing of one input stays for the next: what a run sets lives in the
     // report's settings and the main window's local data.
     g_environment->prompts.clearRecord();
-    g_environment->mainForm.LocalData()->Clear();
+    g_environment->mainForm.State().LocalData()->Clear();
     {
         TOV_Report report{QStringLiteral("fuzz.xml"), QStringLiteral("Fuzz")};
         std::unique_ptr<TOV_Document> doc;
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RequireWithin(doc->Budget());
         }
     }
-    g_environment->mainForm.LocalData()->Clear();
+    g_environment->mainForm.State().LocalData()->Clear();
     auto form = TOV_Form::FromText(QString::fromUtf8(text));
     form->Budget().SetLimit(kFormSteps);
     form->Execute(nullptr);

@@ -213,7 +213,7 @@ TEST_F(ReportPreview, PrintsSavesAndSends)
     EXPECT_TRUE(viewer.SaveAsPdf());
     EXPECT_EQ(prompts.fileChoosers().at(0).folder, docsDir.path());
     EXPECT_EQ(prompts.fileChoosers().at(0).defaultSuffix, "pdf");
-    EXPECT_EQ(mainForm.SystemData()->GetField("PDF_DATADIR"), docsDir.filePath("out"));
+    EXPECT_EQ(mainForm.State().SystemData()->GetField("PDF_DATADIR"), docsDir.filePath("out"));
     if (!QStandardPaths::findExecutable("pdfinfo").isEmpty())
         EXPECT_EQ(PdfPages(pdf), pages);
     prompts.queueFiles(std::nullopt);
@@ -291,7 +291,7 @@ TEST_F(ReportPreview, TheContextMenuComesFromTheMenuDefinitions)
 TEST_F(ReportPreview, TheZoomSettingChoosesTheZoomBoxEntryAndBoundsTheSteps)
 {
     ov::ScriptedPromptService prompts;
-    TGenericDataSet* sys = mainForm.SystemData();
+    TGenericDataSet* sys = mainForm.State().SystemData();
     const struct {
         const char* setting;
         const char* shown;

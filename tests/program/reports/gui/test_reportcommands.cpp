@@ -4,6 +4,7 @@
 // report asked for, a failing run is told and the program goes on, and the
 // main window's picture with the preview.
 
+#include "foundation/programstate.h"
 #include "program/reports/gui/previewenv.h"
 #include "program/reports/reporttestenv.h"
 #include "program/shell/shellenv.h"
@@ -75,7 +76,7 @@ TEST_F(ReportCommands, PreviewSaveRenameAndAdd)
     w.FormShow(SampleCopy());
     TReportWindows* commands = Commands();
     ASSERT_NE(commands, nullptr);
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     ASSERT_EQ(event->ReportList()->Count(), 1);
     TOV_Report* report = event->ReportList()->ReportAt(0);
 
@@ -155,7 +156,7 @@ TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
     ov::ScriptedPromptService prompts;
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    TOV_Report* report = w.EventData()->ReportList()->ReportAt(0);
+    TOV_Report* report = ProgramState()->EventData()->ReportList()->ReportAt(0);
     const QString before = report->FReportData()->GetField("SORTING");
 
     // Cancel after editing: settings and the event's modified state stay.
@@ -191,7 +192,7 @@ TEST_F(ReportCommands, RemoveReportAndPreviewWindows)
     w.show();
     w.FormShow(SampleCopy());
     TReportWindows* commands = Commands();
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     TOV_Report* guests = event->ReportList()->ReportAt(0);
     QAction* removeView = w.Actions().Find("REMOVEREPORTVIEW");
     QAction* remove = w.Actions().Find("REMOVEREPORT");
@@ -256,12 +257,12 @@ TEST_F(ReportCommands, ASharedPreviewActsOnTheReportAskedFor)
 {
     PrintToFile prompts;
     TOVMainWindow& w = Window();
-    w.SystemData()->SetField("SYS_MULTIREPORTVIEW", "1");
+    ProgramState()->SystemData()->SetField("SYS_MULTIREPORTVIEW", "1");
     w.resize(1000, 800);
     w.show();
     w.FormShow(SampleCopy());
     TReportWindows* commands = Commands();
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
     w.Actions().UpdateAll();
     ClickMenuEntry(w, w.Actions().Find("ADDREPORT"));
@@ -486,7 +487,7 @@ TEST_F(ReportCommands, ANewReportTakesItsSettingsFromTheDefaultsFile)
     TOVMainWindow& w = Window();
     w.show();
     w.FormShow(SampleCopy());
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
 
     prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
     ClickMenuEntry(w, w.Actions().Find("ADDREPORT"));
@@ -529,7 +530,7 @@ TEST_F(ReportCommands, AnImportedReportGetsItsPreviewAndARefusedFileNone)
     w.show();
     w.FormShow(SampleCopy());
     TReportWindows* commands = Commands();
-    TEventDataset* event = w.EventData();
+    TEventDataset* event = ProgramState()->EventData();
     ASSERT_EQ(event->ReportList()->Count(), 1);
     const QString file = docsDir.filePath("guests.ovx");
     prompts.queueFiles(QStringList{file});
@@ -574,7 +575,7 @@ TEST_F(ReportCommands, OpeningAnEventShowsEachReportOnce)
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(Doc().OpenEventWithPrompt(file)) << round;
         QApplication::processEvents();
-        TEventDataset* event = w.EventData();
+        TEventDataset* event = ProgramState()->EventData();
         ASSERT_EQ(event->ReportList()->Count(), 2);
         EXPECT_EQ(PreviewTabs(w).size(), 2) << round;
         EXPECT_EQ(Commands()->Views().size(), 2) << round;
@@ -589,7 +590,7 @@ TEST_F(ReportCommands, ThePreviewsSettingsButtonOpensTheReportSettings)
     TOVMainWindow& w = Window();
     w.show();
     w.FormShow(SampleCopy());
-    TOV_Report* report = w.EventData()->ReportList()->ReportAt(0);
+    TOV_Report* report = ProgramState()->EventData()->ReportList()->ReportAt(0);
     TPgxViewer* view = Commands()->ViewFor(report);
     // The window's actions read their captions and hints as the main
     // window's do (the status bar shows the hint).
@@ -623,7 +624,7 @@ TEST_F(ReportCommands, ClosingOnePreviewLeavesTheOtherWorking)
     w.show();
     w.FormShow(SampleCopy());
     TReportWindows* commands = Commands();
-    TOV_Report* guests = w.EventData()->ReportList()->ReportAt(0);
+    TOV_Report* guests = ProgramState()->EventData()->ReportList()->ReportAt(0);
     prompts.queueForm(true, {{"RPT_TYPE", "BUDGET"}, {"RPT_NAME", "Budget"}});
     TOV_Report* budget = commands->AddReport();
     ASSERT_NE(budget, nullptr);

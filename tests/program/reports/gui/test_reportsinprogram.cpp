@@ -6,6 +6,7 @@
 // the next run; a mailed PDF outlives its window; the settings choose the
 // columns of the guest lists and the lines of the place cards.
 
+#include "foundation/programstate.h"
 #include "program/reports/gui/previewenv.h"
 #include "program/reports/reporttestenv.h"
 #include "program/shell/shellenv.h"
@@ -75,8 +76,16 @@ protected:
         return list;
     }
     // One shared preview for all reports, chosen before the event opens.
-    void ShareOnePreview() { Window().SystemData()->SetField(QStringLiteral("SYS_MULTIREPORTVIEW"), "1"); }
-    TOV_Report* ReportAt(int i) { return Window().EventData()->ReportList()->ReportAt(i); }
+    void ShareOnePreview()
+    {
+        Window();
+        ProgramState()->SystemData()->SetField(QStringLiteral("SYS_MULTIREPORTVIEW"), "1");
+    }
+    TOV_Report* ReportAt(int i)
+    {
+        Window();
+        return ProgramState()->EventData()->ReportList()->ReportAt(i);
+    }
     // A click on the tab of `page`.
     void ClickTab(QWidget* page)
     {
@@ -113,7 +122,7 @@ protected:
     // The guest whose surname is `surname`.
     TOV_Guest* GuestNamed(const QString& surname)
     {
-        TPersonList* guests = Window().EventData()->GuestList();
+        TPersonList* guests = ProgramState()->EventData()->GuestList();
         for (int i = 0; i < guests->count(); ++i)
             if (guests->GuestAt(i)->GuestData()->GetField(QStringLiteral("SURNAME")) == surname)
                 return guests->GuestAt(i);
@@ -162,7 +171,7 @@ TEST_F(ReportsInProgram, ARemovedReportLeavesNothingTheMainWindowRemembersAndIsA
     EXPECT_EQ(asked.defaultButton, 1);
     EXPECT_EQ(asked.buttonCaptions.value(0), "&Ja");
     EXPECT_EQ(asked.buttonCaptions.value(1), "&Nein");
-    EXPECT_EQ(w.EventData()->ReportList()->Count(), 0);
+    EXPECT_EQ(ProgramState()->EventData()->ReportList()->Count(), 0);
     EXPECT_TRUE(preview.isNull());
     EXPECT_EQ(w.ContextReport(), nullptr);
     EXPECT_EQ(w.ContextReportView(), nullptr);
@@ -205,7 +214,7 @@ TEST_F(ReportsInProgram, AReportShownInTwoPreviewsIsRemovedFromOne)
         prompts.queueMessage(ov::mrYes);
         ChooseFromListMenu(w, "REMOVEREPORT_SEL", guests->Description());
         QApplication::processEvents();
-        ASSERT_EQ(w.EventData()->ReportList()->Count(), 1);
+        ASSERT_EQ(ProgramState()->EventData()->ReportList()->Count(), 1);
         if (shared) {
             // The shared windows show the report left, and run it.
             ASSERT_FALSE(first.isNull());
@@ -258,7 +267,7 @@ TEST_F(ReportsInProgram, AFloatingPreviewOfARemovedReportGoesWithItsFrame)
     ChooseFromListMenu(w, "REMOVEREPORT_SEL", report->Description());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(prompts.messages().size(), 1);
-    EXPECT_EQ(w.EventData()->ReportList()->Count(), 0);
+    EXPECT_EQ(ProgramState()->EventData()->ReportList()->Count(), 0);
     EXPECT_TRUE(docked.isNull());
     EXPECT_TRUE(floated.isNull());
     EXPECT_TRUE(frame.isNull()) << "an empty floating frame is left behind";
@@ -276,7 +285,7 @@ TEST_F(ReportsInProgram, ASharedPreviewShowsTheEventsFirstReportAfterOpening)
 {
     ShareOnePreview();
     TOVMainWindow& w = Ov(SampleWithBudget());
-    ASSERT_EQ(w.EventData()->ReportList()->Count(), 2);
+    ASSERT_EQ(ProgramState()->EventData()->ReportList()->Count(), 2);
     ASSERT_EQ(Previews().size(), 1);
     TPgxViewer* shared = Previews().first();
     EXPECT_EQ(shared->EReport(), ReportAt(0));

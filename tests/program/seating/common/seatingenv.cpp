@@ -44,7 +44,7 @@ TSeatingEnv::TSeatingEnv()
     ov::SetProgramFolder(SharedProgramFolder());
     ov::SetUserDataFolder(userDir_.path() + "/Orvanel");
     ov::SetDocumentsFolder(docsDir_.path());
-    mainForm_.SystemData()->SetField("LANGUAGE", "EN");
+    mainForm_.State().SystemData()->SetField("LANGUAGE", "EN");
     InitSharedGraphics();
     roles_ = std::make_unique<TRoleConfig>(false);
     mainForm_.roleConfig = roles_.get();

@@ -1,5 +1,6 @@
 #include "seatingexhaustive.h"
 
+#include "foundation/programstate.h"
 #include "seatingoracle.h"
 
 #include "event/eventdata.h"
@@ -21,11 +22,11 @@ public:
     Search(const QList<TOV_Seat*>& seats, const QList<TOV_Guest*>& candidates) : seats_(seats), n_(seats.size())
     {
         QList<TOV_Guest*> all;
-        if (TOVMainForm* mf = MainForm(); mf && mf->EventData())
-            mf->EventData()->GuestList()->GetGuests(all);
+        if (TOVMainForm* mf = MainForm(); mf && ProgramState()->EventData())
+            ProgramState()->EventData()->GuestList()->GetGuests(all);
         N_ = static_cast<int>(all.size());
         rel_.FillFromList(all, nullptr);
-        TRoleConfig* rc = MainForm() ? MainForm()->RoleConfig() : nullptr;
+        TRoleConfig* rc = ProgramRoleConfig();
 
         // People: those already sitting here (fixed), then the candidates.
         occ_.assign(n_, -1);

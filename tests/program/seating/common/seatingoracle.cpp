@@ -5,6 +5,7 @@
 #include "event/role.h"
 #include "event/seating.h"
 #include "foundation/mainform.h"
+#include "foundation/programstate.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 #include "rooms/roomgroup.h"
@@ -31,8 +32,8 @@ public:
         res.seats = seats;
         if (n == 0)
             return res;
-        if (TOVMainForm* mf = MainForm(); mf && mf->EventData())
-            mf->EventData()->GuestList()->GetGuests(guests);
+        if (TOVMainForm* mf = MainForm(); mf && ProgramState()->EventData())
+            ProgramState()->EventData()->GuestList()->GetGuests(guests);
         Fill(bWithRelations ? nullptr : &seatguestlist);
         std::stable_sort(seatguestlist.begin(), seatguestlist.end(),
                          [this](TOV_Guest* a, TOV_Guest* b) { return Rank(a).PositiveRank > Rank(b).PositiveRank; });
@@ -100,8 +101,8 @@ public:
     // the whole event.
     float Score(const std::vector<TOV_Guest*>& candidate)
     {
-        if (TOVMainForm* mf = MainForm(); mf && mf->EventData())
-            mf->EventData()->GuestList()->GetGuests(guests);
+        if (TOVMainForm* mf = MainForm(); mf && ProgramState()->EventData())
+            ProgramState()->EventData()->GuestList()->GetGuests(guests);
         Fill(nullptr);
         cand = candidate;
         testSeat.clear();
@@ -226,7 +227,7 @@ private:
 
     float Evaluate() const
     {
-        TRoleConfig* rc = MainForm() ? MainForm()->RoleConfig() : nullptr;
+        TRoleConfig* rc = ProgramRoleConfig();
         std::vector<float> scores(n, 0.f);
         int k = 0;
         for (int q = 0; q < n; ++q) {
