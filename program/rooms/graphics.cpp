@@ -38,18 +38,6 @@ bool IsBelow(const QString& path, const QString& folder)
     return QDir::cleanPath(path).startsWith(f);
 }
 
-QImage MissingImagePicture()
-{
-    const QString file = DataFolderPath(QStringLiteral("missing_image.png"), QStringLiteral("system"));
-    if (!SharedImageMap.HasImage(file)) {
-        const QImage img = LoadBitmapFromFile(file);
-        if (img.isNull())
-            return {};
-        SharedImageMap.AddImage(file, img);
-    }
-    return SharedImageMap.GetImage(file);
-}
-
 QString ForDrawing(const QString& text)
 {
     QString t = text;
@@ -121,13 +109,7 @@ void TOV_ImageObject::LoadObjectImage()
     const QString path = ResolveObjectImagePath(FImageName);
     if (path.isEmpty())
         return;
-    if (!SharedImageMap.HasImage(path)) {
-        const QImage img = LoadBitmapFromFile(path);
-        if (img.isNull())
-            return;
-        SharedImageMap.AddImage(path, img);
-    }
-    FImage = SharedImageMap.GetImage(path);
+    FImage = SharedImageFromFile(path);
     if (!FImage.isNull() && (FRect.width == 0 || FRect.height == 0)) {
         FRect.width = FImage.width();
         FRect.height = FImage.height();
