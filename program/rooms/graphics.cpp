@@ -21,15 +21,6 @@
 
 namespace {
 
-int NormalizedAngle(int a)
-{
-    if (a < 0)
-        a += 360;
-    if (a > 359)
-        a %= 360;
-    return a;
-}
-
 bool IsBelow(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
@@ -186,27 +177,9 @@ void TOV_ImageObject::ApplyEditTransform()
     FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
 }
 
-void TOV_ImageObject::RotateRelative(float delta)
-{
-    int a = RoundToInt(FRotationAngle + std::nearbyint(delta));
-    if (a < 0)
-        a += 360;
-    else if (a >= 360)
-        a -= 360;
-    FRotationAngle = static_cast<float>(a);
-    if (delta != 0) {
-        FTransform.translate(FRotCenter.X, FRotCenter.Y);
-        FTransform.rotate(delta);
-        FTransform.translate(-FRotCenter.X, -FRotCenter.Y);
-    }
-}
+void TOV_ImageObject::RotateRelative(float delta) { TurnMatrixBy(delta, &FTransform, TAngleWrap::OneTurn); }
 
-void TOV_ImageObject::SetAngle(int a)
-{
-    a = NormalizedAngle(a);
-    RotateRelative(static_cast<float>(a - angle()));
-    ApplyEditTransform();
-}
+void TOV_ImageObject::SetAngle(int a) { TurnTo(a); }
 
 void TOV_ImageObject::UpdateObject()
 {
