@@ -17,7 +17,6 @@
 #include "support/hostileinput.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -198,8 +197,7 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
     for (const auto& h : hostile) {
         SCOPED_TRACE(h.name);
         const QString path = env.writeLibrary(h.name, h.body);
-        QElapsedTimer timer;
-        timer.start();
+        const ovtest::CpuTimer timer;
         try {
             lib.ReadTablesXML(path, true);
             ADD_FAILURE() << "read";
