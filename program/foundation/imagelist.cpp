@@ -1,5 +1,7 @@
 #include "foundation/imagelist.h"
 
+#include "foundation/pathutils.h"
+
 #include <QFileInfo>
 #include <QPainter>
 
@@ -368,3 +370,19 @@ QImage TGPImageMap::AddImage(const QString& name, const QImage& img)
 bool TGPImageMap::HasImage(const QString& name) const { return images_.contains(name.toCaseFolded()); }
 
 void TGPImageMap::Clear() { images_.clear(); }
+
+QImage SharedImageFromFile(const QString& path)
+{
+    if (!SharedImageMap.HasImage(path)) {
+        const QImage img = LoadBitmapFromFile(path);
+        if (img.isNull())
+            return {};
+        SharedImageMap.AddImage(path, img);
+    }
+    return SharedImageMap.GetImage(path);
+}
+
+QImage MissingImagePicture()
+{
+    return SharedImageFromFile(DataFolderPath(QStringLiteral("missing_image.png"), QStringLiteral("system")));
+}

@@ -213,3 +213,12 @@ private:
 // The program-wide picture map: every picture file shown by several objects
 // is decoded once and kept here under its resolved path.
 extern TGPImageMap SharedImageMap;
+
+// The picture of the file at `path`, decoded the first time it is asked for
+// and kept in SharedImageMap; null while the file cannot be read (it is
+// tried again at the next call).
+QImage SharedImageFromFile(const QString& path);
+
+// The shipped picture that objects show in place of a picture whose file is
+// missing; null when it is not shipped.
+QImage MissingImagePicture();

@@ -133,16 +133,7 @@ void RunPlaceCards(TOV_DocCommand* command)
     TOV_Document* doc = command->Document();
     const lyt_dochandle h = command->DocHandle();
     TGuestReport report(doc);
-    TGuestReport* saved = doc->FCurrentGuestReport;
-    doc->FCurrentGuestReport = &report;
-    report.ApplyAttributes(command);
-    try {
-        command->RunPlain();
-    } catch (...) {
-        doc->FCurrentGuestReport = saved;
-        throw;
-    }
-    doc->FCurrentGuestReport = saved;
+    RunListBody(command, doc->FCurrentGuestReport, report);
 
     std::vector<TOV_Guest*> guests = ReportGuestRows(doc, report);
     if (TOVMainForm* mf = MainForm())

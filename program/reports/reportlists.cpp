@@ -20,6 +20,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 using namespace ovreports;
 
@@ -298,6 +299,23 @@ void TGuestReport::ApplyAttributes(TOV_DocCommand* command)
     FFontSize = command->Expanded(QStringLiteral("font-size"));
 }
 
+template <class TReport>
+void RunListBody(TOV_DocCommand* command, TReport*& current, TReport& report)
+{
+    TReport* const saved = std::exchange(current, &report);
+    report.ApplyAttributes(command);
+    try {
+        command->RunPlain();
+    } catch (...) {
+        current = saved;
+        throw;
+    }
+    current = saved;
+}
+
+template void RunListBody(TOV_DocCommand*, TGuestReport*&, TGuestReport&);
+template void RunListBody(TOV_DocCommand*, TSeatReport*&, TSeatReport&);
+
 void TGuestReport::AddColumnAttribs(TOV_DocCommand* command)
 {
     const QString field = command->Expanded(QStringLiteral("field-name"));
@@ -365,16 +383,7 @@ void RunGuestList(TOV_DocCommand* command)
 {
     TOV_Document* doc = command->Document();
     TGuestReport report(doc);
-    TGuestReport* saved = doc->FCurrentGuestReport;
-    doc->FCurrentGuestReport = &report;
-    report.ApplyAttributes(command);
-    try {
-        command->RunPlain();
-    } catch (...) {
-        doc->FCurrentGuestReport = saved;
-        throw;
-    }
-    doc->FCurrentGuestReport = saved;
+    RunListBody(command, doc->FCurrentGuestReport, report);
     if (report.FColumnFields.isEmpty())
         return;
     const lyt_dochandle h = command->DocHandle();
@@ -391,16 +400,7 @@ void RunSeatList(TOV_DocCommand* command)
 {
     TOV_Document* doc = command->Document();
     TSeatReport report(doc);
-    TSeatReport* saved = doc->FCurrentSeatReport;
-    doc->FCurrentSeatReport = &report;
-    report.ApplyAttributes(command);
-    try {
-        command->RunPlain();
-    } catch (...) {
-        doc->FCurrentSeatReport = saved;
-        throw;
-    }
-    doc->FCurrentSeatReport = saved;
+    RunListBody(command, doc->FCurrentSeatReport, report);
     if (report.FColumnFields.isEmpty())
         return;
     const lyt_dochandle h = command->DocHandle();

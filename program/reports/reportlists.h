@@ -76,6 +76,14 @@ public:
     using TGuestReport::TGuestReport;
 };
 
+// Runs the body of a list command (its COLUMNFIELDs, selections and all
+// else it holds) with `report`, its attributes applied, as the document's
+// current list of its kind (`current`); the list that was current before,
+// that of an enclosing command, is current again afterwards, also when the
+// body throws.
+template <class TReport>
+void RunListBody(TOV_DocCommand* command, TReport*& current, TReport& report);
+
 // The guests of the event that a guest report selects, in list order: its
 // conditions, and with filter-by "@TABLE_ID" those seated at the current
 // table (tables within the table count as it).

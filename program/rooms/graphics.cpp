@@ -21,33 +21,12 @@
 
 namespace {
 
-int NormalizedAngle(int a)
-{
-    if (a < 0)
-        a += 360;
-    if (a > 359)
-        a %= 360;
-    return a;
-}
-
 bool IsBelow(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
         return false;
     const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
     return QDir::cleanPath(path).startsWith(f);
-}
-
-QImage MissingImagePicture()
-{
-    const QString file = DataFolderPath(QStringLiteral("missing_image.png"), QStringLiteral("system"));
-    if (!SharedImageMap.HasImage(file)) {
-        const QImage img = LoadBitmapFromFile(file);
-        if (img.isNull())
-            return {};
-        SharedImageMap.AddImage(file, img);
-    }
-    return SharedImageMap.GetImage(file);
 }
 
 QString ForDrawing(const QString& text)
@@ -121,13 +100,7 @@ void TOV_ImageObject::LoadObjectImage()
     const QString path = ResolveObjectImagePath(FImageName);
     if (path.isEmpty())
         return;
-    if (!SharedImageMap.HasImage(path)) {
-        const QImage img = LoadBitmapFromFile(path);
-        if (img.isNull())
-            return;
-        SharedImageMap.AddImage(path, img);
-    }
-    FImage = SharedImageMap.GetImage(path);
+    FImage = SharedImageFromFile(path);
     if (!FImage.isNull() && (FRect.width == 0 || FRect.height == 0)) {
         FRect.width = FImage.width();
         FRect.height = FImage.height();
@@ -204,27 +177,9 @@ void TOV_ImageObject::ApplyEditTransform()
     FRotCenter = TPointF{static_cast<float>(FRect.width / 2.0), static_cast<float>(FRect.height / 2.0)};
 }
 
-void TOV_ImageObject::RotateRelative(float delta)
-{
-    int a = RoundToInt(FRotationAngle + std::nearbyint(delta));
-    if (a < 0)
-        a += 360;
-    else if (a >= 360)
-        a -= 360;
-    FRotationAngle = static_cast<float>(a);
-    if (delta != 0) {
-        FTransform.translate(FRotCenter.X, FRotCenter.Y);
-        FTransform.rotate(delta);
-        FTransform.translate(-FRotCenter.X, -FRotCenter.Y);
-    }
-}
+void TOV_ImageObject::RotateRelative(float delta) { TurnMatrixBy(delta, &FTransform, TAngleWrap::OneTurn); }
 
-void TOV_ImageObject::SetAngle(int a)
-{
-    a = NormalizedAngle(a);
-    RotateRelative(static_cast<float>(a - angle()));
-    ApplyEditTransform();
-}
+void TOV_ImageObject::SetAngle(int a) { TurnTo(a); }
 
 void TOV_ImageObject::UpdateObject()
 {

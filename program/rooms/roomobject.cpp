@@ -133,6 +133,37 @@ void TOV_Object::ReleaseImageCache()
 
 void TOV_Object::RotateRelative(float delta) { FRotationAngle += delta; }
 
+void TOV_Object::TurnMatrixBy(float delta, QTransform* matrix, TAngleWrap wrap)
+{
+    int a = RoundToInt(FRotationAngle + std::nearbyint(delta));
+    if (wrap == TAngleWrap::OneTurn) {
+        if (a < 0)
+            a += 360;
+        else if (a >= 360)
+            a -= 360;
+    } else {
+        a %= 360;
+        if (a < 0)
+            a += 360;
+    }
+    FRotationAngle = static_cast<float>(a);
+    if (matrix && delta != 0) {
+        matrix->translate(FRotCenter.X, FRotCenter.Y);
+        matrix->rotate(delta);
+        matrix->translate(-FRotCenter.X, -FRotCenter.Y);
+    }
+}
+
+void TOV_Object::TurnTo(int a)
+{
+    if (a < 0)
+        a += 360;
+    if (a > 359)
+        a %= 360;
+    RotateRelative(static_cast<float>(a - angle()));
+    ApplyEditTransform();
+}
+
 QString TOV_Object::ReadEObjectTypeID() { return QStringLiteral("OV_OBJECT"); }
 
 int TOV_Object::ReadSeatCount()

@@ -440,6 +440,16 @@ protected:
     // holds nothing to write inside, else its content and the end tag (so
     // metadata, labels and kept elements of an empty element are not lost).
     void WriteXMLEnd(QIODevice& textfile, const QByteArray& element);
+    // The turning of objects whose own matrix carries their rotation
+    // (pictures, shapes). TurnMatrixBy: the angle takes `delta` rounded to
+    // whole degrees and is brought back into 0..359 (by one turn at most, as
+    // pictures do, or as often as needed, as shapes do); `matrix`, when
+    // given, turns by `delta` about the rotation centre. TurnTo: SetAngle of
+    // such objects, the angle (below 0 one turn added, above 359 modulo 360)
+    // reached through RotateRelative and then applied as an edit.
+    enum class TAngleWrap { OneTurn, Full };
+    void TurnMatrixBy(float delta, QTransform* matrix, TAngleWrap wrap);
+    void TurnTo(int a);
     // Restores FRect and FRotCenter from the edit state (resize steps).
     void RestoreEditRect();
     // The base resize arithmetic; see hittest.cpp.

@@ -71,18 +71,6 @@ QPainterPath insetOutline(TSegmentDrawType drawtype, const TXYWH& r, unsigned li
     return path;
 }
 
-QImage missingImagePicture()
-{
-    const QString file = DataFolderPath(QStringLiteral("missing_image.png"), QStringLiteral("system"));
-    if (!SharedImageMap.HasImage(file)) {
-        const QImage img = LoadBitmapFromFile(file);
-        if (img.isNull())
-            return {};
-        SharedImageMap.AddImage(file, img);
-    }
-    return SharedImageMap.GetImage(file);
-}
-
 TTableStyleManager* g_styleManager = nullptr;
 
 } // namespace
@@ -588,12 +576,7 @@ void TTableSegment::LoadImage()
 {
     if (!FCustomImage.isNull() || FCustomImageName.isEmpty())
         return;
-    if (!SharedImageMap.HasImage(FCustomImageName)) {
-        const QImage img = LoadBitmapFromFile(FCustomImageName);
-        if (!img.isNull())
-            SharedImageMap.AddImage(FCustomImageName, img);
-    }
-    FCustomImage = SharedImageMap.GetImage(FCustomImageName);
+    FCustomImage = SharedImageFromFile(FCustomImageName);
 }
 
 void TTableSegment::DrawSegment(QPainter& g, TViewOptions viewoptions)
@@ -635,7 +618,7 @@ void TTableSegment::DrawSegment(QPainter& g, TViewOptions viewoptions)
         if (!FCustomImage.isNull()) {
             g.drawImage(QRectF(0, 0, FRect.width, FRect.height), FCustomImage);
         } else {
-            const QImage missing = missingImagePicture();
+            const QImage missing = MissingImagePicture();
             if (!missing.isNull())
                 g.drawImage(QPoint(0, 0), missing);
         }

@@ -6,7 +6,6 @@
 #include "foundation/imagelist.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
-#include "foundation/pathutils.h"
 #include "foundation/txtutils.h"
 #include "rooms/roomxmlreader.h"
 #include "rooms/tableservices.h"
@@ -19,18 +18,6 @@
 #include <numbers>
 
 namespace {
-
-QImage missingPicture()
-{
-    const QString file = DataFolderPath(QStringLiteral("missing_image.png"), QStringLiteral("system"));
-    if (!SharedImageMap.HasImage(file)) {
-        const QImage img = LoadBitmapFromFile(file);
-        if (img.isNull())
-            return {};
-        SharedImageMap.AddImage(file, img);
-    }
-    return SharedImageMap.GetImage(file);
-}
 
 bool hasColours(TSegmentDrawType t)
 {
@@ -248,14 +235,9 @@ void TOV_SegmentObject::LoadSegmentImage()
 {
     if (!FImage.isNull() || FCustomImageName.isEmpty())
         return;
-    if (!SharedImageMap.HasImage(FCustomImageName)) {
-        const QImage img = LoadBitmapFromFile(FCustomImageName);
-        if (!img.isNull())
-            SharedImageMap.AddImage(FCustomImageName, img);
-    }
-    if (!SharedImageMap.HasImage(FCustomImageName))
+    FImage = SharedImageFromFile(FCustomImageName);
+    if (FImage.isNull())
         return;
-    FImage = SharedImageMap.GetImage(FCustomImageName);
     if (FRect.width == 0)
         FRect.width = FImage.width();
     if (FRect.height == 0)
@@ -279,7 +261,7 @@ void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions vie
         g.save();
         if (FSegmenttype == ts_Custom) {
             if (FCustomImageIndex < 0) {
-                const QImage missing = missingPicture();
+                const QImage missing = MissingImagePicture();
                 if (!missing.isNull())
                     g.drawImage(QPointF(0, 0), missing);
             } else {
@@ -388,7 +370,7 @@ void TOV_SegmentObject::DrawGPObject(QPainter& g, int x, int y, TViewOptions vie
             g.setRenderHint(QPainter::SmoothPixmapTransform, true);
             g.drawImage(QRectF(0, 0, FRect.width, FRect.height), FImage);
         } else {
-            const QImage missing = missingPicture();
+            const QImage missing = MissingImagePicture();
             if (!missing.isNull())
                 g.drawImage(QPointF(0, 0), missing);
         }

@@ -26,15 +26,6 @@ QRgb ReadColor(const TXmlAttribs& a, const char* name, QRgb def)
 
 QByteArray ColorAttr(const char* name, QRgb c) { return XmlAttr(name, ColorToHexARGB(c)); }
 
-int NormalizedAngle(int a)
-{
-    if (a < 0)
-        a += 360;
-    if (a > 359)
-        a %= 360;
-    return a;
-}
-
 QColor Argb(QRgb c) { return QColor::fromRgba(c); }
 
 // Pen of the older kind and of lines.
@@ -454,25 +445,10 @@ void TOV_ShapeObject::ApplyEditTransform()
 
 void TOV_ShapeObject::RotateRelative(float delta)
 {
-    int a = RoundToInt(FRotationAngle + std::nearbyint(delta));
-    while (a < 0)
-        a += 360;
-    while (a >= 360)
-        a -= 360;
-    FRotationAngle = static_cast<float>(a);
-    if (FHasMatrix && delta != 0) {
-        FTransform.translate(FRotCenter.X, FRotCenter.Y);
-        FTransform.rotate(delta);
-        FTransform.translate(-FRotCenter.X, -FRotCenter.Y);
-    }
+    TurnMatrixBy(delta, FHasMatrix ? &FTransform : nullptr, TAngleWrap::Full);
 }
 
-void TOV_ShapeObject::SetAngle(int a)
-{
-    a = NormalizedAngle(a);
-    RotateRelative(static_cast<float>(a - angle()));
-    ApplyEditTransform();
-}
+void TOV_ShapeObject::SetAngle(int a) { TurnTo(a); }
 
 void TOV_ShapeObject::ApplyMatrix(const QTransform& matrix)
 {

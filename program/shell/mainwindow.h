@@ -45,6 +45,7 @@ class TOV_Report;
 class TPgxViewer;
 class TRoleConfig;
 class TRoomWindow;
+class TTableView;
 class TOV_MenuList;
 class TTableLibrary;
 class TTruetypeFontMap;
@@ -244,6 +245,12 @@ private:
     void removeLogConsole();
     // Menus, pop-ups and the menu bar in the colours of the menu bar's map.
     void applyMenuColors();
+    // Hands each window the main window shows besides itself to `dockable`
+    // or, a room window, to `room`, once each: the tool windows, then the
+    // pages on its tabs that are none of them (report previews, further room
+    // windows). How a switch of language or colours reaches every window.
+    void forEachWindow(const std::function<void(TDockableForm*)>& dockable,
+                       const std::function<void(TTableView*)>& room) const;
     // The parts of the construction, in the order the constructor runs them.
     void createSettings();
     void createSharedGraphics();

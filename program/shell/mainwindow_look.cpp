@@ -44,10 +44,9 @@ void TOVMainWindow::applyMenuColors()
     menuBar()->setPalette(pal);
 }
 
-void TOVMainWindow::ApplyColors()
+void TOVMainWindow::forEachWindow(const std::function<void(TDockableForm*)>& dockable,
+                                  const std::function<void(TTableView*)>& room) const
 {
-    UpdateFormColors();
-    // The tool windows, the room windows and the previews on the tabs.
     QList<QWidget*> windows;
     for (const QPointer<QWidget>& w : toolWindows_)
         if (w)
@@ -56,11 +55,18 @@ void TOVMainWindow::ApplyColors()
         if (QWidget* page = pageControl_->widget(i); page && !windows.contains(page))
             windows << page;
     for (QWidget* w : windows) {
-        if (auto* dockable = qobject_cast<TDockableForm*>(w))
-            dockable->UpdateFormColors();
+        if (auto* form = qobject_cast<TDockableForm*>(w))
+            dockable(form);
         else if (auto* view = dynamic_cast<TTableView*>(w))
-            view->UpdateFormColors();
+            room(view);
     }
+}
+
+void TOVMainWindow::ApplyColors()
+{
+    UpdateFormColors();
+    forEachWindow([](TDockableForm* form) { form->UpdateFormColors(); },
+                  [](TTableView* view) { view->UpdateFormColors(); });
     if (aboutForm_)
         aboutForm_->UpdateFormColors(state_->ColorMapColor());
 }

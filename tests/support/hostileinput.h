@@ -7,6 +7,7 @@
 // to the release build.
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace ovtest {
 
@@ -22,7 +23,8 @@ inline constexpr bool kSanitizedBuild = false;
 inline constexpr bool kSanitizedBuild = false;
 #endif
 
-// The time a refusal may take, in milliseconds.
+// The time a refusal may take, in milliseconds of the process's processor
+// time (CpuTimer).
 inline constexpr long long kRefusalMilliseconds = kSanitizedBuild ? 60000 : 10000;
 
 // The memory the process may have held at most, in megabytes.
@@ -38,5 +40,26 @@ inline long PeakMemoryMegabytes()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
+
+// The processor time this process has spent so far, in milliseconds, all
+// its threads together. Bounds on the program's own work measure this
+// rather than the wall clock, which other processes stretch on a loaded
+// machine.
+inline long long ProcessCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Measures the processor time of the work between its making and elapsed().
+class CpuTimer {
+public:
+    CpuTimer() : start_(ProcessCpuMilliseconds()) {}
+    long long elapsed() const { return ProcessCpuMilliseconds() - start_; }
+
+private:
+    long long start_;
+};
 
 } // namespace ovtest

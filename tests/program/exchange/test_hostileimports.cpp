@@ -12,7 +12,6 @@
 #include "foundation/ovutils.h"
 #include "support/hostileinput.h"
 
-#include <QElapsedTimer>
 #include <QTableWidget>
 
 using namespace ovexchange;
@@ -25,8 +24,7 @@ protected:
     template <class F>
     void withinBounds(const char* what, F&& work)
     {
-        QElapsedTimer timer;
-        timer.start();
+        const ovtest::CpuTimer timer;
         work();
         EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds) << what;
         EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes) << what;

@@ -28,7 +28,6 @@
 #include "support/hostileinput.h"
 #include "support/testfolder.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -501,14 +500,13 @@ TEST_F(ImportCommandTest, FiveThousandGuestsComeInWithinSecondsWithTheListsAndTh
     importSettings()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,CITY,GROUPID");
     importSettings()->SetField("IMP_IGNOREFIRST", "1");
     const QString file = WriteFile("big.csv", csv);
-    QElapsedTimer timer;
-    timer.start();
+    const ovtest::CpuTimer timer;
     importFile(file);
-    const qint64 ms = timer.elapsed();
+    const long long ms = timer.elapsed();
     EXPECT_EQ(event()->GuestList()->count(), 115 + 5000);
     EXPECT_EQ(rowsOf(guestList()).second, 115 + 5000);
-    // bench_import measures it; this bound has room for a loaded machine
-    // and the sanitizers' build.
+    // The program's own work; bench_import measures it. The bound has room
+    // for the sanitizers' build.
     EXPECT_LT(ms, ovtest::kRefusalMilliseconds) << ms << " ms";
     w.close();
 }

@@ -4,8 +4,8 @@
 
 #include "dynforms/gridfields.h"
 #include "exchangeenv.h"
+#include "support/hostileinput.h"
 
-#include <QElapsedTimer>
 #include <QTableWidget>
 
 using namespace ovexchange;
@@ -179,16 +179,11 @@ TEST_F(TextImportTest, FiveHundredGuestsComeInThroughAStoredMappingAndFiveThousa
 
     newEvent();
     const TImportText big = DecodeImportText(SampleCsv(SampleGuests(5000)), "big.csv");
-    QElapsedTimer timer;
-    timer.start();
+    const ovtest::CpuTimer timer;
     ASSERT_TRUE(ImportGuestText(mainForm, big.lines, "big.csv"));
-    const qint64 ms = timer.elapsed();
+    const long long ms = timer.elapsed();
     EXPECT_EQ(guests()->count(), 5000);
-    // Generous for a loaded machine (and far more so for the sanitizers'
+    // The program's own work, generous (and far more so for the sanitizers'
     // build, ten times slower); bench_import measures it.
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(ms, 60000);
-#else
-    EXPECT_LT(ms, 4000);
-#endif
+    EXPECT_LT(ms, ovtest::kSanitizedBuild ? 60000 : 4000);
 }

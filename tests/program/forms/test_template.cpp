@@ -6,7 +6,6 @@
 #include "dynforms/formprogram.h"
 #include "support/hostileinput.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -96,8 +95,7 @@ TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
               "  <for var=\"J\" start=\"1\" end=\"10000\">\n"
               "    <for var=\"K\" start=\"1\" end=\"10000\"><STATIC value=\"x\"/></for>\n"
               "  </for>\n</for>\n</PAGE></form>");
-    QElapsedTimer timer;
-    timer.start();
+    const ovtest::CpuTimer timer;
     TOV_Form form("NESTED");
     Recorder r;
     form.Execute(&r);
@@ -135,8 +133,7 @@ TEST_F(TemplateTest, DefinitionsBeyondTheReadersBoundsAreRefused)
     for (int i = 0; i < 2000; ++i)
         bomb += "<STATIC value=\"&x;\"/>\n";
     writeForm("BOMB", bomb + "</form>");
-    QElapsedTimer timer;
-    timer.start();
+    const ovtest::CpuTimer timer;
     TOV_Form form("BOMB");
     EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
@@ -317,8 +314,7 @@ TEST_F(TemplateTest, IncludesThatFanOutOrReturnAreBounded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.top);
         auto form = TOV_Form::FromText(QString(R"(<form><include template="%1"/></form>)").arg(c.top));
-        QElapsedTimer timer;
-        timer.start();
+        const ovtest::CpuTimer timer;
         Recorder r;
         form->Execute(&r);
         EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);

@@ -6,6 +6,7 @@
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "foundation/programstate.h"
+#include "foundation/ovuil.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -155,8 +156,7 @@ TEST_F(GuestListCommandsTest, SelectingAGuestWithSeatedRelationsBlinksAndAnother
     Click(f, related);
     EXPECT_TRUE(w.Blinking()) << "the relations of the selected guest blink";
     const int before = ProgramState()->BlinkCounter();
-    QTest::qWait(1100);
-    EXPECT_GT(ProgramState()->BlinkCounter(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProgramState()->BlinkCounter() > before; }, 10000)) << "the blinking goes on";
     Click(f, unseated);
     EXPECT_FALSE(w.Blinking()) << "a guest without a seat marks nothing";
 }
@@ -392,12 +392,13 @@ TEST_F(GuestListCommandsTest, TheSeatListsFilterButtonNamesTheChosenFilter)
     QAction* shown = f->Action(QStringLiteral("SEATLIST_SHOWFILTER"));
     QAction* occupied = f->Action(QStringLiteral("SEATLIST_FILTER_OCCUPIED"));
     ASSERT_TRUE(shown && occupied);
-    QTest::qWait(300);
-    const QString none = shown->text();
+    // The button follows the filter when the window next goes idle.
+    const QString none = LocalizedText("ACTION_CAPTIONS", "FILTER_NONE", "FILTER_NONE");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->text() == none; }, 10000)) << shown->text().toStdString();
     occupied->trigger();
-    QTest::qWait(300);
+    auto namesOccupied = [&] { return shown->text().remove(u'&') == occupied->text().remove(u'&'); };
+    EXPECT_TRUE(QTest::qWaitFor(namesOccupied, 10000)) << shown->text().toStdString();
     EXPECT_NE(shown->text(), none);
-    EXPECT_EQ(shown->text().remove(u'&'), occupied->text().remove(u'&'));
     QAction* find = f->Action(QStringLiteral("FINDGUEST"));
     ASSERT_NE(find, nullptr);
     EXPECT_TRUE(find->isEnabled()) << "finding needs only guests in the event";

@@ -6,6 +6,7 @@
 #include "foundation/imagelist.h"
 #include "platform/folders.h"
 #include "rooms/graphics.h"
+#include "rooms/shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,44 @@ TEST(Pictures, TurnedPictureOffersTurningHandlesFirst)
     ASSERT_TRUE(p->HitTest(TPointF{160 + 46, 140 - 66}, hit, offs, rgn));
     EXPECT_EQ(rgn, htLTRotHandle);
     EXPECT_FALSE(p->HitTest(TPointF{94, 94}, hit, offs, rgn));
+}
+
+// Pictures and shapes turn by whole degrees; a picture's angle comes back
+// into 0..359 by one turn at most, a shape's as often as needed; shapes of
+// the older kind turn alike.
+TEST(Pictures, PicturesAndShapesTurnByWholeDegrees)
+{
+    PictureFolders env;
+    struct Case {
+        int start;
+        float delta;
+        int picture, shape;
+    };
+    const Case turns[] = {{350, 20, 10, 10},  {10, -30, 340, 340}, {0, 20.4f, 20, 20}, {0, 20.5f, 20, 20},
+                          {0, 21.5f, 22, 22}, {300, 500, 440, 80}, {0, -400, -40, 320}};
+    for (const Case& c : turns) {
+        std::unique_ptr<TOV_ImageObject> p(TOV_ImageObject::Create(0, 0, 120, 80, "rose.png"));
+        std::unique_ptr<TOV_ShapeObject> s(
+            TOV_ShapeObject::CreateShapeNew(nullptr, shdtRect, 0, 0, 120, 80, 0xFF000000, 0xFFFFFFFF, 1));
+        p->SetAngle(c.start);
+        s->SetAngle(c.start);
+        p->RotateRelative(c.delta);
+        s->RotateRelative(c.delta);
+        EXPECT_EQ(p->angle(), c.picture) << c.start << " " << c.delta;
+        EXPECT_EQ(s->angle(), c.shape) << c.start << " " << c.delta;
+    }
+    for (const auto& [given, kept] : {std::pair{-30, 330}, {725, 5}, {360, 0}, {-400, 320}}) {
+        std::unique_ptr<TOV_ImageObject> p(TOV_ImageObject::Create(0, 0, 120, 80, "rose.png"));
+        std::unique_ptr<TOV_ShapeObject> s(
+            TOV_ShapeObject::CreateShapeNew(nullptr, shdtRect, 0, 0, 120, 80, 0xFF000000, 0xFFFFFFFF, 1));
+        p->SetAngle(given);
+        s->SetAngle(given);
+        EXPECT_EQ(p->angle(), kept) << given;
+        EXPECT_EQ(s->angle(), kept) << given;
+    }
+    std::unique_ptr<TOV_ShapeObject> older(TOV_RectObject::CreateShape(0, 0, 120, 40, 0xFF000000, 0xFFFFFFFF, 1));
+    older->SetAngle(450);
+    EXPECT_EQ(older->angle(), 90);
 }
 
 TEST(Texts, LinesStylesAndAlignmentRoundTrip)

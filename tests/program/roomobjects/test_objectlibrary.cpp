@@ -18,7 +18,6 @@
 #include "support/program/eventservices_fake.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -200,8 +199,7 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
     for (const auto& h : hostile) {
         SCOPED_TRACE(h.name);
         const QString path = env.writeLibrary(h.name, h.body);
-        QElapsedTimer timer;
-        timer.start();
+        const ovtest::CpuTimer timer;
         try {
             lib.ReadTablesXML(path, true);
             ADD_FAILURE() << "read";

@@ -509,8 +509,9 @@ TEST_F(RoomToolsTest, TheAngleBoxFollowsATurnMadeWithTheMouse)
     ASSERT_FALSE(corner.isNull()) << "no corner of the shape turns it";
     drag(corner, corner + QPoint(0, 60));
     ASSERT_NE(shape->angle(), 20);
-    QTest::qWait(300); // the window brings its bars up to date while idle
-    EXPECT_EQ(box->value(), shape->angle());
+    // The window brings its bars up to date while idle.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->value() == shape->angle(); }, 10000))
+        << box->value() << " " << shape->angle();
     EXPECT_FALSE(box->hasFocus());
 }
 

@@ -13,7 +13,6 @@
 #include "support/hostileinput.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -357,8 +356,7 @@ TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
         Window();
         SwitchLanguage(QString::fromLatin1(lang));
         ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
-        QElapsedTimer timer;
-        timer.start();
+        const ovtest::CpuTimer timer;
         EXPECT_FALSE(Doc().OpenEventWithPrompt(hostile));
         EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         ASSERT_EQ(ErrorBoxes(prompts), 1);

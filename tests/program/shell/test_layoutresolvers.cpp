@@ -9,9 +9,9 @@
 #include "platform/xmlreader.h"
 #include "shell/layoutresolvers.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 
 namespace {
 
@@ -47,8 +47,12 @@ TEST_F(ShellTest, ImagePathsAreConfinedAndJpegCopiesNeverCollide)
     EXPECT_TRUE(copy.startsWith(TempJpegFolder() + "/")) << qPrintable(copy);
     EXPECT_TRUE(copy.endsWith("_occup_.png"));
     EXPECT_TRUE(IsJpeg(copy));
-    const QDateTime made = QFileInfo(copy).lastModified();
-    QThread::msleep(20);
+    // Dated back an hour: a copy made again would be dated now.
+    const QDateTime made = QFileInfo(copy).lastModified().addSecs(-3600);
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(made, QFileDevice::FileModificationTime));
+    }
     EXPECT_EQ(ResolvedImagePath("tables", "occup_.png"), copy);
     EXPECT_EQ(QFileInfo(copy).lastModified(), made);
     EXPECT_EQ(QFileInfo(TempJpegFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);

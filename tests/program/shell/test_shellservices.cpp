@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -201,11 +202,11 @@ TEST_F(ShellTest, HelpSaysSoWhenItCannotBeShown)
     // An opener that shows it: nothing to say.
     DocumentOpenerProgram() = "true";
     prompts.clearRecord();
+    const qsizetype running = w.findChildren<QProcess*>().size();
     help->trigger();
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(w.findChildren<QProcess*>().size(), running + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.findChildren<QProcess*>().size() == running; }, 10000))
+        << "the opener ended";
     EXPECT_TRUE(prompts.messages().isEmpty());
     DocumentOpenerProgram() = saved;
 }

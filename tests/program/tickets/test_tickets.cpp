@@ -191,11 +191,11 @@ protected:
     }
     void ClickButton(const char* field)
     {
-        QTest::qWait(250); // the buttons follow the ticks
         TFormField* f = form->DynForm()->GetField(QLatin1String(field));
         auto* button = f ? qobject_cast<QPushButton*>(f->GetWinControl()) : nullptr;
         ASSERT_TRUE(button) << field;
-        ASSERT_TRUE(button->isEnabled()) << field;
+        // The buttons follow the ticks when the window next goes idle.
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000)) << field;
         QTest::mouseClick(button, Qt::LeftButton);
     }
     bool Asked(const QString& text) const
@@ -630,8 +630,7 @@ TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
             modify = a;
     ASSERT_TRUE(modify);
     emit tree->FNodeMenu->aboutToShow();
-    QTest::qWait(250); // the actions follow the selection
-    ASSERT_TRUE(modify->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([modify] { return modify->isEnabled(); }, 10000)) << "it follows the selection";
     prompts.queueDialog([&](QDialog& d) {
         EXPECT_EQ(d.objectName(), "ModalGuestForm1");
         auto* form = static_cast<TModalGuestForm1&>(d).Form();
@@ -653,8 +652,7 @@ TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
     // Nothing selected: nothing to modify.
     view->clearSelection();
     emit tree->FNodeMenu->aboutToShow();
-    QTest::qWait(250);
-    EXPECT_FALSE(modify->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([modify] { return !modify->isEnabled(); }, 10000));
 }
 
 // In ticketing mode the main window's PRINT prints the ticked tickets and

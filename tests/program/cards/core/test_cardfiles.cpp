@@ -9,7 +9,6 @@
 
 #include "foundation/ovutils.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -308,8 +307,7 @@ TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
-        QElapsedTimer timer;
-        timer.start();
+        const ovtest::CpuTimer timer;
         const bool read = this->read(c.text, true, &error);
         EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         EXPECT_EQ(read, c.reason == nullptr) << error.toStdString();
@@ -326,8 +324,7 @@ TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
     EXPECT_TRUE(text->EDispText().startsWith("[First name]\n[First name]\n"));
     // The same text pasted from the clipboard.
     TOV_CardCanvas card(R(0, 0, 90, 50));
-    QElapsedTimer pasting;
-    pasting.start();
+    const ovtest::CpuTimer pasting;
     ASSERT_TRUE(ParseCardObjects(&card, "<card-objects>\n" + texts(1, pieces) + "</card-objects>\n"));
     ASSERT_EQ(card.ChildCount(), 1);
     EXPECT_EQ(dynamic_cast<const TOV_CardTextObject*>(card.ChildAt(0))->EDispText().size(), 6000 * 13);

@@ -4,7 +4,6 @@
 #include "program/cards/cardtestenv.h"
 #include "support/hostileinput.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QPolygonF>
 #include <QRegularExpression>
@@ -222,8 +221,7 @@ TEST_F(CardSheetMarkup, ASheetBeyondItsBoundsIsNotMade)
     auto* group = new TOV_CardObjectGroup(l->CardCanvas(), R(0, 0, 1, 1));
     l->CardCanvas()->AddChild(group);
     AddTestText(group, R(0, 0, 1, 1), "x");
-    QElapsedTimer timer;
-    timer.start();
+    const ovtest::CpuTimer timer;
     EXPECT_TRUE(l->GetCardTemplate(false).isEmpty()) << "20 001 are not";
     EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
     TOV_CardLayout* wordy = store.AddLayout("Wordy");
@@ -237,10 +235,9 @@ TEST_F(CardSheetMarkup, OpenBracketsWithoutCloseAreDroppedInLinearTime)
 {
     TOV_CardCanvas card(R(0, 0, 90, 50));
     AddTestText(&card, R(0, 0, 10, 5), "a[b]c[d" + QString(500000, u'[') + "e");
-    QElapsedTimer timer;
-    timer.start();
+    const ovtest::CpuTimer timer;
     const QString markup = CardMarkup(card);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), ovtest::kSanitizedBuild ? 10000 : 1000);
     EXPECT_TRUE(markup.contains("a<OV_FIELD append-space=\"true\" field-name=\"GUESTDATA.b\"/>cde</BLOCK>"))
         << markup.left(300).toStdString();
 }

@@ -21,11 +21,11 @@
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
 #include "rooms/guest.h"
+#include "roomview/dragautoscroll.h"
 #include "shell/windows_cards.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -36,6 +36,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -130,14 +131,9 @@ protected:
         QApplication::processEvents();
         ASSERT_EQ(box->currentText(), entry);
     }
-    // Lets the program run for a while, the mouse kept where it is.
-    static void Wait(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    // Lets the program run, the mouse kept where it is, until `done` holds
+    // (the window brings its commands up to date while idle).
+    static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
     // A new, empty layout of the user's on the default format (a folded
     // card, 100 mm square, two by two on A4).
     void NewLayout(TFormCardDesigner& d, const char* name)
@@ -242,12 +238,17 @@ TEST_F(CardsInOv, DraggingAtTheEdgeScrollsAndAResizedBoxScrollsBack)
     Press(&view, grip);
     Move(&view, (grip + edge) / 2, Qt::LeftButton);
     Move(&view, edge, Qt::LeftButton);
-    Wait(600);
-    EXPECT_GT(down->value(), 0) << "the box scrolled down";
+    EXPECT_TRUE(WaitFor([down] { return down->value() > 0; })) << "the box scrolled down";
     Release(&view, edge + QPoint(0, down->value()));
     const int scrolled = down->value();
-    Wait(200);
-    EXPECT_EQ(down->value(), scrolled) << "no button held: no scrolling";
+    const TDragAutoScroll* scroller = nullptr;
+    for (QObject* o : box->children())
+        if (auto* s = dynamic_cast<const TDragAutoScroll*>(o))
+            scroller = s;
+    ASSERT_TRUE(scroller);
+    EXPECT_FALSE(scroller->Active()) << "no button held: no scrolling";
+    QApplication::processEvents();
+    EXPECT_EQ(down->value(), scrolled);
     SavePicture(d, "card_designer_scrolled.png");
 
     down->setValue(down->maximum());
@@ -718,10 +719,13 @@ TEST_F(CardsInOv, CopyPasteAndDuplicateByKeyAndCopiesLieBesideTheirOriginals)
     auto apart = [](const TOV_CardObject* a, const TOV_CardObject* b) {
         return std::abs(a->ERect().X - b->ERect().X) >= 4.99 && std::abs(a->ERect().Y - b->ERect().Y) >= 4.99;
     };
-    Wait(200); // the window brings its commands up to date
+    auto enabled = [&d](const char* command) {
+        return WaitFor([&d, command] { return d.Action(command)->isEnabled(); });
+    };
+    ASSERT_TRUE(enabled("COPY_SELECTION"));
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(TOV_CardViewControl::ClipboardHasCardObjects());
-    Wait(200);
+    ASSERT_TRUE(enabled("INSERT_FROM_CLIPBOARD"));
     QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(view.ObjTree()->ChildCount(), 2);
     EXPECT_TRUE(apart(view.ObjTree()->ChildAt(1), original));
@@ -731,7 +735,7 @@ TEST_F(CardsInOv, CopyPasteAndDuplicateByKeyAndCopiesLieBesideTheirOriginals)
         EXPECT_TRUE(apart(view.ObjTree()->ChildAt(2), view.ObjTree()->ChildAt(i))) << i;
     Click(&view, Px(view, original->ERect().X + 1, original->ERect().Y + 1));
     ASSERT_EQ(view.Selection(), TOV_CardObjectList({original}));
-    Wait(200);
+    ASSERT_TRUE(enabled("DUPLICATE_SELECTION"));
     QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(view.ObjTree()->ChildCount(), 4);
     EXPECT_EQ(view.Selection(), TOV_CardObjectList({view.ObjTree()->ChildAt(3)}));

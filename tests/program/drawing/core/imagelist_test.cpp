@@ -1,6 +1,8 @@
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
+#include "platform/folders.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -63,6 +65,28 @@ TEST(GPImageMap, AddReplaceAndLookUp)
     EXPECT_EQ(map.Count(), 1);
     map.Clear();
     EXPECT_FALSE(map.HasImage("/p/face.png"));
+}
+
+// Every object that shows a picture file shares one decoded copy; a file
+// that is not there yet is looked for again at the next call.
+TEST_F(ImageListFiles, SharedPicturesAreDecodedOnceAndMissingOnesLookedForAgain)
+{
+    const QString path = dir_.filePath("face.png");
+    EXPECT_TRUE(SharedImageFromFile(path).isNull());
+    EXPECT_FALSE(SharedImageMap.HasImage(path));
+    save("face.png", filled(2, 2, Qt::red));
+    EXPECT_EQ(at(SharedImageFromFile(path), 0, 0), QColor(Qt::red).rgba());
+    save("face.png", filled(2, 2, Qt::blue));
+    EXPECT_EQ(at(SharedImageFromFile(path), 0, 0), QColor(Qt::red).rgba()) << "decoded once";
+
+    // The stand-in for a missing picture is the program folder's own.
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("program/images/system"));
+    save("program/images/system/missing_image.png", filled(3, 3, Qt::green));
+    ov::SetProgramFolder(dir_.filePath("program"));
+    const QImage missing = MissingImagePicture();
+    ov::SetProgramFolder(QString());
+    EXPECT_EQ(missing.size(), QSize(3, 3));
+    EXPECT_EQ(at(missing, 1, 1), QColor(Qt::green).rgba());
 }
 
 TEST_F(ImageListFiles, GPImageListAddsThreeCopiesOnce)

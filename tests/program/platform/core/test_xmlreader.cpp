@@ -1,6 +1,5 @@
 #include "platform/xmlreader.h"
 
-#include <QElapsedTimer>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -140,8 +139,7 @@ TEST(XmlReader, BoundsTheTotalExpansionByTheTextsLength)
     for (const auto& c : bombs) {
         ov::XmlReader reader;
         Recorder r;
-        QElapsedTimer timer;
-        timer.start();
+        const ovtest::CpuTimer timer;
         EXPECT_FALSE(reader.parse(c.xml, r)) << c.name;
         EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds) << c.name;
         const ov::XmlError e = reader.firstError();

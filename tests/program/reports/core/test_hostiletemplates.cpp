@@ -76,8 +76,7 @@ TEST_F(HostileTemplates, RunsStopWithinTheBoundsAndNameTheTemplate)
         SCOPED_TRACE(c.what);
         auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body.constData()));
         for (int run = 0; run < 2; ++run) {
-            QElapsedTimer timer;
-            timer.start();
+            const ovtest::CpuTimer timer;
             const QStringList pgx = doc->Execute();
             std::printf("%s: stopped after %lld ms\n", c.what, static_cast<long long>(timer.elapsed()));
             EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);

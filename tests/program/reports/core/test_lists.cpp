@@ -121,6 +121,40 @@ TEST_F(ReportLists, TableFilterOutsideATableLoopHasNoRows)
     EXPECT_EQ(texts, QStringList({"end"}));
 }
 
+// A list inside a list of its kind, and a list after another, each keep
+// their own columns and selections: when the inner list ends, the outer
+// one's columns are those that follow.
+TEST_F(ReportLists, ListsInsideAndAfterListsKeepTheirOwnColumns)
+{
+    const QString guests = "<GUESTLIST sorted-by=\"SURNAME|FIRSTNAME\">"
+                           "<COLUMNFIELD field-name=\"SURNAME\" column-header=\"Surname\"/>%1"
+                           "<COLUMNFIELD field-name=\"FIRSTNAME\" column-header=\"First name\"/>"
+                           "<GUESTSELECTION><sel-condition value=\"MENUE==%2\"/></GUESTSELECTION></GUESTLIST>";
+    const QString seats = "<SEATLIST sorted-by=\"TABLEID|SEATNUMBER\">"
+                          "<COLUMNFIELD field-name=\"TABLEID\" column-header=\"Table\"/>%1"
+                          "<COLUMNFIELD field-name=\"SEATNUMBER\" column-header=\"Seat\"/>"
+                          "<SEATSELECTION><sel-condition value=\"%2\"/></SEATSELECTION></SEATLIST>";
+    // The column headers stand again at the top of every page, and a longer
+    // document breaks its pages elsewhere: the rows are compared without them.
+    auto run = [this](const QString& body) {
+        QStringList texts = Run(body.toUtf8().constData());
+        texts.removeIf(
+            [](const QString& t) { return t == "Surname" || t == "First name" || t == "Table" || t == "Seat"; });
+        return texts;
+    };
+    const QString fish = guests.arg("", "fish"), meat = guests.arg("", "meat");
+    const QString seated = seats.arg("", "SEATED"), free = seats.arg("", "!SEATED");
+    ASSERT_GT(run(fish).size(), 2);
+    ASSERT_GT(run(meat).size(), 2);
+    ASSERT_GT(run(seated).size(), 2);
+    ASSERT_GT(run(free).size(), 2);
+    // The inner list is sent first: the outer one is sent when its body ran.
+    EXPECT_EQ(run(guests.arg(meat, "fish")), run(meat) + run(fish));
+    EXPECT_EQ(run(seats.arg(free, "SEATED")), run(free) + run(seated));
+    EXPECT_EQ(run(fish + seated), run(fish) + run(seated));
+    EXPECT_EQ(TakeLibraryErrors(), QString());
+}
+
 TEST(ReportSorting, NumbersInTextsSortAsNumbers)
 {
     const TSortValueCollator collator;

@@ -5,8 +5,8 @@
 
 #include "event/reportlist.h"
 #include "foundation/ovexceptions.h"
+#include "support/hostileinput.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -174,8 +174,7 @@ TEST_F(Templates, LoopPassesOfARunAreBounded)
                        "<for var=\"K\" start=\"1\" end=\"10000\"><add var=\"N\" value=\"1\"/></for></for></for>"
                        "<BLOCK><OV_FIELD field-name=\"N\"/></BLOCK>"));
     for (int run = 0; run < 2; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const ovtest::CpuTimer timer;
         const QStringList texts = PgxTexts(doc->Execute());
         EXPECT_LT(timer.elapsed(), 60000); // about a second in a release build
         // The block after the loops is left out with the rest.
