@@ -969,19 +969,7 @@ void TOVMainWindow::ApplyLanguage()
     updateStatusBar();
     // The tool windows and the pages the modules open themselves (report
     // previews, further room windows); room windows are table views.
-    QList<QWidget*> windows;
-    for (const QPointer<QWidget>& w : toolWindows_)
-        if (w)
-            windows << w.data();
-    for (int i = 0; i < pageControl_->count(); ++i)
-        if (QWidget* page = pageControl_->widget(i); page && !windows.contains(page))
-            windows << page;
-    for (QWidget* w : windows) {
-        if (auto* dockable = qobject_cast<TDockableForm*>(w))
-            dockable->UpdateFormUIL();
-        else if (auto* view = dynamic_cast<TTableView*>(w))
-            view->UpdateFormUIL();
-    }
+    forEachWindow([](TDockableForm* form) { form->UpdateFormUIL(); }, [](TTableView* view) { view->UpdateFormUIL(); });
     if (configForm_)
         configForm_->UpdateFormUIL();
     if (aboutForm_)
