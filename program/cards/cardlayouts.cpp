@@ -566,7 +566,7 @@ TCardStore* g_store = nullptr;
 
 void SetLocalField(const QString& name, const QStringList& values)
 {
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         if (TGenericDataSet* local = ProgramState()->LocalData())
             local->SetField(name, ListToCommaText(values));
 }

@@ -41,7 +41,7 @@ int intOr(const QString& t, int def)
 
 QColor defaultPageColor()
 {
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         return ov::ColorToQColor(ProgramState()->ColorMapColor());
     return QColor(0xE2, 0xE2, 0xF0);
 }

@@ -71,7 +71,7 @@ QString valueOf(TdynamicFrame* frame, const QString& ref)
 {
     QString value;
     bool found = false;
-    if (TOVMainForm* mf = MainForm()) {
+    if (MainForm()) {
         ProgramState()->GetFieldValue(ref, frame ? frame->LocalFormData() : nullptr, value, found);
     } else if (frame && !ref.contains(u'.')) {
         value = frame->LocalFormData()->GetField(ref);

@@ -24,7 +24,7 @@ QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
 {
     QString value;
     bool f = false;
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         ProgramState()->GetFieldValue(ref, useLocal ? ProgramState()->LocalData() : nullptr, value, f);
     if (found)
         *found = f;
@@ -33,7 +33,7 @@ QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
 
 void setVariable(const QString& name, const QString& value)
 {
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         ProgramState()->SetFieldValue(name, ProgramState()->LocalData(), value);
 }
 

@@ -584,7 +584,7 @@ void TBaseTreeviewFrame::UpdateActions() { FCommands.Update(); }
 void TBaseTreeviewFrame::FormCreate()
 {
     QPalette pal = palette();
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     setPalette(pal);
     setAutoFillBackground(true);
@@ -635,7 +635,7 @@ void TBaseTreeviewFrame::FormCreate()
 void TBaseTreeviewFrame::StyleToolbar()
 {
     QPalette pal = FToolBar->palette();
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     FToolBar->setPalette(pal);
     if (FMenuName.isEmpty())

@@ -61,7 +61,7 @@ void TGuestTreeWindow::UpdateFormUIL()
 void TGuestTreeWindow::UpdateFormColors()
 {
     QPalette pal = palette();
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     setPalette(pal);
 }

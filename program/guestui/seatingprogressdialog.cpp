@@ -66,7 +66,7 @@ TFormProgressDialog::~TFormProgressDialog()
 
 void TFormProgressDialog::FormCreate()
 {
-    if (TOVMainForm* mf = MainForm()) {
+    if (MainForm()) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
         setPalette(pal);

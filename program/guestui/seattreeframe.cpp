@@ -668,7 +668,7 @@ TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent) : TDoc
     frame_ = new TSeatTreeviewFrame(filters, this);
     layout->addWidget(frame_);
     QPalette pal = palette();
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
     setPalette(pal);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));

@@ -136,7 +136,7 @@ void RunPlaceCards(TOV_DocCommand* command)
     RunListBody(command, doc->FCurrentGuestReport, report);
 
     std::vector<TOV_Guest*> guests = ReportGuestRows(doc, report);
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         ProgramState()->SetFieldValue(QStringLiteral("LOCAL.SELCOUNT"), doc->ReportData(),
                                       QString::number(guests.size()));
     const QString perGuest = command->Expanded(QStringLiteral("cards-per-guest"));

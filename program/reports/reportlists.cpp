@@ -49,7 +49,7 @@ TOVDatatype FieldType(const QString& field)
 
 void SetLocal(TOV_Document* doc, const QString& name, int count)
 {
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         ProgramState()->SetFieldValue(QStringLiteral("LOCAL.") + name, doc->ReportData(), QString::number(count));
 }
 

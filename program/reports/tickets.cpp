@@ -71,7 +71,7 @@ QString TicketLogFileName(const QString& prefix)
     if (prefix.isEmpty())
         return QString();
     QString eventFile;
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         eventFile = ProgramState()->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     if (eventFile.isEmpty())
         eventFile = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),

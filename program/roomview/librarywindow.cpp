@@ -103,7 +103,7 @@ void showError(const QString& text)
 
 QColor LibraryPreviewColour()
 {
-    if (TOVMainForm* mf = MainForm())
+    if (MainForm())
         return ov::ColorToQColor(ProgramState()->ColorMapColor());
     return QColor(0xF0, 0xF0, 0xF0);
 }

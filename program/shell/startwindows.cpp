@@ -152,7 +152,7 @@ TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("TIPOFTHEDAY"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    if (TOVMainForm* mf = MainForm()) {
+    if (MainForm()) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
         setPalette(pal);

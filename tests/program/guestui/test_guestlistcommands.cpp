@@ -5,8 +5,8 @@
 #include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
-#include "foundation/programstate.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -156,7 +156,8 @@ TEST_F(GuestListCommandsTest, SelectingAGuestWithSeatedRelationsBlinksAndAnother
     Click(f, related);
     EXPECT_TRUE(w.Blinking()) << "the relations of the selected guest blink";
     const int before = ProgramState()->BlinkCounter();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProgramState()->BlinkCounter() > before; }, 10000)) << "the blinking goes on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProgramState()->BlinkCounter() > before; }, 10000))
+        << "the blinking goes on";
     Click(f, unseated);
     EXPECT_FALSE(w.Blinking()) << "a guest without a seat marks nothing";
 }
