@@ -1467,9 +1467,8 @@ public:
         if (!hasAreas(w)) {
             QTabWidget* pages = Window().PageControl();
             for (int i = 0; i < pages->count(); ++i)
-                if (auto* other = dynamic_cast<TRoomWindow*>(pages->widget(i));
-                    other && other->Viewmode() == w->Viewmode() && other->Room() && hasAreas(other) &&
-                    pages->isTabVisible(i)) {
+                if (auto* other = dynamic_cast<TRoomWindow*>(pages->widget(i)); other &&
+                    other->Viewmode() == w->Viewmode() && other->Room() && hasAreas(other) && pages->isTabVisible(i)) {
                     Click(pages->tabBar(), pages->tabBar()->tabRect(i).center());
                     Settle();
                     break;
@@ -1612,7 +1611,8 @@ public:
             return false;
         copy->trigger();
         Settle();
-        return QGuiApplication::clipboard()->mimeData() && !QGuiApplication::clipboard()->mimeData()->formats().isEmpty();
+        return QGuiApplication::clipboard()->mimeData() &&
+            !QGuiApplication::clipboard()->mimeData()->formats().isEmpty();
     }
 
     // ---- The lists -------------------------------------------------------------------------------
