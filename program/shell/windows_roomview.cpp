@@ -79,8 +79,14 @@ public:
         }
         const QEvent::Type type = event->type();
         if ((type == QEvent::MouseButtonPress || type == QEvent::FocusIn || type == QEvent::ContextMenu) && frame_ &&
-            frame_->metaObject() == frameKind_)
+            frame_->metaObject() == frameKind_) {
             services_.SetContextRoomWindow(window_);
+            // The canvas's menu holds room commands of the main window (zoom,
+            // rename, export, remove): they open in the state of this
+            // window, not in that of the last idle moment's.
+            if (type == QEvent::ContextMenu)
+                services_.Actions().UpdateAll();
+        }
         return QObject::eventFilter(watched, event);
     }
 

@@ -305,6 +305,9 @@ void ExplorerAsAtFirst(QWidget* window)
 const QRect kFirstSegment(90, 90, 120, 60);
 const QRect kLastSegment(170, 120, 120, 60);
 
+// The middle of the card's first object, with the selection tool in hand.
+QPoint FirstCardObject(QWidget* canvas);
+
 // How long a command's work may take to show before the walk calls it one
 // that does nothing.
 constexpr int kLateWorkMs = 10000;
@@ -607,6 +610,12 @@ public:
             }
             menuAt_.reset();
             menuOn_ = nullptr;
+            // A command skipped by its own name needs nothing prepared.
+            if (const TSkip* skipped = skipFor(target.window, StepName(), key);
+                skipped && !QLatin1String(skipped->command).endsWith(u'*')) {
+                Skipped(skipped, target.window, StepName(), key);
+                continue;
+            }
             const TSituation* situation = situationFor(target.window, key);
             if (situation && !(this->*situation->make)()) {
                 find(QStringLiteral("the walk could not prepare it: ") + QString::fromLatin1(situation->what));
@@ -1448,9 +1457,27 @@ public:
     bool RoomPrintAreaHandle()
     {
         TRoomWindow* w = RoomW();
-        TPrintAreas* areas = w->Room()->PrintAreas();
-        if (!areas || areas->Count() == 0)
+        if (!w)
             return false;
+        // A room without print areas: the user brings the tab of a room
+        // with one to the front.
+        auto hasAreas = [](TRoomWindow* r) {
+            return r->Room() && r->Room()->PrintAreas() && r->Room()->PrintAreas()->Count() > 0;
+        };
+        if (!hasAreas(w)) {
+            QTabWidget* pages = Window().PageControl();
+            for (int i = 0; i < pages->count(); ++i)
+                if (auto* other = dynamic_cast<TRoomWindow*>(pages->widget(i)); other &&
+                    other->Viewmode() == w->Viewmode() && other->Room() && hasAreas(other) && pages->isTabVisible(i)) {
+                    Click(pages->tabBar(), pages->tabBar()->tabRect(i).center());
+                    Settle();
+                    break;
+                }
+            w = RoomW();
+            if (!w || !hasAreas(w))
+                return false;
+        }
+        TPrintAreas* areas = w->Room()->PrintAreas();
         if (QAction* shown = w->Command(QStringLiteral("SHOW_PRINTAREAS")); shown && !shown->isChecked())
             RoomCommand("SHOW_PRINTAREAS");
         const TPrintAreaItem* area = areas->AreaAt(areas->Count() - 1);
@@ -1544,6 +1571,49 @@ public:
     }
     bool TableSegmentCopied() { return TableFirstSegmentSelected() && TableCommand("COPY_SELECTION"); }
     bool TableZoomedOut() { return TableCommand("ZOOM_MINUS"); }
+
+    // ---- The card designer ---------------------------------------------------------------------
+
+    // The card's first object clicked with the arrow; the menu opens on it.
+    bool CardObjectClicked()
+    {
+        TOV_CardViewControl* view = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = dynamic_cast<TOV_CardViewControl*>(w); v && v->isVisible())
+                view = v;
+        const QPoint p = view ? FirstCardObject(view) : QPoint();
+        if (p.isNull())
+            return false;
+        Click(view, p);
+        Settle();
+        menuAt_ = {view, p};
+        // What an earlier command copied goes, so that a copy shows.
+        QGuiApplication::clipboard()->clear();
+        // The designer's commands follow the selection on a timer.
+        if (TFormCardDesigner* designer = CardDesignerOf(view))
+            designer->UpdateActions();
+        return view->SelectionCount() > 0;
+    }
+    static TFormCardDesigner* CardDesignerOf(QWidget* canvas)
+    {
+        TFormCardDesigner* designer = nullptr;
+        for (QWidget* w = canvas; w && !designer; w = w->parentWidget())
+            designer = dynamic_cast<TFormCardDesigner*>(w);
+        return designer;
+    }
+    bool CardObjectCopied()
+    {
+        if (!CardObjectClicked())
+            return false;
+        TFormCardDesigner* designer = CardDesignerOf(menuAt_->first);
+        QAction* copy = designer ? designer->Action(QStringLiteral("COPY_SELECTION")) : nullptr;
+        if (!copy || !copy->isEnabled())
+            return false;
+        copy->trigger();
+        Settle();
+        return QGuiApplication::clipboard()->mimeData() &&
+            !QGuiApplication::clipboard()->mimeData()->formats().isEmpty();
+    }
 
     // ---- The lists -------------------------------------------------------------------------------
 
@@ -1746,10 +1816,16 @@ public:
         });
         return FileWritten();
     }
+    // A room saved as PDF: the file chosen, then the form that names it
+    // (no printer there) confirmed.
     TCheck SaveRoomPdf()
     {
         user_->answerFile(SaveAs(QStringLiteral("room")));
-        user_->answerForm(QStringLiteral("PRINTROOM"), [](TDynamicPromptForm&) { return true; });
+        user_->answerForm(QStringLiteral("SAVEROOMPDF"), [](TDynamicPromptForm& form) {
+            TFormField* file = form.fdynform->GetField(QStringLiteral("ROOMPRT_PDFFILE"));
+            EXPECT_NE(file, nullptr) << "the form does not name the PDF file";
+            return true;
+        });
         return FileWritten();
     }
     TCheck SaveSelection()
@@ -2029,6 +2105,7 @@ const TSituation kSituations[] = {
     // The main window.
     {"main", "REMOVEROOMVIEW", "another room view added", &CommandWalk::SecondRoomView},
     {"main", "IMPORTGUESTLIST_CLIP", "guests copied as text", &CommandWalk::GuestsOnClipboard},
+    {"main", "ZOOM", "the room window zoomed out first", &CommandWalk::RoomZoomedOut},
     // The room windows.
     {"room", "ZOOM_OPT", "another zoom chosen first", &CommandWalk::RoomZoomedOut},
     {"room", "GROUP_OBJECTS", "two tables selected", &CommandWalk::RoomTwoTablesSelected},
@@ -2063,6 +2140,10 @@ const TSituation kSituations[] = {
     {"table designer", "INSERT_FROM_CLIPBOARD", "a segment copied", &CommandWalk::TableSegmentCopied},
     {"table designer", "EDIT_PASTE", "a segment copied", &CommandWalk::TableSegmentCopied},
     {"table designer", "ZOOM_PLUS", "the view zoomed out", &CommandWalk::TableZoomedOut},
+    // The card designer.
+    {"card designer", "COPY_SELECTION", "a card object clicked", &CommandWalk::CardObjectClicked},
+    {"card designer", "DUPLICATE_SELECTION", "a card object clicked", &CommandWalk::CardObjectClicked},
+    {"card designer", "INSERT_FROM_CLIPBOARD", "a card object copied", &CommandWalk::CardObjectCopied},
     // The lists.
     {"second guest list", "CANCELGUEST", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
     {"second guest list", "CONFIRMGUEST", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
@@ -2102,6 +2183,15 @@ const TSkip kSkipped[] = {
     {"main", "EVENT_EDITOR", "PRINT", "prints the room window shown: off while none is (walked in the room steps)"},
     {"main", "GUEST_QUICKENTRY", "PRINT", "prints the room window shown: off while none is (walked in the room steps)"},
     {"main", "GUEST_EDITOR", "PRINT", "prints the room window shown: off while none is (walked in the room steps)"},
+    {"main", "EVENT_EDITOR", "ZOOM", "zooms the room window shown: off while none is (walked in the room steps)"},
+    {"main", "GUEST_QUICKENTRY", "ZOOM", "zooms the room window shown: off while none is (walked in the room steps)"},
+    {"main", "GUEST_EDITOR", "ZOOM", "zooms the room window shown: off while none is (walked in the room steps)"},
+    {"main", "EVENT_EDITOR", "VIEW_ZOOM_*",
+     "zooms the room window shown: off while none is (walked in the room steps)"},
+    {"main", "GUEST_QUICKENTRY", "VIEW_ZOOM_*",
+     "zooms the room window shown: off while none is (walked in the room steps)"},
+    {"main", "GUEST_EDITOR", "VIEW_ZOOM_*",
+     "zooms the room window shown: off while none is (walked in the room steps)"},
     {"table designer", "", "CONVERT_TO_SEGMENTS",
      "needs a library table placed in the design; the walk draws plain segments"},
     {"table designer", "", "TE_LABELPOS_*", "needs a seat among the segments; the walk draws plain segments"},
@@ -2121,17 +2211,14 @@ const TSkip kSkipped[] = {
     {"card designer", "", "TEXT_PROPERTIES", "needs a text object of the card selected; not prepared yet"},
     {"card designer", "", "CARD_FONT_*", "needs a text object of the card selected; not prepared yet"},
     {"card designer", "", "CARD_TEXTALIGN_*", "needs a text object of the card selected; not prepared yet"},
-    {"card designer", "", "DUPLICATE_SELECTION",
-     "needs a card object selected for the bar; the card designer's copy, paste and duplicate are mended on branch "
-     "cards"},
     {"card designer", "", "REMOVECARDOBJECT", "needs a card object selected for the bar; not prepared yet"},
     {"card designer", "", "ROTATE_180", "needs a card object selected for the bar; not prepared yet"},
     {"card designer", "", "CARDLAYOUT_DELETE", "off for the layout the designer opens with; not prepared yet"},
     {"card designer", "", "CARDLAYOUT_SAVE", "off while the layout is unchanged; not prepared yet"},
     {"report preview", "", "ZOOM_OPT", "off at the zoom the preview opens with; not prepared yet"},
     {"floating report preview", "", "ZOOM_OPT", "off at the zoom the preview opens with; not prepared yet"},
-    {"role manager", "", "EDIT_ROLE", "needs a role selected; the role manager is mended on branch roles"},
-    {"role manager", "", "REMOVE_ROLE", "needs a role selected; the role manager is mended on branch roles"},
+    {"role manager", "", "EDIT_ROLE", "needs a role selected for the bar; not prepared yet"},
+    {"role manager", "", "REMOVE_ROLE", "needs a role selected for the bar; not prepared yet"},
     {"room", "", "LABEL_PROPERTIES",
      "the menu opened on the label the walk added shows the table's entries (the label is not hit); not solved yet"},
     {"seat list QHeaderView", "", "ST1COLUMN_field1", "the list's first column, which cannot be hidden"},
@@ -2301,7 +2388,6 @@ INSTANTIATE_TEST_SUITE_P(CommandWalk, RoomWindowWalk, ::testing::Values(vmRoomDe
 
 // ---- The other windows ---------------------------------------------------------------------------
 
-// The middle of the card's first object, with the selection tool in hand.
 QPoint FirstCardObject(QWidget* canvas)
 {
     auto* view = dynamic_cast<TOV_CardViewControl*>(canvas);
