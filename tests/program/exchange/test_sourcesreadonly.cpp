@@ -8,6 +8,7 @@
 #include "exchange/datasources.h"
 #include "exchangeenv.h"
 #include "pgcluster.h"
+#include "support/hostileinput.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -309,6 +310,9 @@ TEST_F(ReadOnlySourceTest, ResultsAreReadInPortionsThatStayWithinTheCaps)
         int rows;
         bool bytesCapped;
     };
+    // The address sanitizer keeps freed memory in quarantine (256 MB by
+    // default) before it gives it back, which the peak counts too.
+    const qint64 kReadingMegabytes = ovtest::kSanitizedBuild ? 80 + 320 : 80;
     QList<Case> cases;
     for (const QString& connect : SqliteConnections(file)) {
         cases.append({connect, sqliteMany, 10, 0, 10, false});
@@ -336,7 +340,7 @@ TEST_F(ReadOnlySourceTest, ResultsAreReadInPortionsThatStayWithinTheCaps)
         EXPECT_TRUE(rows->Truncated());
         EXPECT_EQ(rows->BytesCapped(), c.bytesCapped);
         EXPECT_EQ(rows->RecordAt(c.rows - 1)->GetField("x"), QString::number(c.rows));
-        EXPECT_LT(peak - held, 80) << "MB held while reading";
+        EXPECT_LT(peak - held, kReadingMegabytes) << "MB held while reading";
     }
 }
 

@@ -3,15 +3,15 @@
 // a room's window is built when the user turns to it.
 
 #include "roomprogramenv.h"
+#include "support/hostileinput.h"
 
 #include <QComboBox>
 
-#include <ctime>
-
 namespace {
 
-// The processor time the process has used, in milliseconds.
-long long CpuMilliseconds() { return static_cast<long long>(std::clock()) * 1000 / CLOCKS_PER_SEC; }
+// What "at once" means in processor time (the sanitizers' build runs the
+// same work several times slower).
+constexpr long long kOpenMilliseconds = ovtest::kSanitizedBuild ? 5000 : 1000;
 
 class LargeEventTest : public RoomProgramTest {
 protected:
@@ -34,10 +34,10 @@ protected:
     long long OpenThroughTheMenu(const QString& file)
     {
         prompts.queueFiles(QStringList{file});
-        const long long start = CpuMilliseconds();
+        const ovtest::CpuTimer cpu;
         EXPECT_TRUE(ChooseMenuEntry(QStringLiteral("LOADEVENT")));
         QApplication::processEvents();
-        return CpuMilliseconds() - start;
+        return cpu.elapsed();
     }
     int BuiltRoomWindows()
     {
@@ -57,7 +57,7 @@ TEST_F(LargeEventTest, AThousandRoomsOpenAtOnceEachOnItsTabBuiltWhenChosen)
     const QString rooms = WriteRooms(1000);
     const long long took = OpenThroughTheMenu(rooms);
     ASSERT_EQ(Rooms()->Count(), 1000);
-    EXPECT_LT(took, 1000) << "the open took " << took << " ms of processor time";
+    EXPECT_LT(took, kOpenMilliseconds) << "the open took " << took << " ms of processor time";
 
     // Every room shows on a tab: the first in the shared start windows, the
     // others on tabs of their own named after them, in the order of the
@@ -128,7 +128,7 @@ TEST_F(LargeEventTest, AThousandRoomsOpenAtOnceInTheSharedRoomWindow)
     const int windows = static_cast<int>(Window().RoomWindows().Windows().size());
     const long long took = OpenThroughTheMenu(WriteRooms(1000));
     ASSERT_EQ(Rooms()->Count(), 1000);
-    EXPECT_LT(took, 1000) << "the open took " << took << " ms of processor time";
+    EXPECT_LT(took, kOpenMilliseconds) << "the open took " << took << " ms of processor time";
     EXPECT_EQ(static_cast<int>(Window().RoomWindows().Windows().size()), windows);
 
     ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
