@@ -730,7 +730,14 @@ public:
                 findings_.append({target.window, step, key, QStringLiteral("its menu did not open again")});
                 return;
             }
+        } else if (!(action = Find(target.commands(), key))) {
+            // Looking at what the user sees may fill a menu anew (its
+            // entries are then new actions): the command is found again.
+            findings_.append({target.window, step, key, QStringLiteral("its entry went before it ran")});
+            return;
         }
+        if (box)
+            box = BoxOf(action);
         const int modalFaults = guard_->faults.size();
         guard_->command = label;
         QElapsedTimer clock;
