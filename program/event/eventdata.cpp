@@ -13,6 +13,7 @@
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "platform/folders.h"
 #include "rooms/dancefloor.h"
 #include "rooms/graphics.h"
@@ -107,7 +108,7 @@ TRoom::TRoom(TOV_Group* group) : FGroup(group)
     auto bind = [group](QAction* action) {
         QObject::connect(action, &QAction::triggered, action, [action, group] {
             if (TProgramState* ps = ProgramState())
-                ps->RunCommand(action->objectName(), QVariant::fromValue<void*>(group));
+                ps->RunCommand(action->objectName(), RefVariant(group));
         });
     };
     FRemoveAction = std::make_unique<TOVRemoveRoomAction>(QStringLiteral("REMOVEROOM"), this);

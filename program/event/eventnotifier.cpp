@@ -30,6 +30,19 @@ TGuestNotifier* ListNoticesOf(TEventNotifier* owner)
     return ps ? ps->EventNotices() : nullptr;
 }
 
+void AnnounceGuestChanged(TOV_Guest* guest)
+{
+    auto* event = guest ? dynamic_cast<TEventDataset*>(guest->Event()) : nullptr;
+    if (event && !EventLoading(event))
+        emit event->Notifier()->guestChanged(guest);
+}
+
+void AnnounceGuestListChanged(TEventDataset* event)
+{
+    if (event && !EventLoading(event))
+        event->Notifier()->AnnounceList(TGuestNotifier::lnGuestListChanged);
+}
+
 TEventNotices::TEventNotices(QObject* parent) : TEventNotifier(parent) {}
 
 QList<QMetaObject::Connection> TEventNotices::passOn(TEventNotifier* source)

@@ -90,6 +90,14 @@ signals:
 // event's notices of the main window (nullptr without one).
 TGuestNotifier* ListNoticesOf(TEventNotifier* owner);
 
+// Whoever changes a guest or the guest list outside the lists' own
+// commands (the guest window applying its edits, an import, a guest made
+// from a prompt) says so on the notices of the guest's event: the windows
+// showing the guest or the list follow from there. Nothing while the event
+// is read (nullptr: nothing).
+void AnnounceGuestChanged(TOV_Guest* guest);
+void AnnounceGuestListChanged(TEventDataset* event);
+
 // The notices of the open event for windows: follows one event and one
 // role configuration at a time and passes their notices on. The main
 // window owns one and follows each event it opens; windows connect to it

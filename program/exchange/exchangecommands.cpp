@@ -93,12 +93,10 @@ std::optional<QString> ChooseFile(ov::FileChooserRequest::Mode mode, const QStri
     return files->first();
 }
 
-void AnnounceGuestListChange(TOVMainForm& main)
+// The guest lists follow the import on the event's notices.
+void AnnounceGuestListChange(TEventDataset* event)
 {
-    if (QAction* a = main.FindAction(QStringLiteral("GUESTLISTCHANGE")))
-        a->trigger();
-    else if (TEventNotifier* notices = ProgramState()->EventNotices())
-        notices->AnnounceList(TGuestNotifier::lnGuestListChanged);
+    AnnounceGuestListChanged(event);
     UpdateOpenEventScores();
 }
 
@@ -211,7 +209,7 @@ bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString&
     TImportResultData result;
     RunTextImportWithProgress(event->GuestList(), run, &result);
     Log(QStringLiteral("IMPORT_FINISHED"), {});
-    AnnounceGuestListChange(main);
+    AnnounceGuestListChange(event);
     if (TCustomIniFile* ini = ImportSettingsFile())
         SaveImportSettings(settings, ini);
     result.ShowWarnings();
@@ -286,7 +284,7 @@ void ImportGuestListEvent(TOVMainForm& main)
         return;
     }
     MarkEventModified(ProgramState()->EventData());
-    AnnounceGuestListChange(main);
+    AnnounceGuestListChange(event);
     ShowInfoMessage(QStringLiteral("OV_EVENT_EXCHANGE_RESULT"), {reader.added, reader.updated, reader.removed});
 }
 

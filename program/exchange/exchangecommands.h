@@ -5,9 +5,9 @@
 // exchange dialogs. Every one leaves the event as it was when the source
 // is refused, and says why.
 //
-// After a text import the guest lists hear of the change (the main
-// window's GUESTLISTCHANGE command), the import settings are written to
-// ovuser.ini and the result is reported.
+// After a text import the guest lists hear of the change (the event's
+// guest list notice), the import settings are written to ovuser.ini and
+// the result is reported.
 
 #include <QString>
 #include <QStringList>

@@ -311,13 +311,10 @@ void TGuestFormWindow::applied()
     bind(guest.get());
     fdynform->SetFormEnabled(enabled);
     updateEditActions();
-    TOVMainForm* mf = MainForm();
-    QAction* change = mf ? mf->FindAction(QStringLiteral("GUESTDATACHANGE")) : nullptr;
-    if (!change)
-        return;
-    change->setData(QVariant::fromValue<void*>(guest.get()));
-    change->trigger();
-    change->setData(QVariant::fromValue<void*>(nullptr));
+    // The lists showing the guest follow its event's notice.
+    guest->UpdateGuestName();
+    MarkEventModified(guest->Event());
+    AnnounceGuestChanged(guest.get());
     emit guestApplied();
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "guestui/guestform.h"
 #include "guestui/guestuimenus.h"
 #include "guestui/programwindows.h"
@@ -643,8 +644,9 @@ void TGuestTreeviewFrame::OpenSelected()
     if (TOV_GuestGroup* g = GroupOf(n)) {
         if (TOVMainForm* mf = MainForm())
             if (QAction* edit = mf->FindAction(QStringLiteral("EDITGROUP"))) {
-                edit->setData(QVariant::fromValue(static_cast<void*>(g)));
+                edit->setData(RefVariant(g));
                 edit->trigger();
+                edit->setData(QVariant());
             }
         Model()->NodeChanged(n);
     } else if (TOV_Guest* guest = GuestOf(n)) {

@@ -5,6 +5,7 @@
 #include "event/personlist.h"
 #include "foundation/mainform.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 #include "rooms/guestnotifier.h"
@@ -242,7 +243,7 @@ QVariant TRelationMatrixModel::headerData(int section, Qt::Orientation orientati
     if (role == Qt::DisplayRole)
         return g->GuestName();
     if (role == GuestRole)
-        return QVariant::fromValue(static_cast<void*>(g));
+        return RefVariant(g);
     return {};
 }
 

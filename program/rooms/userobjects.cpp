@@ -7,6 +7,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
+#include "foundation/refvariant.h"
 #include "rooms/eventservices.h"
 #include "rooms/guest.h"
 #include "rooms/roomxml.h"
@@ -267,7 +268,7 @@ QStandardItem* AddGuestListViewItem(QStandardItemModel* listview, TOV_GuestBase*
         row << new QStandardItem(guest->GetFieldValue(f));
     if (row.isEmpty())
         row << new QStandardItem;
-    row.first()->setData(QVariant::fromValue(static_cast<void*>(guest)), Qt::UserRole);
+    row.first()->setData(RefVariant(guest), Qt::UserRole);
     row.first()->setData(guest->GetStateIndex(), GuestListImageRole);
     listview->appendRow(row);
     return row.first();

@@ -59,9 +59,9 @@ TPoint SeatSegmentOffset(const TPoint& pt, std::uint8_t segmentType, double angl
 
 // Appends a row for a guest to a list model: the caption is the guest's
 // value of the first field, the further columns the values of the other
-// fields; the caption item's Qt::UserRole holds the guest and
-// GuestListImageRole its state image index. nullptr (and no row) for a group
-// or nullptr.
+// fields; the caption item's Qt::UserRole holds a handle to the guest
+// (RefVariant of foundation/refvariant.h) and GuestListImageRole its state
+// image index. nullptr (and no row) for a group or nullptr.
 QStandardItem* AddGuestListViewItem(QStandardItemModel* listview, TOV_GuestBase* guest, const QStringList& fields);
 inline constexpr int GuestListImageRole = Qt::UserRole + 1;
 

@@ -1056,10 +1056,7 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
         ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
     }
     SetEModified(true);
-    if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE")))
-        change->trigger();
-    else
-        notices_->AnnounceList(TGuestNotifier::lnGuestListChanged);
+    AnnounceGuestListChanged(event);
     notices_->AnnounceList(TGuestNotifier::lnSeatListChanged);
     if (QAction* editor = FindAction(QStringLiteral("GUEST_EDITOR")))
         actions_->Update(editor);

@@ -14,6 +14,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "guestui/groupcommands.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
@@ -144,7 +145,7 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
     TShellServices* w = &window;
     actions.Add(
         QStringLiteral("ADDPERSON_QUICK"),
-        [w](QAction* a) {
+        [](QAction* a) {
             // The new guest (or nothing, when cancelled) is left in the data.
             a->setData(QVariant::fromValue<void*>(nullptr));
             TEventDataset* ev = ProgramState()->EventData();
@@ -165,9 +166,8 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
             }
             TOV_Guest* added = guest.release();
             added->SetInvited(true);
-            MarkEventModified(ProgramState()->EventData());
-            if (QAction* change = w->FindAction(QStringLiteral("GUESTLISTCHANGE")))
-                change->trigger();
+            MarkEventModified(ev);
+            AnnounceGuestListChanged(ev);
             a->setData(QVariant::fromValue<void*>(added));
         },
         [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); });
@@ -211,7 +211,7 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
 void InstallGuestCommands(TShellServices& window)
 {
     TActionRegistry& actions = window.Actions();
-    if (actions.Find(QStringLiteral("GUESTLISTCHANGE")))
+    if (actions.Find(QStringLiteral("EDITGROUP")))
         return;
     TShellServices* w = &window;
     auto firstFrame = [w] { return FirstFrame(w); };
@@ -223,7 +223,7 @@ void InstallGuestCommands(TShellServices& window)
     // in that room only (its group is in the command's data).
     AddForwarder(actions, QStringLiteral("SEATGUEST"), QStringLiteral("SEATGUEST_AUTOROOM"), firstFrame,
                  [w](QAction* self) {
-                     auto* room = static_cast<TOV_Group*>(self->data().value<void*>());
+                     TOV_Group* room = RefTarget<TOV_Group>(self->data());
                      if (!room)
                          return false;
                      if (TGuestTreeviewFrame* f = FirstFrame(w))
@@ -246,25 +246,6 @@ void InstallGuestCommands(TShellServices& window)
                 act->setEnabled(false);
         });
 
-    actions.Add(QStringLiteral("GUESTLISTCHANGE"), [w](QAction*) {
-        if (TGuestTreeviewFrame* f = FirstFrame(w))
-            f->FillGroupTree();
-        if (TQuickEntryWindow* q = w->QuickEntryWindow())
-            q->FillGuestGrid();
-        ProgramState()->EventNotices()->AnnounceList(TGuestNotifier::lnGuestListChanged);
-    });
-    // One guest's data changed (the guest is in the command's data).
-    actions.Add(QStringLiteral("GUESTDATACHANGE"), [w](QAction* a) {
-        auto* g = static_cast<TOV_Guest*>(a->data().value<void*>());
-        if (!g)
-            return;
-        g->UpdateGuestName();
-        if (TGuestTreeviewFrame* f = FirstFrame(w))
-            f->UpdateGuest(g);
-        if (TQuickEntryWindow* q = w->QuickEntryWindow())
-            q->UpdateGuest(g);
-        MarkEventModified(ProgramState()->EventData());
-    });
     // The guest window shows its guest again, editable.
     actions.Add(
         QStringLiteral("MODIFYGUESTDATA"),
@@ -298,7 +279,7 @@ void InstallGuestCommands(TShellServices& window)
             [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); });
     }
     actions.Add(QStringLiteral("EDITGROUP"), [w](QAction* a) {
-        auto* g = static_cast<TOV_GuestGroup*>(a->data().value<void*>());
+        TOV_GuestGroup* g = RefTarget<TOV_GuestGroup>(a->data());
         TEventDataset* ev = ProgramState()->EventData();
         if (!g || !ev)
             return;

@@ -12,6 +12,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "rooms/eventservices.h"
@@ -109,7 +110,7 @@ TRoomWindow* adoptRoomWindow(TShellServices& services, TRoomWindow* window)
 // window's.
 TOV_Group* commandRoom(const TShellServices* main, QAction* command)
 {
-    auto* room = command ? static_cast<TOV_Group*>(command->data().value<void*>()) : nullptr;
+    TOV_Group* room = command ? RefTarget<TOV_Group>(command->data()) : nullptr;
     return room ? room : contextRoom(main);
 }
 

@@ -4,6 +4,7 @@
 
 #include "event/eventnotifier.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/refvariant.h"
 #include "rooms/helplines.h"
 #include "rooms/roomnotifier.h"
 #include "support/program/noticerecorder.h"
@@ -186,8 +187,9 @@ TEST_F(EventDataTest, RoomCommandsRunTheProgramsCommandForTheirRoom)
     QObject::connect(command, &QAction::triggered, command, [&seen, command] { seen = command->data(); });
     mainForm.AddAction(command);
     room->RemoveAction()->trigger();
-    EXPECT_EQ(seen.value<void*>(), static_cast<void*>(hall));
-    EXPECT_FALSE(command->data().isValid()); // the room is the command's subject only while it runs
+    EXPECT_EQ(RefTarget<TOV_Group>(seen), hall);
+    EXPECT_EQ(RefTarget<TOV_Guest>(seen), nullptr); // a command reads only the kind it takes
+    EXPECT_FALSE(command->data().isValid());        // the room is the command's subject only while it runs
 }
 
 TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)

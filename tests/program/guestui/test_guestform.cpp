@@ -27,13 +27,8 @@ protected:
         InstallRelationsGrid();
         WriteFile(program(QStringLiteral("config/forms/GUESTDATA_EN.xml")),
                   ReadAll(SourceFile(QStringLiteral("config/forms/GUESTDATA_EN.xml"))));
-        // The main window's broadcast after an apply, recorded.
-        auto* change = new QAction;
-        change->setObjectName(QStringLiteral("GUESTDATACHANGE"));
-        QObject::connect(change, &QAction::triggered, change,
-                         [this, change] { changes << static_cast<TOV_Guest*>(change->data().value<void*>()); });
-        mainForm.AddAction(change);
-        changeAction = change;
+        // What the windows showing guests hear, recorded.
+        QObject::connect(&notices, &TEventNotifier::guestChanged, &notices, [this](TOV_Guest* g) { changes << g; });
     }
     void TearDown() override
     {
@@ -58,6 +53,7 @@ protected:
     {
         form = std::make_unique<TGuestFormWindow>();
         form->resize(600, 500);
+        QObject::connect(form.get(), &TGuestFormWindow::guestApplied, form.get(), [this] { ++applied; });
         return *form;
     }
     QLineEdit* edit(const char* field) const
@@ -68,8 +64,12 @@ protected:
     static QString surname(TOV_Guest* g) { return g->GuestData()->GetField(QStringLiteral("SURNAME")); }
 
     std::unique_ptr<TGuestFormWindow> form;
+    // True when the guests' notices since the last clear named `g` and no
+    // other guest.
+    bool heardOnly(TOV_Guest* g) const { return !changes.isEmpty() && changes.count(g) == changes.size(); }
+
     QList<TOV_Guest*> changes;
-    QAction* changeAction = nullptr;
+    int applied = 0;
 };
 
 } // namespace
@@ -108,12 +108,15 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
     EXPECT_EQ(edit("SURNAME")->text(), before);
     EXPECT_TRUE(changes.isEmpty());
 
-    // Applying stores the edits, tells the main window once, stays editing.
+    // Applying stores the edits, says so on the event's notices and once to
+    // whoever waits for the apply, and stays editing.
     edit("SURNAME")->setText(QStringLiteral("Neumann"));
+    ev->SetEModified(false);
     w.ApplyAction()->trigger();
     EXPECT_EQ(surname(g), "Neumann");
-    EXPECT_EQ(changes, QList<TOV_Guest*>{g});
-    EXPECT_EQ(changeAction->data().value<void*>(), nullptr);
+    EXPECT_TRUE(heardOnly(g));
+    EXPECT_EQ(applied, 1);
+    EXPECT_TRUE(ev->Modified());
     EXPECT_TRUE(w.FormEnabled());
     EXPECT_FALSE(w.IsModified());
 
@@ -178,7 +181,7 @@ TEST_F(GuestFormTest, PendingEditsAreAskedAboutOnceWhenAnotherGuestIsShown)
         EXPECT_EQ(prompts.messages().size(), 1);
         EXPECT_EQ(w.FGuest(), c.shown ? b : a);
         EXPECT_EQ(surname(a), c.stored ? "Edited" : aBefore);
-        EXPECT_EQ(changes.size(), c.stored ? 1 : 0);
+        EXPECT_EQ(heardOnly(a), c.stored);
         if (!c.shown) {
             // Cancel keeps the edits and the editing state.
             EXPECT_TRUE(w.FormEnabled());
@@ -535,12 +538,13 @@ TEST_F(GuestFormTest, ApplyWritesOnlyTheUsersFieldsAndChangesMadeElsewhereShow)
     g->SetGuestState(csCancelled);
     EXPECT_EQ(edit("CITY")->text(), "Köln");
     EXPECT_EQ(edit("SURNAME")->text(), "Neumann");
+    changes.clear();
     w.ApplyAction()->trigger();
     EXPECT_EQ(field("SURNAME"), "Neumann");
     EXPECT_EQ(field("CITY"), "Köln");
     EXPECT_EQ(g->GuestState(), csCancelled);
     EXPECT_TRUE(g->Invited());
-    EXPECT_EQ(changes, QList<TOV_Guest*>{g});
+    EXPECT_TRUE(heardOnly(g));
 
     // A field the user changed keeps the user's value over one changed
     // elsewhere meanwhile.

@@ -2,18 +2,21 @@
 // field with Tab between them, becomes one guest; Enter goes on at the next
 // person's first field and Home never leaves the fields; a number cell
 // keeps within its column's range; a guest chosen in the guest list leaves
-// the keyboard there.
+// the keyboard there; the grid and the list follow a guest edited in the
+// guest window and guests imported from a file.
 
 #include "programenv.h"
 
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "foundation/programstate.h"
+#include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
 #include "rooms/guest.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolTip>
@@ -214,4 +217,75 @@ TEST_F(QuickEntryInProgram, AGuestChosenInTheListLeavesTheKeyboardThere)
         Press(Qt::Key_Q);
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// The grid and the guest list follow what other windows change: a guest
+// edited in the guest window, and guests read from a file.
+TEST_F(QuickEntryInProgram, FollowsAGuestEditedInTheGuestWindowAndGuestsImportedFromAFile)
+{
+    TOVMainWindow& w = OvWithSample();
+    TQuickEntryWindow* q = ShownQuickEntry(w);
+    ASSERT_NE(q, nullptr);
+    TQuickEntryGrid* grid = q->StringGrid1;
+    const int firstName = ColumnOf(grid, QStringLiteral("FIRSTNAME"));
+    ASSERT_GT(firstName, 0);
+    TGuestTreeviewFrame* list = Tool<TGuestTreeWindow>(w, ovwin::GuestList)->GuestTreeviewFrame();
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
+    auto gridRow = [q, grid](TOV_Guest* guest) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (q->GuestAt(r) == guest)
+                return r;
+        return -1;
+    };
+    auto listText = [list](TOV_Guest* guest) {
+        TTreeNode* n = list->NodeOfGuest(guest);
+        return n ? list->Model()->IndexOf(n).data().toString() : QString();
+    };
+
+    // A first name typed in the guest window and applied.
+    TOV_Guest* guest = guests->GuestAt(3);
+    ASSERT_TRUE(RunMenuCommand(w, QStringLiteral("GUEST_EDITOR")));
+    list->SelectGuest(guest, false, true);
+    QApplication::processEvents();
+    TGuestFormWindow* form = w.GuestFormWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->FGuest(), guest);
+    QAction* modify = w.Actions().Find(QStringLiteral("MODIFYGUESTDATA"));
+    ASSERT_NE(modify, nullptr);
+    w.Actions().UpdateAll();
+    ASSERT_TRUE(modify->isEnabled());
+    modify->trigger();
+    auto* edit = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Zacharias"));
+    form->ApplyAction()->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(guest->GetFieldValue(QStringLiteral("FIRSTNAME")), "Zacharias");
+    ASSERT_GE(gridRow(guest), 0);
+    EXPECT_EQ(grid->Cell(firstName, gridRow(guest)), "Zacharias");
+    EXPECT_TRUE(listText(guest).contains(QStringLiteral("Zacharias"))) << listText(guest).toStdString();
+
+    // Two guests from a file through the import command and its dialog.
+    ProgramState()->ImportData()->SetField(QStringLiteral("IMP_COLMAPPING"), QStringLiteral("FIRSTNAME,SURNAME"));
+    ProgramState()->ImportData()->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
+    prompts.queueFiles(
+        QStringList{WriteFile(QStringLiteral("two.csv"), "first,last\r\nQuirin,Imhof\r\nRosa,Imhof\r\n")});
+    prompts.queueDialog([](QDialog& d) {
+        for (QAction* a : d.findChildren<QAction*>())
+            if (a->objectName() == QLatin1String("CLOSE_OK"))
+                a->trigger();
+        return d.result();
+    });
+    const int before = guests->count();
+    ASSERT_TRUE(RunMenuCommand(w, QStringLiteral("IMPORTGUESTLIST_FILE")));
+    ASSERT_EQ(guests->count(), before + 2);
+    EXPECT_EQ(grid->rowCount(), guests->count() + 1) << "one row per guest and the entry row";
+    for (int i : {before, before + 1}) {
+        TOV_Guest* added = guests->GuestAt(i);
+        ASSERT_GE(gridRow(added), 0) << i;
+        EXPECT_EQ(grid->Cell(firstName, gridRow(added)), added->GetFieldValue(QStringLiteral("FIRSTNAME")));
+        EXPECT_TRUE(listText(added).contains(QStringLiteral("Imhof"))) << listText(added).toStdString();
+    }
 }

@@ -3,6 +3,7 @@
 #include "event/grouplist.h"
 #include "foundation/ovsetup.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -216,7 +217,7 @@ TEST_F(GuestWindowsTest, GroupCommandsOfTheMainWindowLeaveTheNewGroupInTheirData
     add->trigger();
     EXPECT_EQ(add->data().value<void*>(), nullptr);
 
-    edit->setData(QVariant::fromValue<void*>(g));
+    edit->setData(RefVariant(g));
     prompts.queueForm(true, {{"GROUPNAME", "Nachbarn"}});
     edit->trigger();
     EXPECT_EQ(g->GroupName(), "Nachbarn");

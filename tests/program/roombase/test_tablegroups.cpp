@@ -4,6 +4,7 @@
 #include "roomtestenv.h"
 
 #include "foundation/dataset.h"
+#include "foundation/refvariant.h"
 #include "rooms/guest.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
@@ -126,7 +127,7 @@ TEST_F(TableGroupFixture, GuestRowsShowTheFields)
     EXPECT_EQ(list.item(0, 0), item);
     EXPECT_EQ(item->text(), QStringLiteral("Smith"));
     EXPECT_EQ(list.item(0, 1)->text(), QStringLiteral("G9"));
-    EXPECT_EQ(item->data(Qt::UserRole).value<void*>(), static_cast<void*>(g));
+    EXPECT_EQ(RefTarget<TOV_Guest>(item->data(Qt::UserRole)), g);
     EXPECT_EQ(item->data(GuestListImageRole).toInt(), g->GetStateIndex());
     EXPECT_EQ(AddGuestListViewItem(&list, nullptr, {QStringLiteral("SURNAME")}), nullptr);
     EXPECT_EQ(list.rowCount(), 1);

@@ -1,6 +1,7 @@
 // Handles that an object's owner clears.
 
 #include "foundation/objectref.h"
+#include "foundation/refvariant.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,24 @@ TEST(ObjectRef, AListKeepsOrderAndDropsWhatGoes)
     EXPECT_EQ(list.first(), c.get());
     c->ReleaseHolders();
     EXPECT_TRUE(list.isEmpty());
+}
+
+// An object carried in a variant (a command's subject, a list item's
+// object) reads back only as its own kind and never once it went.
+TEST(ObjectRef, AVariantGivesItsObjectOnlyAsItsKindAndNotOnceItWent)
+{
+    auto thing = std::make_unique<Thing>();
+    const QVariant v = RefVariant(thing.get());
+    EXPECT_EQ(RefTarget<Thing>(v), thing.get());
+    EXPECT_EQ(RefTarget<Derived>(v), nullptr);
+    EXPECT_EQ(RefTarget<Thing>(QVariant::fromValue(static_cast<void*>(thing.get()))), nullptr);
+    EXPECT_FALSE(RefVariant<Thing>(nullptr).isValid());
+    EXPECT_EQ(RefTarget<Thing>(QVariant()), nullptr);
+
+    const QVariant copy = v;
+    thing.reset();
+    EXPECT_EQ(RefTarget<Thing>(v), nullptr);
+    EXPECT_EQ(RefTarget<Thing>(copy), nullptr);
 }
 
 } // namespace
