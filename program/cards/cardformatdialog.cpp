@@ -95,27 +95,33 @@ TCardForm1::TCardForm1(TCardStore& store, QWidget* parent)
     setObjectName(QStringLiteral("CardForm1"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(430, 283);
-    auto make = [this](const char* name, std::function<void()> run) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, run] {
+    // A command run before the dialog first showed takes in the values the
+    // dialog came with first.
+    auto started = [this](std::function<void()> run) {
+        return [this, run = std::move(run)] {
             if (!FStarted)
                 showEvent(nullptr);
             run();
-        });
-        return a;
+        };
     };
-    LOAD_CARDFORMAT = make("LOAD_CARDFORMAT", [this] { LOAD_CARDFORMATExecute(); });
-    CARDFORMAT_APPLY = make("CARDFORMAT_APPLY", [this] { CARDFORMAT_APPLYExecute(); });
-    CARDFORMAT_SAVEAS = make("CARDFORMAT_SAVEAS", [this] { CARDFORMAT_SAVEASExecute(); });
-    CARDFORMAT_REMOVE = make("CARDFORMAT_REMOVE", [this] { CARDFORMAT_REMOVEExecute(); });
-    CLOSE_CANCEL = make("CLOSE_CANCEL", [this] { done(QDialog::Rejected); });
-    CARDFORMAT_PREVIEW = make("CARDFORMAT_PREVIEW", [this] { RepaintPreview(); });
+    LOAD_CARDFORMAT = FCommands.Add({QStringLiteral("LOAD_CARDFORMAT"), started([this] { LOAD_CARDFORMATExecute(); })});
+    CARDFORMAT_APPLY = FCommands.Add(
+        {QStringLiteral("CARDFORMAT_APPLY"), started([this] { CARDFORMAT_APPLYExecute(); })});
+    CARDFORMAT_SAVEAS = FCommands.Add(
+        {QStringLiteral("CARDFORMAT_SAVEAS"), started([this] { CARDFORMAT_SAVEASExecute(); })});
+    // Only a format of the user's can be removed.
+    CARDFORMAT_REMOVE = FCommands.Add(
+        {QStringLiteral("CARDFORMAT_REMOVE"), started([this] { CARDFORMAT_REMOVEExecute(); }), EnabledWhen([this] {
+             TGenericDataSet* local = fdynform->LocalFormData();
+             const TOV_CardFormat* format = local ? FStore.Formats().FindItemByName(local->GetField(kNameField))
+                                                  : nullptr;
+             return format && format->EUserDef();
+         })});
+    CLOSE_CANCEL = FCommands.Add({QStringLiteral("CLOSE_CANCEL"), started([this] { done(QDialog::Rejected); })});
+    CARDFORMAT_PREVIEW = FCommands.Add({QStringLiteral("CARDFORMAT_PREVIEW"), started([this] { RepaintPreview(); })});
     NEWCARDNAME_VALIDATE = new TCardNameValidateAction(
         [this](const QString& n) { return FStore.Formats().FindItemByName(n) != nullptr; },
         QStringLiteral("CARDFORMATNAME_ALREADY_EXISTS"), this);
-    for (QAction* a : {LOAD_CARDFORMAT, CARDFORMAT_APPLY, CARDFORMAT_SAVEAS, CARDFORMAT_REMOVE, CLOSE_CANCEL})
-        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
 }
 
 TCardForm1::~TCardForm1() = default;
@@ -256,12 +262,7 @@ void TCardForm1::CARDFORMAT_APPLYExecute()
     }
 }
 
-void TCardForm1::CARDFORMAT_REMOVEUpdate()
-{
-    TGenericDataSet* local = fdynform->LocalFormData();
-    const TOV_CardFormat* format = local ? FStore.Formats().FindItemByName(local->GetField(kNameField)) : nullptr;
-    CARDFORMAT_REMOVE->setEnabled(format && format->EUserDef());
-}
+void TCardForm1::CARDFORMAT_REMOVEUpdate() { FCommands.Update(CARDFORMAT_REMOVE); }
 
 void TCardForm1::CARDFORMAT_REMOVEExecute()
 {

@@ -5,6 +5,7 @@
 // of a format's values; the caller takes the format named in
 // CARD_FORMAT_NAME and the edited values on OK.
 
+#include "controls/commandtable.h"
 #include "dynforms/promptform.h"
 
 #include <QAction>
@@ -85,6 +86,8 @@ private:
     QAction* CARDFORMAT_PREVIEW;
     TCardNameValidateAction* NEWCARDNAME_VALIDATE;
     bool FStarted = false;
+    // The commands the form's buttons and fields run.
+    TCommandTable FCommands{this, {}};
 };
 
 // Writes the user's cards file; a failure is shown to the user. False then.

@@ -62,6 +62,12 @@ struct TCommand {
     bool checkable = false;
 };
 
+// A state update that enables the command while `on` holds.
+inline std::function<void(QAction*)> EnabledWhen(std::function<bool()> on)
+{
+    return [on = std::move(on)](QAction* a) { a->setEnabled(on()); };
+}
+
 class TCommandTable {
 public:
     // The actions are children of `owner`; `afterRun` runs after each

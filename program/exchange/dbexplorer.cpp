@@ -34,6 +34,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
 namespace ovexchange {
 
 namespace {
@@ -248,27 +252,40 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
     split->setStretchFactor(1, 3);
     split->setSizes({220, 600});
 
-    addAction("DB_ADD_DATABASE", [this] { DB_ADD_DATABASEExecute(); });
-    addAction("DB_MODIFY_DATABASE", [this] { DB_MODIFY_DATABASEExecute(); });
-    addAction("DB_REMOVE_DATABASE", [this] { DB_REMOVE_DATABASEExecute(); });
-    addAction("DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });
-    addAction("DB_MODIFY_QUERY", [this] { DB_MODIFY_QUERYExecute(); });
-    addAction("DB_REMOVE_QUERY", [this] { DB_REMOVE_QUERYExecute(); });
-    addAction("DB_MODIFY_DATASET", [this] { DB_MODIFY_DATASETExecute(); });
-    addAction("DBRESULTS_IMPORT", [this] { DBRESULTS_IMPORTExecute(); });
-    addAction("DBRESULTS_SELECTALL", [this] { ResultList->selectAll(); });
-    addAction("SELECTCOLUMNS", [this] { SELECTCOLUMNSExecute(); });
-    addAction("DB_REFRESH", [this] {
-        if (TOVDatabase* s = SelectedDatabase()) {
-            s->ForgetTables();
-            UpdateDatabaseTree(s);
-        }
-    });
+    // The states follow the selected node and the shown rows.
+    FCommands.Add({{QStringLiteral("DB_ADD_DATABASE"), [this] { DB_ADD_DATABASEExecute(); }},
+                   {QStringLiteral("DB_MODIFY_DATABASE"), [this] { DB_MODIFY_DATABASEExecute(); },
+                    EnabledWhen([this] { return SelectedDatabase() != nullptr; })},
+                   {QStringLiteral("DB_REMOVE_DATABASE"), [this] { DB_REMOVE_DATABASEExecute(); },
+                    EnabledWhen([this] { return SelectedDatabase(true) != nullptr; })},
+                   {QStringLiteral("DB_ADD_QUERY"), [this] { DB_ADD_QUERYExecute(); },
+                    EnabledWhen([this] { return SelectedDatabase() != nullptr; })},
+                   {QStringLiteral("DB_MODIFY_QUERY"), [this] { DB_MODIFY_QUERYExecute(); },
+                    EnabledWhen([this] { return SelectedQuery() != nullptr; })},
+                   {QStringLiteral("DB_REMOVE_QUERY"), [this] { DB_REMOVE_QUERYExecute(); },
+                    EnabledWhen([this] { return SelectedQuery() != nullptr; })},
+                   {QStringLiteral("DB_MODIFY_DATASET"), [this] { DB_MODIFY_DATASETExecute(); },
+                    EnabledWhen([this] { return SelectedQuery() || SelectedTable(); })},
+                   {QStringLiteral("DBRESULTS_IMPORT"), [this] { DBRESULTS_IMPORTExecute(); }, EnabledWhen([this] {
+                        return Results->rowCount() > 0 && !SelectedRows().isEmpty() && ProgramState()->EventData();
+                    })},
+                   {QStringLiteral("DBRESULTS_SELECTALL"), [this] { ResultList->selectAll(); },
+                    EnabledWhen([this] { return Results->rowCount() > 0; })},
+                   {QStringLiteral("SELECTCOLUMNS"), [this] { SELECTCOLUMNSExecute(); },
+                    EnabledWhen([this] { return Results->Result() != nullptr; })},
+                   {QStringLiteral("DB_REFRESH"),
+                    [this] {
+                        if (TOVDatabase* s = SelectedDatabase()) {
+                            s->ForgetTables();
+                            UpdateDatabaseTree(s);
+                        }
+                    },
+                    EnabledWhen([this] { return SelectedDatabase() != nullptr; })}});
 
     FTreeMenu = new QMenu(this);
     FResultMenu = new QMenu(this);
     auto lookup = [this](const QString& name) -> QAction* {
-        if (QAction* a = Action(name.toUpper()))
+        if (QAction* a = Action(name))
             return a;
         return FServices.FindAction(name);
     };
@@ -292,12 +309,12 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
     // columns when it opens, then the column chooser.
     HeaderMenu = new QMenu(this);
     for (int i = 0; i < ColumnActionCount; ++i) {
-        auto* a = new QAction(this);
-        a->setObjectName(QStringLiteral("DBCOLUMN_field%1").arg(i));
-        a->setCheckable(true);
+        QAction* a = FCommands.Add(
+            {QStringLiteral("DBCOLUMN_field%1").arg(i),
+             [this](QAction* column) { SetColumnVisible(column->data().toString(), column->isChecked()); },
+             {},
+             true});
         a->setVisible(false);
-        connect(a, &QAction::triggered, this,
-                [this, a](bool checked) { SetColumnVisible(a->data().toString(), checked); });
         FColumnActions[i] = a;
         HeaderMenu->addAction(a);
     }
@@ -354,20 +371,14 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
 
 TFormDBExplorer::~TFormDBExplorer() = default;
 
-QAction* TFormDBExplorer::addAction(const char* name, std::function<void()> run)
-{
-    auto* a = new QAction(this);
-    a->setObjectName(QLatin1String(name));
-    connect(a, &QAction::triggered, this, std::move(run));
-    FActions.insert(QLatin1String(name), a);
-    return a;
-}
-
 void TFormDBExplorer::UpdateFormUIL()
 {
     setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("DB_EXPLORER"), QStringLiteral("DB_EXPLORER")));
-    for (QAction* a : std::as_const(FActions)) {
+    for (QAction* a : FCommands.Actions()) {
+        // A column switch is titled by its column when the header menu opens.
+        if (std::find(std::begin(FColumnActions), std::end(FColumnActions), a) != std::end(FColumnActions))
+            continue;
         const QString name = a->objectName();
         a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
         a->setToolTip(LocalizedText(QStringLiteral("ACTION_HINTS"), name, a->text()));
@@ -375,25 +386,7 @@ void TFormDBExplorer::UpdateFormUIL()
     UpdateDatabaseTree();
 }
 
-void TFormDBExplorer::UpdateActions()
-{
-    TOVDatabase* source = SelectedDatabase();
-    auto enable = [this](const char* name, bool on) {
-        if (QAction* a = Action(QLatin1String(name)))
-            a->setEnabled(on);
-    };
-    enable("DB_MODIFY_DATABASE", source != nullptr);
-    enable("DB_REMOVE_DATABASE", SelectedDatabase(true) != nullptr);
-    enable("DB_ADD_QUERY", source != nullptr);
-    enable("DB_MODIFY_QUERY", SelectedQuery() != nullptr);
-    enable("DB_REMOVE_QUERY", SelectedQuery() != nullptr);
-    enable("DB_MODIFY_DATASET", SelectedQuery() || SelectedTable());
-    enable("DB_REFRESH", source != nullptr);
-    const bool rows = Results->rowCount() > 0;
-    enable("DBRESULTS_SELECTALL", rows);
-    enable("DBRESULTS_IMPORT", rows && !SelectedRows().isEmpty() && ProgramState()->EventData());
-    enable("SELECTCOLUMNS", Results->Result() != nullptr);
-}
+void TFormDBExplorer::UpdateActions() { FCommands.Update(); }
 
 void TFormDBExplorer::UpdateDatabaseTree(TOVDatabase* expand)
 {

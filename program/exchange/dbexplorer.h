@@ -10,11 +10,11 @@
 // The window holds its sources, tables and queries by name and handle and
 // looks them up when it acts; it never keeps a guest.
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "dynforms/promptform.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -98,7 +98,8 @@ public:
     // The rows selected in the result list, in list order.
     QList<int> SelectedRows() const;
 
-    QAction* Action(const QString& name) const { return FActions.value(name); }
+    // The command of that name (case does not matter), nullptr when none.
+    QAction* Action(const QString& name) const { return FCommands.Find(name); }
     // The column actions of the header menu (DBCOLUMN_field0 to 7).
     static constexpr int ColumnActionCount = 8;
     QAction* ColumnAction(int index) const;
@@ -133,12 +134,13 @@ public:
     bool EditDataset(TOVDatabase* source, TOVDatabaseDataset* dataset, const QString& reason);
 
 private:
-    QAction* addAction(const char* name, std::function<void()> run);
     void storeColumns();
     void columnMoved(int from, int to);
     void columnResized(int logical, int size);
     TOVMainForm& FServices;
-    QHash<QString, QAction*> FActions;
+    // The tree's and the result list's commands, then the column switches
+    // of the header menu.
+    TCommandTable FCommands{this, {}};
     QMenu* FTreeMenu = nullptr;
     QMenu* FResultMenu = nullptr;
     // The shown table or query, by source handle and name.

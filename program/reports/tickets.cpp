@@ -107,7 +107,7 @@ TOVTicketForm::TOVTicketForm(QWidget* parent) : TDockableForm(parent), FSearchDa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     fdynform = new TdynamicFrame(this);
-    fdynform->CustomActions = TicketFormActions;
+    fdynform->CustomActions = FCommands.Actions();
     if (TOVMainForm* mf = MainForm())
         for (const char* name : {"TICKETING_CONFIG", "TICKETING_EXIT_ACTION", "PRINT_CONFIG"})
             if (QAction* a = mf->FindAction(QString::fromLatin1(name)))
@@ -146,59 +146,44 @@ void TOVTicketForm::buildForm()
 
 void TOVTicketForm::createActions()
 {
-    struct {
-        const char* name;
-        std::function<void()> run;
-        std::function<bool()> enabled;
-    } defs[] = {
-        {"FIND_GUEST", [this] { FIND_GUESTExecute(); }, {}},
-        {"FIND_GROUP", [this] { FIND_GUESTExecute(); }, {}},
-        {"PRINT_TICKETSEL", [this] { PRINT_TICKETSELExecute(); }, [this] { return PRINT_TICKETSELUpdate(); }},
-        {"PROMPT_TICKETCOMMENT", [this] { PROMPT_TICKETCOMMENTExecute(); }, [this] { return PRINT_TICKETSELUpdate(); }},
-        {"PROMPT_TICKETINFO", [this] { PROMPT_TICKETINFOExecute(); }, [this] { return PRINT_TICKETSELUpdate(); }},
-        {"CHECKSELECTED",
-         [this] {
-             if (TTicketSelFrame* t = TicketTree())
-                 t->CheckSelected(true);
-         },
-         [this] { return TicketTree() && TicketTree()->SelCount() > 0; }},
-        {"UNCHECKSELECTED",
-         [this] {
-             if (TTicketSelFrame* t = TicketTree())
-                 t->CheckSelected(false);
-         },
-         [this] { return TicketTree() && TicketTree()->SelCount() > 0; }},
-        {"SELECT_ALL_UNPRINTED",
-         [this] {
-             if (TTicketSelFrame* t = TicketTree())
-                 t->SelectAllUnprinted();
-         },
-         {}},
-    };
-    for (auto& d : defs) {
-        auto* a = new QAction(this);
-        const QString name = QString::fromLatin1(d.name);
-        a->setObjectName(name);
-        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name));
-        connect(a, &QAction::triggered, this, [run = d.run] { run(); });
-        TicketFormActions << a;
-        if (d.enabled)
-            enabledChecks_.insert(a, d.enabled);
-    }
+    auto ticketsChosen = EnabledWhen([this] { return PRINT_TICKETSELUpdate(); });
+    auto rowsSelected = EnabledWhen([this] { return TicketTree() && TicketTree()->SelCount() > 0; });
+    FCommands.Add({{QStringLiteral("FIND_GUEST"), [this] { FIND_GUESTExecute(); }},
+                   {QStringLiteral("FIND_GROUP"), [this] { FIND_GUESTExecute(); }},
+                   {QStringLiteral("PRINT_TICKETSEL"), [this] { PRINT_TICKETSELExecute(); }, ticketsChosen},
+                   {QStringLiteral("PROMPT_TICKETCOMMENT"), [this] { PROMPT_TICKETCOMMENTExecute(); }, ticketsChosen},
+                   {QStringLiteral("PROMPT_TICKETINFO"), [this] { PROMPT_TICKETINFOExecute(); }, ticketsChosen},
+                   {QStringLiteral("CHECKSELECTED"),
+                    [this] {
+                        if (TTicketSelFrame* t = TicketTree())
+                            t->CheckSelected(true);
+                    },
+                    rowsSelected},
+                   {QStringLiteral("UNCHECKSELECTED"),
+                    [this] {
+                        if (TTicketSelFrame* t = TicketTree())
+                            t->CheckSelected(false);
+                    },
+                    rowsSelected},
+                   {QStringLiteral("SELECT_ALL_UNPRINTED"), [this] {
+                        if (TTicketSelFrame* t = TicketTree())
+                            t->SelectAllUnprinted();
+                    }}});
+    translateActions();
 }
 
-QAction* TOVTicketForm::Action(const QString& name) const
+// The captions keep their access keys.
+void TOVTicketForm::translateActions()
 {
-    for (QAction* a : TicketFormActions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    for (QAction* a : FCommands.Actions())
+        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
 }
+
+QAction* TOVTicketForm::Action(const QString& name) const { return FCommands.Find(name); }
 
 void TOVTicketForm::UpdateActions()
 {
-    for (auto it = enabledChecks_.cbegin(); it != enabledChecks_.cend(); ++it)
-        it.key()->setEnabled(it.value()());
+    FCommands.Update();
     fdynform->UpdateActions();
 }
 
@@ -541,8 +526,7 @@ void TOVTicketForm::UpdateFormUIL()
 {
     const bool escort = EAutoSelectEscort();
     const bool group = EAutoSelectGroup();
-    for (QAction* a : TicketFormActions)
-        a->setText(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), a->objectName(), a->objectName()));
+    translateActions();
     buildForm();
     SetEAutoSelectEscort(escort);
     SetEAutoSelectGroup(group);

@@ -5,15 +5,13 @@
 // ticketing settings (kept per user in "Ticketing Settings") and the print
 // run, which logs every job in the event's ticket log.
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "platform/checkedformat.h"
 #include "platform/prompts.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 #include <memory>
 
@@ -69,6 +67,7 @@ public:
     void PROMPT_TICKETINFOExecute();
     void PromptTicketComment(const QList<TOV_Guest*>& guests);
     void ShowTicketInfos(const QList<TOV_Guest*>& guests);
+    // The command of that name (case does not matter), nullptr when none.
     QAction* Action(const QString& name) const;
     void UpdateActions();
 
@@ -83,6 +82,7 @@ private:
     // show and their captions.
     void fitColumns();
     void createActions();
+    void translateActions();
     // Prints the report for the keys; false when nothing was printed
     // (cancelled print dialog or a printer that did not take the job, the
     // latter said to the user).
@@ -93,8 +93,8 @@ private:
     TdynamicFrame* fdynform = nullptr;
     std::unique_ptr<TOV_Report> FTicketReport;
     std::unique_ptr<TGenericDataSet> FSearchData;
-    QList<QAction*> TicketFormActions;
-    QHash<QAction*, std::function<bool()>> enabledChecks_;
+    // The commands the form's buttons run.
+    TCommandTable FCommands{this, {}};
     std::unique_ptr<QPrinter> FOwnPrinter;
     bool FLogFailed = false;
     bool FSettingsAccepted = false;

@@ -126,23 +126,18 @@ TCardWindows::TCardWindows(TShellServices& mainWindow, QWidget* parent)
         });
 
     // What the report settings dialog's form may name.
-    auto reportAction = [this](const char* name, std::function<void(QAction*)> run) {
-        auto* act = new QAction(this);
-        act->setObjectName(QLatin1String(name));
-        connect(act, &QAction::triggered, this, [act, run] { run(act); });
-        FReportActions << act;
-        TReportWindows::ReportConfigActions().append(act);
-    };
-    reportAction("EDIT_CARDLAYOUT", [this](QAction*) {
-        if (TGenericDataSet* values = OpenFormValues())
-            EditCardLayout(values->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")));
-    });
-    reportAction("REFRESH_CARDLAYOUT_PREVIEW", [](QAction*) { RefreshOpenCardLayoutChoice(); });
+    FReportCommands.Add({{QStringLiteral("EDIT_CARDLAYOUT"),
+                          [this] {
+                              if (TGenericDataSet* values = OpenFormValues())
+                                  EditCardLayout(values->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")));
+                          }},
+                         {QStringLiteral("REFRESH_CARDLAYOUT_PREVIEW"), [] { RefreshOpenCardLayoutChoice(); }},
+                         {QStringLiteral("DEFAULT_RPT_COL"),
+                          [](QAction* act) { DefaultColumnTitle(act, "RPT_GUESTLIST_DESCS", "RPT_GUESTLIST_COLS"); }},
+                         {QStringLiteral("DEFAULT_RPT_PCOL"),
+                          [](QAction* act) { DefaultColumnTitle(act, "RPT_PLACARD_DESCS", "RPT_PLACARD_COLS"); }}});
+    TReportWindows::ReportConfigActions().append(FReportCommands.Actions());
     connect(FStore, &TCardStore::layoutsChanged, this, &RefreshOpenCardLayoutChoice);
-    reportAction("DEFAULT_RPT_COL",
-                 [](QAction* act) { DefaultColumnTitle(act, "RPT_GUESTLIST_DESCS", "RPT_GUESTLIST_COLS"); });
-    reportAction("DEFAULT_RPT_PCOL",
-                 [](QAction* act) { DefaultColumnTitle(act, "RPT_PLACARD_DESCS", "RPT_PLACARD_COLS"); });
     FPreview = new TCardLayoutPreview(FStore, this);
     TReportWindows::ReportConfigRenderProvider() = FPreview;
     // The menus are built before the tool windows: again, with the card
@@ -167,7 +162,7 @@ bool TCardWindows::eventFilter(QObject* watched, QEvent* e)
 TCardWindows::~TCardWindows()
 {
     FMainWindow.Frame()->removeEventFilter(this);
-    for (QAction* act : FReportActions)
+    for (QAction* act : FReportCommands.Actions())
         TReportWindows::ReportConfigActions().removeAll(act);
     if (TReportWindows::ReportConfigRenderProvider() == FPreview)
         TReportWindows::ReportConfigRenderProvider() = nullptr;

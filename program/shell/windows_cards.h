@@ -6,6 +6,7 @@
 // (DEFAULT_RPT_COL, DEFAULT_RPT_PCOL).
 
 #include "cards/carddesigner.h"
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 
 #include <QPointer>
@@ -48,6 +49,7 @@ private:
     TCardStore* FStore = nullptr;
     QPointer<TFormCardDesigner> FDesigner;
     QStringList FReadErrors;
-    QList<QAction*> FReportActions;
+    // What the report settings dialog's form may name.
+    TCommandTable FReportCommands{this, {}};
     QObject* FPreview = nullptr;
 };

@@ -175,6 +175,65 @@ TEST_F(SourcesInProgramTest, TheExplorersTabFollowsALanguageSwitch)
 
 namespace {
 
+// The explorer's commands are found by name in any case, as the main
+// window's are; its tree menu and tool buttons keep their access keys,
+// hints and states in either language.
+TEST_F(SourcesInProgramTest, TheExplorersCommandsAreFoundInAnyCaseAndKeepTheirTextsInBothLanguages)
+{
+    ConfigureSource(MakeGuestFile());
+    UseLanguage("EN");
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    for (const char* name : {"db_refresh", "Db_Add_Database", "DBRESULTS_import", "selectcolumns", "dbcolumn_FIELD0"}) {
+        QAction* a = explorer->Action(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a, explorer->Action(QString::fromLatin1(name).toUpper())) << name;
+    }
+    EXPECT_EQ(explorer->Action(QStringLiteral("DB_NO_SUCH_COMMAND")), nullptr);
+
+    struct Case {
+        const char* language;
+        QStringList menu; // the tree menu over a clicked source, "-" for an entry that is off
+        QString addHint;
+        QString refreshHint;
+    };
+    const Case cases[] = {
+        {"LANGUAGE_DE",
+         {"&Neue Datenquelle...", "Datenquelle ä&ndern...", "Datenquelle &entfernen", "Neue &Abfrage...",
+          "-Abfrage &bearbeiten...", "-Abfrage ent&fernen", "-&Tabellen und Felder...", "&Tabellen neu lesen"},
+         "Fügt eine Datenquelle hinzu: eine Datenbank, deren Zeilen Gäste werden",
+         "&Tabellen neu lesen"},
+        {"LANGUAGE_EN",
+         {"&New data source...", "&Change data source...", "&Remove data source", "New &query...", "-Edit q&uery...",
+          "-Remove qu&ery", "-&Tables and fields...", "Read the &tables again"},
+         "Adds a data source: a database whose rows become guests",
+         "Read the &tables again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        w.FindAction(QLatin1String(c.language))->trigger();
+        QApplication::processEvents();
+        QTreeWidgetItem* source = Node(explorer, QStringLiteral("Guests"));
+        ASSERT_NE(source, nullptr);
+        ClickNode(explorer, source);
+        QMenu* menu = RightClick(explorer->DatabaseTree->viewport(), Spot(explorer, source));
+        ASSERT_NE(menu, nullptr);
+        QStringList shown;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                shown << (a->isEnabled() ? QString() : QStringLiteral("-")) + a->text();
+        menu->close();
+        EXPECT_EQ(shown, c.menu);
+        auto toolTip = [explorer](const char* name) {
+            QWidget* button = explorer->ToolBar->widgetForAction(explorer->Action(QLatin1String(name)));
+            return button ? button->toolTip() : QStringLiteral("<no button>");
+        };
+        EXPECT_EQ(toolTip("DB_ADD_DATABASE"), c.addHint);
+        EXPECT_EQ(explorer->Action(QStringLiteral("DB_REFRESH"))->toolTip(), c.refreshHint);
+    }
+}
+
 TEST_F(SourcesInProgramTest, ANewSourcesGreyOkSaysWhatIsMissing)
 {
     const QString file = MakeGuestFile();

@@ -340,6 +340,41 @@ TEST_F(TicketTest, TicksByMouseAndSpaceSelectTicketsWithEscortsAndGroups)
     EXPECT_TRUE(a->IsSelectedForPrinting());
 }
 
+// The buttons that act on ticked tickets wait for one; the window's
+// commands are found by name in any case, as the main window's are.
+TEST_F(TicketTest, TheTicketCommandsWaitForATickAndAreFoundInAnyCase)
+{
+    EnterTicketing();
+    for (const char* name : {"print_ticketsel", "Prompt_TicketComment", "prompt_ticketinfo", "checkSelected",
+                             "find_guest", "select_all_unprinted"}) {
+        QAction* a = form->Action(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a, form->Action(QString::fromLatin1(name).toUpper())) << name;
+    }
+    EXPECT_EQ(form->Action(QStringLiteral("NO_SUCH_COMMAND")), nullptr);
+
+    TPersonList* list = ProgramState()->EventData()->GuestList();
+    for (int i = 0; i < list->count(); ++i)
+        list->GuestAt(i)->SelectForPrinting(false);
+    auto buttonOn = [this](const char* field) {
+        TFormField* f = form->DynForm()->GetField(QLatin1String(field));
+        QWidget* button = f ? f->GetWinControl() : nullptr;
+        return button && button->isEnabled();
+    };
+    const char* const waiting[] = {"PRINT_TICKETSEL", "PROMPT_TICKETCOMMENT", "PROMPT_TICKETINFO"};
+    for (const char* field : waiting)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !buttonOn(field); }, 5000)) << field << " is on without a tick";
+    EXPECT_TRUE(buttonOn("FIND_GUEST"));
+    EXPECT_TRUE(buttonOn("SELECT_ALL_UNPRINTED"));
+
+    TOV_Guest* guest = list->GuestAt(0);
+    Search(guest->GetFieldValue(QStringLiteral("NAME")));
+    ClickBox(guest);
+    ASSERT_TRUE(guest->IsSelectedForPrinting());
+    for (const char* field : waiting)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return buttonOn(field); }, 5000)) << field << " stays off after a tick";
+}
+
 TEST_F(TicketTest, TickedGuestsPrintAsCardsAndTheLogListsThem)
 {
     EnterTicketing();
