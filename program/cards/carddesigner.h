@@ -94,6 +94,7 @@ public:
     TViewmode HostViewMode() const override { return vmRoomDesigner; }
     // A guide line pulled out of a ruler modifies the design.
     void ContentModified() override { SetEModified(true); }
+    TOVMainForm* HostMainWindow() const override { return FServices.mainForm; }
     // The grid follows the unit: tenths of centimetres or of inches, a
     // line every 10 or 5 of them.
     void SetRulerUnit(TOVUnit unit) override;

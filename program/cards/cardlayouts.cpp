@@ -1,7 +1,6 @@
 #include "cards/cardlayouts.h"
 
 #include "cards/cardtext.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -566,8 +565,8 @@ TCardStore* g_store = nullptr;
 
 void SetLocalField(const QString& name, const QStringList& values)
 {
-    if (MainForm())
-        if (TGenericDataSet* local = ProgramState()->LocalData())
+    if (TProgramState* state = ProgramState())
+        if (TGenericDataSet* local = state->LocalData())
             local->SetField(name, ListToCommaText(values));
 }
 

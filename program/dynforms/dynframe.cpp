@@ -5,7 +5,6 @@
 
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
@@ -41,8 +40,8 @@ int intOr(const QString& t, int def)
 
 QColor defaultPageColor()
 {
-    if (MainForm())
-        return ov::ColorToQColor(ProgramState()->ColorMapColor());
+    if (TProgramState* state = ProgramState())
+        return ov::ColorToQColor(state->ColorMapColor());
     return QColor(0xE2, 0xE2, 0xF0);
 }
 

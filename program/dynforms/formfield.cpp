@@ -5,7 +5,6 @@
 #include "dynforms/dynframe.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/programstate.h"
@@ -71,8 +70,8 @@ QString valueOf(TdynamicFrame* frame, const QString& ref)
 {
     QString value;
     bool found = false;
-    if (MainForm()) {
-        ProgramState()->GetFieldValue(ref, frame ? frame->LocalFormData() : nullptr, value, found);
+    if (TProgramState* state = ProgramState()) {
+        state->GetFieldValue(ref, frame ? frame->LocalFormData() : nullptr, value, found);
     } else if (frame && !ref.contains(u'.')) {
         value = frame->LocalFormData()->GetField(ref);
     }

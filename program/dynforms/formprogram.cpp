@@ -4,7 +4,6 @@
 #include "plans/plangenerators.h"
 
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/xmlerrortext.h"
@@ -24,8 +23,8 @@ QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
 {
     QString value;
     bool f = false;
-    if (MainForm())
-        ProgramState()->GetFieldValue(ref, useLocal ? ProgramState()->LocalData() : nullptr, value, f);
+    if (TProgramState* state = ProgramState())
+        state->GetFieldValue(ref, useLocal ? state->LocalData() : nullptr, value, f);
     if (found)
         *found = f;
     return value;
@@ -33,8 +32,8 @@ QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
 
 void setVariable(const QString& name, const QString& value)
 {
-    if (MainForm())
-        ProgramState()->SetFieldValue(name, ProgramState()->LocalData(), value);
+    if (TProgramState* state = ProgramState())
+        state->SetFieldValue(name, state->LocalData(), value);
 }
 
 QString expandValue(const TOV_FormCommand* command, const QString& whole);

@@ -201,9 +201,9 @@ TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
     FToolBar->setObjectName(QStringLiteral("ToolBar1"));
     FToolBar->setIconSize(QSize(16, 16));
     FToolBar->setAutoFillBackground(true);
-    if (MainForm()) {
+    if (TProgramState* state = ProgramState()) {
         QPalette tp = FToolBar->palette();
-        tp.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
+        tp.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
         FToolBar->setPalette(tp);
     }
     layout->addWidget(FToolBar);
@@ -372,7 +372,7 @@ void TPgxViewer::buildActions()
                                       [this](const QString& name) -> QAction* {
                                           if (QAction* a = Action(name))
                                               return a;
-                                          return MainForm() ? MainForm()->FindAction(name) : nullptr;
+                                          return FServices.mainForm ? FServices.mainForm->FindAction(name) : nullptr;
                                       });
     connect(FScrollBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         UpdateActions();
@@ -784,8 +784,8 @@ bool TPgxViewer::PrintReport()
     request.maxPage = view.PageCount();
     request.fromPage = 1;
     request.toPage = view.PageCount();
-    if (MainForm())
-        request.background = ProgramState()->ColorMapColor();
+    if (TProgramState* state = ProgramState())
+        request.background = state->ColorMapColor();
     if (!ov::Prompts().choosePrinter(request))
         return false;
     const int from = std::clamp(request.fromPage, 1, view.PageCount());

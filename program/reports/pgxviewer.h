@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QToolBar;
+class TOVMainForm;
 class TOV_Document;
 class TOV_Report;
 
@@ -59,6 +60,9 @@ struct TPgxViewerServices {
     // Without it the window reads captions and hints from the language
     // files itself.
     std::function<void(QAction*)> translateAction;
+    // The main window's services: its commands that the context menu's
+    // definition may name beside the window's own. nullptr: none.
+    TOVMainForm* mainForm = nullptr;
 };
 
 class TPgxViewer : public TDockableForm {

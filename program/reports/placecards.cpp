@@ -2,7 +2,6 @@
 
 #include "cards/cardlayouts.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -136,9 +135,8 @@ void RunPlaceCards(TOV_DocCommand* command)
     RunListBody(command, doc->FCurrentGuestReport, report);
 
     std::vector<TOV_Guest*> guests = ReportGuestRows(doc, report);
-    if (MainForm())
-        ProgramState()->SetFieldValue(QStringLiteral("LOCAL.SELCOUNT"), doc->ReportData(),
-                                      QString::number(guests.size()));
+    if (TProgramState* state = ProgramState())
+        state->SetFieldValue(QStringLiteral("LOCAL.SELCOUNT"), doc->ReportData(), QString::number(guests.size()));
     const QString perGuest = command->Expanded(QStringLiteral("cards-per-guest"));
     const int cardsPerGuest = StrToIntDefault(perGuest, 1);
     if (cardsPerGuest < 1 && !guests.empty())

@@ -5,7 +5,6 @@
 
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -449,8 +448,8 @@ QString ReadField(TOV_Document* document, const QString& name)
     QString value;
     bool found = false;
     TGenericDataSet* ds = document ? document->ReportData() : nullptr;
-    if (MainForm())
-        ProgramState()->GetFieldValue(name, ds, value, found);
+    if (TProgramState* state = ProgramState())
+        state->GetFieldValue(name, ds, value, found);
     else if (ds && !name.contains(u'.'))
         value = ds->GetField(name, found);
     return value;

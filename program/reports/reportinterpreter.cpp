@@ -9,7 +9,6 @@
 #include "event/reportlist.h"
 #include "event/sortvalues.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/programstate.h"
@@ -58,8 +57,8 @@ void WriteField(const TOV_DocCommand* command, const QString& var, const QString
     TOV_Document* doc = command->Document();
     if (!doc->TakeHeld(command, var, value.size()))
         return;
-    if (MainForm())
-        ProgramState()->SetFieldValue(var, doc->ReportData(), value);
+    if (TProgramState* state = ProgramState())
+        state->SetFieldValue(var, doc->ReportData(), value);
     else if (TGenericDataSet* ds = doc->ReportData())
         ds->SetField(var, value);
 }

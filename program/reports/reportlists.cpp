@@ -6,7 +6,6 @@
 #include "event/role.h"
 #include "event/sortvalues.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/programstate.h"
@@ -49,8 +48,8 @@ TOVDatatype FieldType(const QString& field)
 
 void SetLocal(TOV_Document* doc, const QString& name, int count)
 {
-    if (MainForm())
-        ProgramState()->SetFieldValue(QStringLiteral("LOCAL.") + name, doc->ReportData(), QString::number(count));
+    if (TProgramState* state = ProgramState())
+        state->SetFieldValue(QStringLiteral("LOCAL.") + name, doc->ReportData(), QString::number(count));
 }
 
 QString DataText(const QString& key, const QString& def)
@@ -80,8 +79,7 @@ QString ShapeValue(const QString& field, const QString& value, bool dates)
         const int id = StrToIntDefault(value, 0);
         if (id <= 0)
             return QString();
-        TOVMainForm* mf = MainForm();
-        TRoleConfig* roles = mf ? ProgramRoleConfig() : nullptr;
+        TRoleConfig* roles = ProgramRoleConfig();
         if (!roles)
             return QStringLiteral("ROLE ") + QString::number(id);
         if (TOV_Role* role = roles->FindRoleByID(id))

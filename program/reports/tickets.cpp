@@ -60,8 +60,8 @@ QString Bool(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 TEventDataset* EventData()
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* state = ProgramState();
+    return state ? state->EventData() : nullptr;
 }
 
 } // namespace
@@ -71,8 +71,8 @@ QString TicketLogFileName(const QString& prefix)
     if (prefix.isEmpty())
         return QString();
     QString eventFile;
-    if (MainForm())
-        eventFile = ProgramState()->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
+    if (TProgramState* state = ProgramState())
+        eventFile = state->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     if (eventFile.isEmpty())
         eventFile = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
                                   QStringLiteral("NewEvent.ove"));
@@ -99,7 +99,8 @@ bool AppendLogLine(const QString& prefix, const QString& text)
 
 // ---------------------------------------------------------------------------
 
-TOVTicketForm::TOVTicketForm(QWidget* parent) : TDockableForm(parent), FSearchData(std::make_unique<TGenericDataSet>())
+TOVTicketForm::TOVTicketForm(TOVMainForm* mainForm, QWidget* parent)
+    : TDockableForm(parent), FMainForm(mainForm), FSearchData(std::make_unique<TGenericDataSet>())
 {
     FCaptionID = QStringLiteral("TICKETING");
     setObjectName(QStringLiteral("TicketForm"));
@@ -108,7 +109,7 @@ TOVTicketForm::TOVTicketForm(QWidget* parent) : TDockableForm(parent), FSearchDa
     layout->setContentsMargins(2, 2, 2, 2);
     fdynform = new TdynamicFrame(this);
     fdynform->CustomActions = FCommands.Actions();
-    if (TOVMainForm* mf = MainForm())
+    if (TOVMainForm* mf = FMainForm)
         for (const char* name : {"TICKETING_CONFIG", "TICKETING_EXIT_ACTION", "PRINT_CONFIG"})
             if (QAction* a = mf->FindAction(QString::fromLatin1(name)))
                 fdynform->ExternalCustomActions << a;
@@ -399,8 +400,7 @@ void TOVTicketForm::PRINT_TICKETSELExecute()
     if (data->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")).trimmed().isEmpty()) {
         // No card layout yet: the settings first. Without one chosen and
         // confirmed nothing is printed.
-        TOVMainForm* mf = MainForm();
-        QAction* config = mf ? mf->FindAction(QStringLiteral("TICKETING_CONFIG")) : nullptr;
+        QAction* config = FMainForm ? FMainForm->FindAction(QStringLiteral("TICKETING_CONFIG")) : nullptr;
         if (!config || !config->isEnabled())
             return;
         FSettingsAccepted = false;

@@ -17,6 +17,7 @@
 
 class QAction;
 class QPrinter;
+class TOVMainForm;
 class TOV_Guest;
 class TOV_Report;
 class TTicketSelFrame;
@@ -34,7 +35,9 @@ bool AppendLogLine(const QString& prefix, const QString& text);
 class TOVTicketForm : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TOVTicketForm(QWidget* parent = nullptr);
+    // The main window's services give the form the main window's ticketing
+    // commands; nullptr: none.
+    explicit TOVTicketForm(TOVMainForm* mainForm, QWidget* parent = nullptr);
     ~TOVTicketForm() override;
 
     // The printer silent print runs use (the program's current printer,
@@ -92,6 +95,7 @@ private:
 
     TdynamicFrame* fdynform = nullptr;
     std::unique_ptr<TOV_Report> FTicketReport;
+    TOVMainForm* FMainForm;
     std::unique_ptr<TGenericDataSet> FSearchData;
     // The commands the form's buttons run.
     TCommandTable FCommands{this, {}};

@@ -1152,9 +1152,9 @@ TPoint TEditCanvas::toolPoint(const QPoint& pt, bool snap) const
     return p;
 }
 
-bool TEditCanvas::pickImagePath(QString& path)
+bool TEditCanvas::pickImagePath(QString& path) const
 {
-    TOVMainForm* mf = MainForm();
+    TOVMainForm* mf = MainWindow();
     return mf && mf->SelectImagePath(path) && !path.isEmpty();
 }
 

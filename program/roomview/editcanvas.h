@@ -27,6 +27,7 @@ class QMouseEvent;
 class TGroupDragObject;
 class TOV_Group;
 class TOV_ObjectGroup;
+class TOVMainForm;
 
 enum TRoomEditMode : std::uint8_t {
     remSelect,
@@ -71,6 +72,9 @@ public:
     virtual void ContentModified() = 0;
     // Before a paint: the host makes sure the canvas shows a live room.
     virtual void BeforePaint() {}
+    // The main window's services the window was handed (the picture
+    // chooser, the print guard, grouping tables); nullptr: none.
+    virtual TOVMainForm* HostMainWindow() const = 0;
 };
 
 // Sets or clears one view option; setting it clears the others of its
@@ -90,6 +94,8 @@ public:
 
     void SetHost(TCanvasHost* host) { FHost = host; }
     TCanvasHost* Host() const { return FHost; }
+    // The main window's services of the host; nullptr without either.
+    TOVMainForm* MainWindow() const { return FHost ? FHost->HostMainWindow() : nullptr; }
 
     int zoomfactor() const { return FZoomFactor; }
     // Stores the value, then always refits and repaints.
@@ -350,7 +356,7 @@ protected:
     TPoint toolPoint(const QPoint& pt, bool snap) const;
     // The picture file the user picks for the picture tool; false when
     // cancelled.
-    static bool pickImagePath(QString& path);
+    bool pickImagePath(QString& path) const;
     // A dragged object's copy enters the tree at `pt` (snapped), selected;
     // the drag carries the copy on from there.
     void enterDraggedCopy(TGroupDragObject* drag, TOV_Object* copy, const QPoint& pt);

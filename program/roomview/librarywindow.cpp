@@ -103,8 +103,8 @@ void showError(const QString& text)
 
 QColor LibraryPreviewColour()
 {
-    if (MainForm())
-        return ov::ColorToQColor(ProgramState()->ColorMapColor());
+    if (TProgramState* state = ProgramState())
+        return ov::ColorToQColor(state->ColorMapColor());
     return QColor(0xF0, 0xF0, 0xF0);
 }
 
@@ -306,8 +306,9 @@ private:
 // ---------------------------------------------------------------------------
 // The window
 
-TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& kind, QWidget* parent)
-    : TDockableForm(parent), FKind(kind), FLibrary(library)
+TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, TRoomWindows* windows, const TLibraryKind& kind,
+                                   QWidget* parent)
+    : TDockableForm(parent), FKind(kind), FLibrary(library), FRoomWindows(windows)
 {
     FCaptionID = QString::fromLatin1(kind.captionId);
     // The library's notices: an object that goes, a saved user object, the
@@ -456,9 +457,10 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& k
 
 TFormLibraryBase::~TFormLibraryBase() = default;
 
-TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, QWidget* parent)
-    : TFormLibraryBase(
-          library, {"TABLE_LIBRARY", "Table Categories", dsTableLibrary, Qt::Horizontal, false, false, 4, true}, parent)
+TFormTableLibrary::TFormTableLibrary(TTableLibrary* library, TRoomWindows* windows, QWidget* parent)
+    : TFormLibraryBase(library, windows,
+                       {"TABLE_LIBRARY", "Table Categories", dsTableLibrary, Qt::Horizontal, false, false, 4, true},
+                       parent)
 {
     setObjectName(QStringLiteral("FormTableLibrary"));
 }
@@ -478,7 +480,7 @@ void TFormLibraryBase::translate()
     for (QAction* a : FCommands.Actions()) {
         a->setText(actionCaption(a->objectName()));
         a->setToolTip(uiText("ACTION_HINTS", a->objectName(), a->text()));
-        if (TOVMainForm* mf = MainForm())
+        if (TOVMainForm* mf = FRoomWindows ? FRoomWindows->MainWindow() : nullptr)
             if (TNamedImageList* images = mf->ActionImages()) {
                 const int i = images->GetIndexByName(a->objectName());
                 if (i >= 0)

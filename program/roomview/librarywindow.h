@@ -146,10 +146,9 @@ public:
     bool ModifyFavorite();
     bool DeleteFavorite();
     // EDIT_CUSTOMTABLE: the selected user table opens in the table designer
-    // of `windows` (which first asks to save its own changed design); false
-    // when nothing was loaded or no windows were handed.
+    // of the room windows (which first asks to save its own changed design);
+    // false when nothing was loaded or no windows were handed.
     bool EditCustomTable();
-    void SetRoomWindows(TRoomWindows* windows) { FRoomWindows = windows; }
 
     // The preview as painted (selected object's thumbnail and hint).
     QImage PreviewImage(const QSize& size) const;
@@ -165,7 +164,7 @@ protected:
         int selectedTextMargin;       // the hint of a selected object is this much narrower
         bool previewEllipsis;         // a hint that does not fit ends with an ellipsis
     };
-    TFormLibraryBase(TTableLibrary* library, const TLibraryKind& kind, QWidget* parent);
+    TFormLibraryBase(TTableLibrary* library, TRoomWindows* windows, const TLibraryKind& kind, QWidget* parent);
 
     // A hidden window is not refreshed when the library changes: it refills
     // when it shows again.
@@ -217,8 +216,10 @@ private:
 
 class TFormTableLibrary : public TFormLibraryBase {
 public:
-    // Shows `library` (the main window's) and follows its notices.
-    explicit TFormTableLibrary(TTableLibrary* library, QWidget* parent = nullptr);
+    // Shows `library` (the main window's) and follows its notices; the
+    // program's room windows (nullptr: none) open its tables in their
+    // designer and hand it the main window's action pictures.
+    TFormTableLibrary(TTableLibrary* library, TRoomWindows* windows, QWidget* parent = nullptr);
     ~TFormTableLibrary() override;
 };
 

@@ -1222,7 +1222,7 @@ TOV_Object* TRoomCanvas::Group(const QList<TOV_Object*>& selobjs)
     FContextObject = nullptr;
     // Several tables grouped together are seated as one table when the
     // main window agrees.
-    TOVMainForm* mf = MainForm();
+    TOVMainForm* mf = MainWindow();
     return groupObjects(selobjs, mf && mf->AutoGroupTables());
 }
 

@@ -436,8 +436,8 @@ bool TRoomPrinter::EditPrintSettings(TGenericDataSet& set)
     if (TPrintAreas* pa = FRoom->PrintAreas())
         for (int i = 0; i < pa->Count(); ++i)
             areas << pa->AreaAt(i)->AreaName();
-    if (MainForm() && ProgramState()->LocalData())
-        ProgramState()->LocalData()->SetField(QStringLiteral("ROOM_AVAILABLE_PRINTAREAS"), ListToCommaText(areas));
+    if (TGenericDataSet* local = ProgramState() ? ProgramState()->LocalData() : nullptr)
+        local->SetField(QStringLiteral("ROOM_AVAILABLE_PRINTAREAS"), ListToCommaText(areas));
     set.SetField(QStringLiteral("ROOMPRT_PRINTAREA_SEL"), wholeRoomLabel());
     if (set.GetField(QStringLiteral("ROOMPRT_WIDTH")).trimmed().isEmpty()) {
         // A third of the room's width in millimetres, in the dialog's unit.
@@ -779,7 +779,7 @@ namespace {
 template <class F>
 bool runRoomPrint(TRoomCanvas* canvas, F&& job)
 {
-    TOVMainForm* mf = MainForm();
+    TOVMainForm* mf = canvas ? canvas->MainWindow() : nullptr;
     if (!canvas || !canvas->ObjTree() || (mf && mf->IsPrinting()))
         return false;
     if (mf)

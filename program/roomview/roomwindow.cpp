@@ -45,8 +45,8 @@ QString actionCaption(const QString& name)
 
 TGenericDataSet* systemData()
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? ProgramState()->SystemData() : nullptr;
+    TProgramState* state = ProgramState();
+    return state ? state->SystemData() : nullptr;
 }
 
 QString systemSetting(const QString& key, const QString& def)
@@ -735,8 +735,8 @@ void TRoomWindow::buildControls()
 
 TEventDataset* TRoomWindow::openEvent()
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* state = ProgramState();
+    return state ? state->EventData() : nullptr;
 }
 
 void TRoomWindow::FollowEvent()
@@ -1058,10 +1058,12 @@ void TRoomWindow::ScrollTick() { FAutoScroll->Tick(); }
 bool TRoomWindow::ScrollTimerActive() const { return FAutoScroll->Active(); }
 bool TRoomWindow::Dragging() const { return FAutoScroll && FAutoScroll->Dragging(); }
 
+TOVMainForm* TRoomWindow::HostMainWindow() const { return FWindows ? FWindows->MainWindow() : nullptr; }
+
 void TRoomWindow::closeEvent(QCloseEvent* event)
 {
     // Room windows are never closed: they dock back.
     event->ignore();
-    if (TOVMainForm* mf = MainForm())
+    if (TOVMainForm* mf = HostMainWindow())
         mf->ShowDockPanel(nullptr, true, this);
 }

@@ -232,6 +232,8 @@ public:
     // ---- TCanvasHost -------------------------------------------------------
     TViewmode HostViewMode() const override { return FViewMode; }
     void ContentModified() override;
+    // Those of the room windows it belongs to.
+    TOVMainForm* HostMainWindow() const override;
     void BeforePaint() override { FollowEvent(); }
 
     TViewmode Viewmode() const { return FViewMode; }

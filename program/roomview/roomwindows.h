@@ -12,6 +12,7 @@
 
 class QWidget;
 class TFormTableEditor;
+class TOVMainForm;
 class TOV_Group;
 class TOV_Guest;
 class TRoomWindow;
@@ -31,6 +32,13 @@ public:
     using QObject::QObject;
     ~TRoomWindows() override;
 
+    // ---- The main window's services -------------------------------------------
+    // What the room windows, their canvases, the table designer and the
+    // libraries use of the main window (the picture chooser, the docking, the
+    // print guard, the action pictures); nullptr: they stand alone.
+    void SetMainWindow(TOVMainForm* services) { FMainWindow = services; }
+    TOVMainForm* MainWindow() const { return FMainWindow; }
+
     // ---- Room windows ---------------------------------------------------------
     // The open room windows, in the order they were made.
     QList<TRoomWindow*> Windows() const;
@@ -46,7 +54,8 @@ public:
     // ---- The table designer ---------------------------------------------------
     // The program's one table designer window, made on first use as a
     // window of its own that goes with `parent` (the main window), with the
-    // segment library the maker gives at its left.
+    // segment library the maker gives at its left and the main window's
+    // services handed to it.
     void SetTableDesignerParent(QWidget* parent) { FDesignerParent = parent; }
     void SetSegmentLibraryMaker(TSegmentLibraryMaker maker) { FSegmentLibraryMaker = std::move(maker); }
     TFormTableEditor* TableDesigner();
@@ -66,6 +75,7 @@ private:
     void add(TRoomWindow* window);
     void remove(TRoomWindow* window);
 
+    TOVMainForm* FMainWindow = nullptr;
     QList<QPointer<TRoomWindow>> FWindows;
     TRoomWindowMaker FMaker;
     QPointer<TFormTableEditor> FDesigner;

@@ -17,8 +17,8 @@ constexpr int kTextGap = 16;
 
 } // namespace
 
-TFormSegmentLibrary::TFormSegmentLibrary(TTableLibrary* library, QWidget* parent)
-    : TFormLibraryBase(library,
+TFormSegmentLibrary::TFormSegmentLibrary(TTableLibrary* library, TRoomWindows* windows, QWidget* parent)
+    : TFormLibraryBase(library, windows,
                        {"SEGMENT_LIBRARY", "Segment Categories", dsSegmentLibrary, Qt::Vertical, true, true, 20, false},
                        parent)
 {

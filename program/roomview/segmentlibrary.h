@@ -13,7 +13,9 @@
 
 class TFormSegmentLibrary : public TFormLibraryBase {
 public:
-    explicit TFormSegmentLibrary(TTableLibrary* library, QWidget* parent = nullptr);
+    // The program's room windows (nullptr: none) open its tables in their
+    // designer and hand it the main window's action pictures.
+    TFormSegmentLibrary(TTableLibrary* library, TRoomWindows* windows, QWidget* parent = nullptr);
     ~TFormSegmentLibrary() override;
 
     bool CanCloseForm() const override { return false; }

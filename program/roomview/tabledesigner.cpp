@@ -60,8 +60,8 @@ QString actionCaption(const QString& name) { return uiText("ACTION_CAPTIONS", na
 
 QString systemSetting(const QString& key, const QString& def)
 {
-    TOVMainForm* mf = MainForm();
-    TGenericDataSet* sys = mf ? ProgramState()->SystemData() : nullptr;
+    TProgramState* state = ProgramState();
+    TGenericDataSet* sys = state ? state->SystemData() : nullptr;
     return sys ? sys->GetField(key, def) : def;
 }
 
@@ -100,7 +100,8 @@ TOV_TEGroup* newDesignRoot() { return new TOV_TEGroup(nullptr, TXYWH{0, 0, 60, 6
 // ---------------------------------------------------------------------------
 // The designer view
 
-TTableDesignerView::TTableDesignerView(QWidget* parent) : QWidget(parent), FRoot(newDesignRoot())
+TTableDesignerView::TTableDesignerView(TOVMainForm* mainWindow, QWidget* parent)
+    : QWidget(parent), FMainWindow(mainWindow), FRoot(newDesignRoot())
 {
     setObjectName(QStringLiteral("TableEditorView"));
     buildControls();
@@ -666,12 +667,12 @@ TOV_Object* TTableDesignerView::StoreInLibrary(TOV_Object* loaded, bool* written
 // ---------------------------------------------------------------------------
 // The designer window
 
-TFormTableEditor::TFormTableEditor(QWidget* parent, const TSegmentLibraryMaker& segmentLibrary)
+TFormTableEditor::TFormTableEditor(TOVMainForm* mainWindow, QWidget* parent, const TSegmentLibraryMaker& segmentLibrary)
     : QMainWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormTableEditor"));
     resize(900, 640);
-    FView = new TTableDesignerView(this);
+    FView = new TTableDesignerView(mainWindow, this);
     setCentralWidget(FView);
     FView->OnModifiedChanged = [this] { UpdateCaption(); };
     FView->OnStateChanged = [this] { scheduleUpdate(); };

@@ -38,12 +38,13 @@ class QSpinBox;
 class QToolBar;
 class TDragAutoScroll;
 class TColorPickCombo;
+class TOVMainForm;
 class TOV_TEGroup;
 class TTableDesignerCanvas;
 
 class TTableDesignerView : public QWidget, public TEditHost {
 public:
-    explicit TTableDesignerView(QWidget* parent = nullptr);
+    explicit TTableDesignerView(TOVMainForm* mainWindow, QWidget* parent = nullptr);
     ~TTableDesignerView() override;
 
     TTableDesignerCanvas* Canvas() const { return FOVView; }
@@ -52,6 +53,7 @@ public:
     // ---- TCanvasHost ---------------------------------------------------------
     TViewmode HostViewMode() const override { return vmTableDesigner; }
     void ContentModified() override { SetModified(true); }
+    TOVMainForm* HostMainWindow() const override { return FMainWindow; }
 
     // An empty design; nothing loaded, not modified.
     void NewTable();
@@ -125,6 +127,7 @@ private:
     TOV_Group* shownTree() const override;
     void showStatus() override { updateStatus(); }
 
+    TOVMainForm* FMainWindow;
     std::unique_ptr<TOV_TEGroup> FRoot;
     TTableDesignerCanvas* FOVView = nullptr;
     TDragAutoScroll* FAutoScroll = nullptr;
@@ -149,9 +152,10 @@ private:
 
 class TFormTableEditor : public QMainWindow {
 public:
-    // The window's maker hands it the maker of its segment library (empty:
-    // the designer has none).
-    explicit TFormTableEditor(QWidget* parent = nullptr, const TSegmentLibraryMaker& segmentLibrary = {});
+    // The window's maker hands it the main window's services (nullptr: none)
+    // and the maker of its segment library (empty: the designer has none).
+    explicit TFormTableEditor(TOVMainForm* mainWindow, QWidget* parent = nullptr,
+                              const TSegmentLibraryMaker& segmentLibrary = {});
     ~TFormTableEditor() override;
 
     TTableDesignerView* View() const { return FView; }

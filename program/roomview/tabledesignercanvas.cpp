@@ -3,7 +3,6 @@
 #include "event/roomreader.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/programstate.h"
 #include "rooms/dragobjects.h"
@@ -46,8 +45,8 @@ constexpr int kMaxPasteSteps = 20;
 // The system setting as a flag; `def` when it is not set.
 bool systemFlag(const QString& key, bool def)
 {
-    TOVMainForm* mf = MainForm();
-    TGenericDataSet* sys = mf ? ProgramState()->SystemData() : nullptr;
+    TProgramState* state = ProgramState();
+    TGenericDataSet* sys = state ? state->SystemData() : nullptr;
     if (!sys)
         return def;
     const QString v = sys->GetField(key, def ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
@@ -330,9 +329,8 @@ bool TTableDesignerCanvas::DropAt(const QMimeData* data, const QPoint& pt)
     if (obj->IsTable() && drag->SourceType() < dsTableEditor &&
         systemFlag(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), true)) {
         if (ShowInfoOnce(QStringLiteral("TE_TABLE_DROPPED")) == 11)
-            if (TOVMainForm* mf = MainForm(); mf && ProgramState()->SystemData())
-                ProgramState()->SystemData()->SetField(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"),
-                                                       QStringLiteral("0"));
+            if (TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr)
+                sys->SetField(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), QStringLiteral("0"));
     }
     return true;
 }

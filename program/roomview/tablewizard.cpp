@@ -205,8 +205,8 @@ bool TFormTableWizard::placeTable(TOV_Object* table, bool ownWindow, const QStri
 
 TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name)
 {
-    TOVMainForm* mf = MainForm();
-    TEventDataset* event = mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* state = ProgramState();
+    TEventDataset* event = state ? state->EventData() : nullptr;
     if (!event)
         return nullptr;
     TOV_Group* room = nullptr;
@@ -224,7 +224,8 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name
     TRoomWindow* window = ownWindow ? FWindows.NewRoomView(false) : GetTableView(FWindows);
     window->SetRoom(room);
     FWindows.UpdateRoomLists();
-    mf->ShowDockPanel(nullptr, true, window);
+    if (TOVMainForm* mf = FWindows.MainWindow())
+        mf->ShowDockPanel(nullptr, true, window);
     return window;
 }
 

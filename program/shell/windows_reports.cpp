@@ -225,6 +225,7 @@ TPgxViewer* TReportWindows::NewReportView()
     TPgxViewerServices services;
     services.configureReport = &TReportWindows::ShowReportConfig;
     services.translateAction = [](QAction* a) { TranslateAction(a); };
+    services.mainForm = &FMainWindow;
     auto* view = new TPgxViewer(FMainWindow.Frame(), std::move(services));
     FViews.append(view);
     // A window freed by other means than closeView (its parent going

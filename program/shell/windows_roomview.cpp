@@ -324,6 +324,7 @@ void addRoomCommands(TShellServices& services)
         });
     // A room window made for a room (added, imported, designed) is docked
     // as a page; an opened event's rooms get theirs.
+    main->RoomWindows().SetMainWindow(main);
     main->RoomWindows().SetMaker(
         [main](bool shared, TOV_Group* room, bool inFront) { return makeRoomView(main, shared, room, inFront); });
     QObject::connect(&main->Document(), &TEventDocument::replaced, main->Frame(), [main] { openRoomTabs(main); });
@@ -495,9 +496,9 @@ QWidget* makeTableLibrary(TShellServices& services, QWidget* parent)
                 TRoomWindow* w = main->ContextRoomWindow();
                 act->setEnabled(w && w->Canvas() && w->Canvas()->Selection().size() == 1);
             });
-    auto* library = new TFormTableLibrary(dynamic_cast<TTableLibrary*>(EventServices().tableLibrary), parent);
-    library->SetRoomWindows(&services.RoomWindows());
-    return library;
+    services.RoomWindows().SetMainWindow(&services);
+    return new TFormTableLibrary(dynamic_cast<TTableLibrary*>(EventServices().tableLibrary), &services.RoomWindows(),
+                                 parent);
 }
 
 } // namespace

@@ -53,15 +53,13 @@ void RegisterTableDesignerWindow()
     f.create = [](TShellServices& services, QWidget* parent) -> QWidget* {
         TShellServices* main = &services;
         TRoomWindows* windows = &main->RoomWindows();
+        windows->SetMainWindow(main);
         windows->SetTableDesignerParent(main->Frame());
         // The designer's left site holds the segment library, whose parts
         // are dragged into designs.
         windows->SetSegmentLibraryMaker([windows](TFormTableEditor* designer) -> QWidget* {
             auto* library = dynamic_cast<TTableLibrary*>(EventServices().tableLibrary);
-            auto* window = library ? new TFormSegmentLibrary(library, designer) : nullptr;
-            if (window)
-                window->SetRoomWindows(windows);
-            return window;
+            return library ? new TFormSegmentLibrary(library, windows, designer) : nullptr;
         });
         if (!main->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER")))
             main->Actions().Add(

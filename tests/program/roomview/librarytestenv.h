@@ -49,7 +49,7 @@ protected:
         library = std::make_unique<TTableLibrary>();
         library->ReadTablesXML(SourceFile("config/objects.xml"), false);
         EventServices().tableLibrary = library.get();
-        libwin = std::make_unique<TFormTableLibrary>(library.get());
+        libwin = std::make_unique<TFormTableLibrary>(library.get(), &rooms);
         libwin->resize(640, 480);
         libwin->show();
         QApplication::processEvents();

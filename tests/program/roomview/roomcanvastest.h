@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         SampleEventTest::SetUp();
+        rooms.SetMainWindow(&mainForm);
         window = std::make_unique<TRoomWindow>(vmGuestMode, true, rooms);
         window->resize(900, 700);
         window->show();

@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         LibraryWindowTest::SetUp();
-        segwin = std::make_unique<TFormSegmentLibrary>(library.get());
+        segwin = std::make_unique<TFormSegmentLibrary>(library.get(), &rooms);
         segwin->resize(320, 520);
         segwin->show();
         QApplication::processEvents();

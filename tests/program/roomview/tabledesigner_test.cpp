@@ -99,11 +99,11 @@ protected:
         library = std::make_unique<TTableLibrary>();
         library->ReadTablesXML(SourceFile("config/objects.xml"), false);
         EventServices().tableLibrary = library.get();
-        libwin = std::make_unique<TFormTableLibrary>(library.get());
-        libwin->SetRoomWindows(&rooms); // its own tables open in the designer of these
+        // Its own tables open in the designer of these.
+        libwin = std::make_unique<TFormTableLibrary>(library.get(), &rooms);
         libwin->resize(640, 480);
         libwin->show();
-        designer = std::make_unique<TFormTableEditor>();
+        designer = std::make_unique<TFormTableEditor>(&mainForm);
         designer->resize(900, 640);
         designer->show();
         QApplication::processEvents();
@@ -1017,8 +1017,9 @@ TEST_F(TableDesignerTest, ChangesMadeThroughTheDesignReachTheDesignerThroughItsN
 
 TEST_F(TableDesignerTest, ADesignerMadeWithASegmentLibraryDocksItAtTheLeft)
 {
-    TFormTableEditor own(nullptr,
-                         [this](TFormTableEditor* d) -> QWidget* { return new TFormSegmentLibrary(library.get(), d); });
+    TFormTableEditor own(&mainForm, nullptr, [this](TFormTableEditor* d) -> QWidget* {
+        return new TFormSegmentLibrary(library.get(), &rooms, d);
+    });
     own.resize(900, 640);
     own.show();
     QApplication::processEvents();

@@ -159,6 +159,40 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
     savePicture("roomview_drawing_tools.png");
 }
 
+// The window and its canvas use the main window's services their room
+// windows were handed, also while no main window is installed.
+TEST_F(RoomToolsTest, TheWindowUsesTheMainWindowServicesItWasHanded)
+{
+    struct Uninstalled {
+        TOVMainForm* previous = MainForm();
+        Uninstalled() { InstallMainForm(nullptr); }
+        ~Uninstalled() { InstallMainForm(previous); }
+    } uninstalled;
+    window->SetViewmode(vmRoomDesigner);
+    canvas->SetZoomFactor(100);
+    canvas->SetMagnetModes({});
+    const QPoint at = emptyFloor(canvas, {20, 20});
+    const int children = room()->ChildCount();
+
+    // The picture tool asks the handed picture chooser.
+    QTemporaryDir dir;
+    QImage pic(20, 10, QImage::Format_RGB32);
+    pic.fill(Qt::blue);
+    mainForm.imagePathAnswer = dir.filePath("lamp.png");
+    ASSERT_TRUE(pic.save(mainForm.imagePathAnswer));
+    window->Execute("TOOL_IMAGEOBJECT");
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseButtonRelease, at);
+    ASSERT_EQ(room()->ChildCount(), children + 1);
+    EXPECT_TRUE(dynamic_cast<TOV_ImageObject*>(room()->GetLastChild()));
+    window->Execute("TOOL_SELECT");
+
+    // Closed, it docks back through the handed main window.
+    mainForm.calls.clear();
+    window->close();
+    EXPECT_EQ(mainForm.calls, QStringList{"ShowDockPanel"});
+}
+
 TEST_F(RoomToolsTest, PrintAreasAreDrawnMovedRenamedAndDeleted)
 {
     canvas->SetZoomFactor(50);

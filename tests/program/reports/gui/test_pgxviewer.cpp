@@ -288,6 +288,29 @@ TEST_F(ReportPreview, TheContextMenuComesFromTheMenuDefinitions)
     EXPECT_FALSE(menu->isVisible());
 }
 
+TEST_F(ReportPreview, TheContextMenuTakesTheCommandsOfTheMainWindowItWasHanded)
+{
+    ov::ScriptedPromptService prompts;
+    WriteFile(program("config/menus.xml"), R"(<menus><ContextMenu id="REPORT_CONTEXTMENU">
+        <Item action="XmlActionZoom50"/><Item action="ADDREPORT"/></ContextMenu></menus>)");
+    auto* addReport = new QAction;
+    addReport->setObjectName("ADDREPORT");
+    mainForm.AddAction(addReport);
+    // Whatever main window is installed, the one handed to the window counts.
+    struct Uninstalled {
+        TOVMainForm* previous = MainForm();
+        Uninstalled() { InstallMainForm(nullptr); }
+        ~Uninstalled() { InstallMainForm(previous); }
+    } uninstalled;
+    TPgxViewerServices services;
+    services.mainForm = &mainForm;
+    TPgxViewer viewer(nullptr, std::move(services));
+    const QList<QAction*> entries = viewer.DocZoomPopupMenu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0], viewer.Action("XmlActionZoom50"));
+    EXPECT_EQ(entries[1], addReport);
+}
+
 TEST_F(ReportPreview, TheZoomSettingChoosesTheZoomBoxEntryAndBoundsTheSteps)
 {
     ov::ScriptedPromptService prompts;
