@@ -314,7 +314,8 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, const TLibraryKind& k
     // progress of drawing a category's thumbnails.
     if (library) {
         TLibraryNotifier* notices = library->Notifier();
-        connect(notices, &TLibraryNotifier::objectAboutToRemove, this, [this](TOV_Object* obj) { ObjectDeleted(obj); });
+        connect(notices, &TLibraryNotifier::objectAboutToBeRemoved, this,
+                [this](TOV_Object* obj) { ObjectDeleted(obj); });
         connect(notices, &TLibraryNotifier::userObjectSaved, this, [this] {
             if (isVisible())
                 UpdateListView();
