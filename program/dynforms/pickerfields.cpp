@@ -428,7 +428,7 @@ void TFormField_RoleCombo::Instantiate()
     TObjectComboField::Instantiate();
     // A role that goes leaves the list at once: its item must not outlive it.
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
-        QObject::connect(notices, &TEventNotifier::roleAboutToRemove, fControl, [this](TOV_Role* gone) {
+        QObject::connect(notices, &TEventNotifier::roleAboutToBeRemoved, fControl, [this](TOV_Role* gone) {
             for (int i = fControl->count() - 1; i >= 0; --i)
                 if (fControl->itemData(i).value<void*>() == gone) {
                     const bool current = fControl->currentIndex() == i;

@@ -263,7 +263,7 @@ void TFormField_GuestList::Instantiate()
         [this](const QList<TOV_Guest*>& guests) { DragDrop(guests); });
     // A listed guest that goes leaves the list (its key stays in the value).
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
-        QObject::connect(notices, &TEventNotifier::guestAboutToRemove, fControl, [this](TOV_Guest* gone) {
+        QObject::connect(notices, &TEventNotifier::guestAboutToBeRemoved, fControl, [this](TOV_Guest* gone) {
             if (letGo(fContents, gone))
                 rebuild();
         });
@@ -355,7 +355,7 @@ void TFormField_RoleList::Instantiate()
         [this](const TRoleDragObject& drag) { DragDrop(drag); });
     // A listed role that goes leaves the list (its id stays in the value).
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
-        QObject::connect(notices, &TEventNotifier::roleAboutToRemove, fControl, [this](TOV_Role* gone) {
+        QObject::connect(notices, &TEventNotifier::roleAboutToBeRemoved, fControl, [this](TOV_Role* gone) {
             if (letGo(fContents, gone))
                 rebuild();
         });

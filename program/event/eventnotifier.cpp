@@ -13,8 +13,8 @@ void TEventNotifier::PassOnRoom(TRoomNotifier* room, const IEventData* event)
 {
     if (!room)
         return;
-    connect(room, &TRoomNotifier::aboutToRemove, this, &TEventNotifier::roomObjectAboutToRemove);
-    connect(room, &TRoomNotifier::tableRemoving, this, &TEventNotifier::tableRemoving);
+    connect(room, &TRoomNotifier::aboutToBeRemoved, this, &TEventNotifier::roomObjectAboutToBeRemoved);
+    connect(room, &TRoomNotifier::tableAboutToBeRemoved, this, &TEventNotifier::tableAboutToBeRemoved);
     for (auto signal : {&TRoomNotifier::treeChanged, &TRoomNotifier::seatsChanged})
         connect(room, signal, this, [this, event] {
             if (!EventLoading(event))
@@ -50,16 +50,17 @@ QList<QMetaObject::Connection> TEventNotices::passOn(TEventNotifier* source)
     QList<QMetaObject::Connection> links;
     if (!source)
         return links;
-    links << connect(source, &TEventNotifier::guestAboutToRemove, this, &TEventNotifier::guestAboutToRemove);
-    links << connect(source, &TEventNotifier::groupAboutToRemove, this, &TEventNotifier::groupAboutToRemove);
-    links << connect(source, &TEventNotifier::roleAboutToRemove, this, &TEventNotifier::roleAboutToRemove);
-    links << connect(source, &TEventNotifier::roomObjectAboutToRemove, this, &TEventNotifier::roomObjectAboutToRemove);
-    links << connect(source, &TEventNotifier::tableRemoving, this, &TEventNotifier::tableRemoving);
+    links << connect(source, &TEventNotifier::guestAboutToBeRemoved, this, &TEventNotifier::guestAboutToBeRemoved);
+    links << connect(source, &TEventNotifier::groupAboutToBeRemoved, this, &TEventNotifier::groupAboutToBeRemoved);
+    links << connect(source, &TEventNotifier::roleAboutToBeRemoved, this, &TEventNotifier::roleAboutToBeRemoved);
+    links << connect(source, &TEventNotifier::roomObjectAboutToBeRemoved, this,
+                     &TEventNotifier::roomObjectAboutToBeRemoved);
+    links << connect(source, &TEventNotifier::tableAboutToBeRemoved, this, &TEventNotifier::tableAboutToBeRemoved);
     links << connect(source, &TEventNotifier::guestChanged, this, &TEventNotifier::guestChanged);
     links << connect(source, &TEventNotifier::seatsChanged, this, &TEventNotifier::seatsChanged);
     links << connect(source, &TEventNotifier::reportAdded, this, &TEventNotifier::reportAdded);
     links << connect(source, &TEventNotifier::modifiedChanged, this, &TEventNotifier::modifiedChanged);
-    links << connect(source, &TEventNotifier::reportAboutToRemove, this, &TEventNotifier::reportAboutToRemove);
+    links << connect(source, &TEventNotifier::reportAboutToBeRemoved, this, &TEventNotifier::reportAboutToBeRemoved);
     for (auto signal :
          {&TGuestNotifier::guestListChanged, &TGuestNotifier::guestListClearing, &TGuestNotifier::groupListChanged,
           &TGuestNotifier::groupListClearing, &TGuestNotifier::roleListChanged, &TGuestNotifier::roleImagesChanged,

@@ -11,12 +11,12 @@
 // events) and compare the objects a notice names with those they hold:
 //
 //   TEventNotifier* notices = ProgramState()->EventNotices();
-//   connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) {
+//   connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* g) {
 //       if (g == FGuest)
 //           letGo();
 //   });
 //
-// Removal notices (...AboutToRemove, tableRemoving) come synchronously,
+// Removal notices (...AboutToBeRemoved, tableAboutToBeRemoved) come synchronously,
 // before the object is freed, while it is intact, and are never muted: not
 // while a file is read, not while an event is replaced or freed. A holder
 // lets go without asking the user anything (the object goes in any case);
@@ -53,21 +53,21 @@ signals:
     // ---- Removal: before the object is freed; never muted ---------------------------
     // A guest leaves the event (and is freed right after, unless another
     // owner keeps it).
-    void guestAboutToRemove(TOV_Guest* guest);
+    void guestAboutToBeRemoved(TOV_Guest* guest);
     // A guest group goes; its members stay (without group).
-    void groupAboutToRemove(TOV_GuestGroup* group);
+    void groupAboutToBeRemoved(TOV_GuestGroup* group);
     // A role goes (a user's role, a group's role, or every role of a
     // configuration being reset or freed). Its id is cleared from seats and
     // guests of the open event when a user removed it.
-    void roleAboutToRemove(TOV_Role* role);
+    void roleAboutToBeRemoved(TOV_Role* role);
     // A room object goes with everything RemovedWith() names
     // (rooms/roomnotifier.h); a whole room announces its root.
-    void roomObjectAboutToRemove(TOV_Object* obj);
-    // A table goes (before roomObjectAboutToRemove of what holds it).
-    void tableRemoving(TOV_Object* table);
+    void roomObjectAboutToBeRemoved(TOV_Object* obj);
+    // A table goes (before roomObjectAboutToBeRemoved of what holds it).
+    void tableAboutToBeRemoved(TOV_Object* table);
     // A report leaves the event's reports (removed, or the event cleared or
     // freed); it is still in the list while this is said.
-    void reportAboutToRemove(TOV_Report* report);
+    void reportAboutToBeRemoved(TOV_Report* report);
 
     // ---- Changes: not while an event file is read -------------------------------------
     // The guest's data or state changed (a field, invitation, answer, seat,

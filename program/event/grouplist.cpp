@@ -115,7 +115,7 @@ int TGroupList::AddGroup(TOV_GuestGroup* group)
 void TGroupList::announceRemoval(TOV_GuestGroup* group)
 {
     if (FEvent)
-        emit FEvent->Notifier()->groupAboutToRemove(group);
+        emit FEvent->Notifier()->groupAboutToBeRemoved(group);
     group->ReleaseHolders();
 }
 

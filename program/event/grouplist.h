@@ -54,7 +54,7 @@ public:
     // Takes ownership; returns the position. Throws EOvError (without taking
     // the group) when its id is taken.
     int AddGroup(TOV_GuestGroup* group);
-    // Announces the group (groupAboutToRemove), then frees it: its members
+    // Announces the group (groupAboutToBeRemoved), then frees it: its members
     // lose their group, its role leaves the roles and every seat and guest.
     void RemoveGroup(TOV_GuestGroup* group);
     TOV_GuestGroup* GetGroupById(const QString& groupid) const;

@@ -239,7 +239,7 @@ void TPersonList::Attach(TOV_Guest* guest)
 void TPersonList::announceRemoval(TOV_Guest* guest)
 {
     if (FEvent)
-        emit FEvent->Notifier()->guestAboutToRemove(guest);
+        emit FEvent->Notifier()->guestAboutToBeRemoved(guest);
     guest->ReleaseHolders();
 }
 

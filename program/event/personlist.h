@@ -107,7 +107,7 @@ public:
     int AddGuest(TOV_Guest* guest);
     int AddGuestInGroup(TOV_Guest* guest, TOV_GuestGroup* group);
     // The guest leaves the list (not freed); links of others to it are
-    // freed. The event's notices announce it first (guestAboutToRemove).
+    // freed. The event's notices announce it first (guestAboutToBeRemoved).
     void RemoveGuest(TOV_Guest* guest) override;
     // Frees every guest, each announced before the first is freed.
     void Clear();

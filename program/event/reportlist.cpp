@@ -42,7 +42,7 @@ TOV_Report* TReportList::ReportAt(int index) const
 void TReportList::announceRemoval(TOV_Report* report)
 {
     if (FEvent)
-        emit FEvent->Notifier()->reportAboutToRemove(report);
+        emit FEvent->Notifier()->reportAboutToBeRemoved(report);
     report->ReleaseHolders();
 }
 

@@ -5,7 +5,7 @@
 // interpreter build on it.
 //
 // The list owns its reports and is the only one that frees them: a report
-// that goes is announced first (the event's reportAboutToRemove, the report
+// that goes is announced first (the event's reportAboutToBeRemoved, the report
 // still whole), its holders are released (TRef<TOV_Report>), then it is
 // freed. Windows keep a TRef or look reports up in the list.
 

@@ -495,7 +495,7 @@ void TOV_RoleList::DeleteAt(int index)
 {
     // Whoever holds the role hears of it while it is whole.
     if (FNotices)
-        emit FNotices->roleAboutToRemove(FRoleColl[static_cast<size_t>(index)].get());
+        emit FNotices->roleAboutToBeRemoved(FRoleColl[static_cast<size_t>(index)].get());
     FRoleColl[static_cast<size_t>(index)]->ReleaseHolders();
     // Out of the collection first, so nothing finds the role while it goes.
     std::unique_ptr<TOV_Role> role = std::move(FRoleColl[static_cast<size_t>(index)]);

@@ -66,7 +66,7 @@ public:
     // whose change event is bound to the role.
     explicit TOV_Role(TOV_RoleList* list);
     // Tells the role manager window. The role list announced the role
-    // before (roleAboutToRemove, eventnotifier.h).
+    // before (roleAboutToBeRemoved, eventnotifier.h).
     ~TOV_Role() override;
     TOV_Role(const TOV_Role&) = delete;
     TOV_Role& operator=(const TOV_Role&) = delete;
@@ -243,7 +243,7 @@ public:
 
     TOV_RoleList* RoleList() const { return FRoleList.get(); }
     TOV_RoleImageList* RoleImageList() const { return FRoleImageList.get(); }
-    // The notices of this configuration: roleAboutToRemove for every role
+    // The notices of this configuration: roleAboutToBeRemoved for every role
     // that goes, from any of its lists (eventnotifier.h).
     TEventNotifier* Notifier() const { return FNotifier.get(); }
 

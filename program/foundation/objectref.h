@@ -4,7 +4,7 @@
 // The rule of the whole program: an object that several windows may hold
 // (a room object, guest, group, role, report, library entry, card object)
 // is freed only by its owner, and the owner first announces that it goes
-// (its notifier's ...AboutToRemove, while the object is intact), then calls
+// (its notifier's ...AboutToBeRemoved, while the object is intact), then calls
 // ReleaseHolders(), then frees it. A holder keeps a TRef<T>, never a plain
 // pointer it keeps across events: the handle reads nullptr from the moment
 // the object is released, and the target's destructor releases whatever

@@ -110,7 +110,7 @@ void TGuestFormWindow::init()
         // The guest goes: its fields (and the frame's reference to it) go
         // from the form while it is still there; the handles let go of it
         // right after.
-        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* g) {
+        connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* g) {
             if (fguest_.get() == g)
                 letGo();
         });

@@ -78,8 +78,8 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
-        connect(notices, &TEventNotifier::guestAboutToRemove, this, &TGuestTreeviewFrame::guestGoing);
-        connect(notices, &TEventNotifier::groupAboutToRemove, this, &TGuestTreeviewFrame::groupGoing);
+        connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, &TGuestTreeviewFrame::guestGoing);
+        connect(notices, &TEventNotifier::groupAboutToBeRemoved, this, &TGuestTreeviewFrame::groupGoing);
         connect(notices, &TEventNotifier::guestChanged, this, &TGuestTreeviewFrame::guestChanged);
         connect(notices, &TGuestNotifier::guestListChanged, this, &TGuestTreeviewFrame::GuestListChanged);
         connect(notices, &TGuestNotifier::groupListChanged, this, &TGuestTreeviewFrame::GroupListChanged);

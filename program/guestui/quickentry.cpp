@@ -855,7 +855,7 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows) 
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // A guest that goes takes its row along at once.
-        connect(notices, &TEventNotifier::guestAboutToRemove, this, &TQuickEntryWindow::guestGoing);
+        connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, &TQuickEntryWindow::guestGoing);
         connect(notices, &TEventNotifier::guestChanged, this, &TQuickEntryWindow::guestChanged);
         // Another event, or guests added and removed elsewhere: the rows follow.
         connect(notices, &TGuestNotifier::guestListChanged, this, &TQuickEntryWindow::GuestListChanged);

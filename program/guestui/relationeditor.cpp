@@ -390,7 +390,7 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
     });
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // A row never keeps a guest that goes.
-        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
+        connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* guest) {
             for (TRelationsFrame* row : Frows) {
                 row->InvalidateGuestList();
                 if (row->EGuest() == guest)

@@ -451,7 +451,7 @@ TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* pa
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // A guest that goes empties the matrix; the list's change notice
         // that follows fills it again.
-        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
+        connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* guest) {
             if (FRelationMatrix.Holds(guest))
                 forgetGuests();
         });

@@ -514,7 +514,7 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // A role that goes leaves the tree at once, with what stands below
         // its nodes; any other change of the roles brings the tree in line.
-        connect(notices, &TEventNotifier::roleAboutToRemove, this, [this](TOV_Role* role) {
+        connect(notices, &TEventNotifier::roleAboutToBeRemoved, this, [this](TOV_Role* role) {
             FModel->RoleGoes(role);
             UpdateActions();
         });
@@ -978,7 +978,7 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows
     SetRole(nullptr, false);
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // The form lets go of the role's data before the role goes.
-        connect(notices, &TEventNotifier::roleAboutToRemove, this, [this](TOV_Role* r) {
+        connect(notices, &TEventNotifier::roleAboutToBeRemoved, this, [this](TOV_Role* r) {
             if (r == FRole.get())
                 letGo();
         });

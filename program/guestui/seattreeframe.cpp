@@ -91,8 +91,8 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
     seatImage_ = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // Rows of tables and seats go before the objects do.
-        connect(notices, &TEventNotifier::tableRemoving, this, &TSeatTreeviewFrame::TableRemoving);
-        connect(notices, &TEventNotifier::roomObjectAboutToRemove, this, &TSeatTreeviewFrame::ObjectRemoving);
+        connect(notices, &TEventNotifier::tableAboutToBeRemoved, this, &TSeatTreeviewFrame::TableRemoving);
+        connect(notices, &TEventNotifier::roomObjectAboutToBeRemoved, this, &TSeatTreeviewFrame::ObjectRemoving);
         connect(notices, &TEventNotifier::guestChanged, this, &TSeatTreeviewFrame::guestChanged);
         connect(notices, &TEventNotifier::seatsChanged, this, &TSeatTreeviewFrame::SeatListChanged);
         connect(notices, &TGuestNotifier::seatListChanged, this, &TSeatTreeviewFrame::SeatListChanged);

@@ -110,11 +110,12 @@ QImage TGuestDragObject::GetDragImage()
 
 QImage TGuestDragObject::buildImage()
 {
-    if (FDraggedGuests.isEmpty())
+    const QList<TOV_Guest*> guests = Guests();
+    if (guests.isEmpty())
         return {};
     const QFont font = DragFont();
     const QFontMetrics fm(font);
-    TOV_Guest* first = FDraggedGuests.front();
+    TOV_Guest* first = guests.front();
     const int W = std::max(0, first->ImageWidth());
     const int H = std::max(0, first->ImageHeight());
     auto makeImage = [](int w, int h) {
@@ -123,7 +124,7 @@ QImage TGuestDragObject::buildImage()
         return img;
     };
     QImage img;
-    if (FDraggedGuests.size() == 1) {
+    if (guests.size() == 1) {
         TOV_Guest* g = first;
         TOV_Guest* escort = FDragEscort ? g->Escort() : nullptr;
         if (escort) {
@@ -156,16 +157,16 @@ QImage TGuestDragObject::buildImage()
         return img;
     }
     int m = 0;
-    for (TOV_Guest* g : FDraggedGuests)
+    for (TOV_Guest* g : guests)
         m = std::max(m, fm.horizontalAdvance(g->GuestName()));
     m = std::min(m, 200);
-    const int shown = std::min<int>(static_cast<int>(FDraggedGuests.size()), 5);
+    const int shown = std::min<int>(static_cast<int>(guests.size()), 5);
     img = makeImage(m + 30, 30 * shown);
     QPainter p(&img);
     p.setFont(font);
     p.setPen(Qt::black);
-    for (int i = static_cast<int>(FDraggedGuests.size()) - 1; i >= 0; --i) {
-        TOV_Guest* g = FDraggedGuests[i];
+    for (int i = static_cast<int>(guests.size()) - 1; i >= 0; --i) {
+        TOV_Guest* g = guests[i];
         g->DrawImage(p, 0, 32 * i);
         const QRect r(32, 32 * i + 8, m, 20);
         p.drawText(r, Qt::TextWordWrap, fm.elidedText(g->GuestName(), Qt::ElideRight, m));
@@ -177,18 +178,20 @@ bool TGuestDragObject::DropOnTreeNode(TOV_GuestBase* target)
 {
     // A window editing one of the guests applies its edits first and shows
     // the guest again after.
-    const TGuestChangeScope change(
-        GuestNoticesOf(FDraggedGuests.isEmpty() ? nullptr : FDraggedGuests.front()->Event()));
+    const QList<TOV_Guest*> guests = Guests();
+    if (guests.isEmpty())
+        return false;
+    const TGuestChangeScope change(GuestNoticesOf(guests.front()->Event()));
     if (auto* group = dynamic_cast<TOV_GuestGroup*>(target)) {
-        for (qsizetype i = FDraggedGuests.size() - 1; i >= 0; --i)
-            FDraggedGuests[i]->SetGroup(group->EGroupID());
+        for (qsizetype i = guests.size() - 1; i >= 0; --i)
+            guests[i]->SetGroup(group->EGroupID());
     } else if (auto* guest = dynamic_cast<TOV_Guest*>(target)) {
         const QString groupid = guest->Group() ? guest->Group()->EGroupID() : QString();
-        for (qsizetype i = FDraggedGuests.size() - 1; i >= 0; --i)
-            if (FDraggedGuests[i] != guest)
-                FDraggedGuests[i]->SetGroup(groupid);
-    } else if (FDraggedGuests.size() == 1) {
-        FDraggedGuests.front()->SetGroup(QString());
+        for (qsizetype i = guests.size() - 1; i >= 0; --i)
+            if (guests[i] != guest)
+                guests[i]->SetGroup(groupid);
+    } else if (guests.size() == 1) {
+        guests.front()->SetGroup(QString());
     }
     return true;
 }
@@ -207,6 +210,8 @@ TGroupDragObject::TGroupDragObject(TOV_Object* draggedgroup, int x, int y, TDrag
     FX = x;
     FY = y;
 }
+
+void TGroupDragObject::SetGroup(TOV_Object* g) { FDraggedGroup = g; }
 
 int TGroupDragObject::GetDragCursor(bool accepted, bool overRoomView)
 {

@@ -8,8 +8,12 @@
 // by its formats alone.
 //
 // A drag object never owns what it carries (guests, room objects), only its
-// lists; the drop target decides what becomes of the carried objects.
+// lists; the drop target decides what becomes of the carried objects. It
+// holds them by handle: QDrag::exec runs an event loop in which another
+// window, a timer or a notice may remove a dragged object, and the drop then
+// finds it gone and leaves it alone.
 
+#include "foundation/objectref.h"
 #include "foundation/ovtypes.h"
 
 #include <QImage>
@@ -76,9 +80,10 @@ public:
     // Built only when its content changed (a change of DragEscort).
     QImage GetDragImage() override;
 
-    const QList<TOV_Guest*>& Guests() const { return FDraggedGuests; }
-    // The one dragged guest, nullptr when none or several are dragged.
-    TOV_Guest* guest() const { return FDraggedGuests.size() == 1 ? FDraggedGuests.front() : nullptr; }
+    // The dragged guests still there, in the order they were added.
+    QList<TOV_Guest*> Guests() const { return FDraggedGuests.Objects(); }
+    // The one dragged guest, nullptr when none or several are left.
+    TOV_Guest* guest() const { return FDraggedGuests.size() == 1 ? FDraggedGuests.first() : nullptr; }
     bool DragEscort() const { return FDragEscort; }
     void SetDragEscort(bool v);
     const QList<QPersistentModelIndex>& DraggedNodes() const { return FDraggedNodes; }
@@ -103,8 +108,9 @@ public:
     // guest, a guest group, or nullptr below the last node). The dragged
     // guests join the target's group (none for a single guest dropped on
     // no node). The guest form gives up its guest first and shows it again
-    // afterwards; false when it refused (nothing changed). Moving the tree
-    // nodes is the tree's part: its model follows the group change.
+    // afterwards; false when it refused or no dragged guest is left (nothing
+    // changed). Moving the tree nodes is the tree's part: its model follows
+    // the group change.
     bool DropOnTreeNode(TOV_GuestBase* target);
 
 private:
@@ -113,7 +119,7 @@ private:
 
     QImage FDragImage;
     bool FDragImageOK = false;
-    QList<TOV_Guest*> FDraggedGuests;
+    TRefList<TOV_Guest> FDraggedGuests;
     bool FDragEscort = false;
     QList<QPersistentModelIndex> FDraggedNodes;
 };
@@ -126,9 +132,10 @@ public:
     TGroupDragObject(TOV_Object* draggedgroup, int x, int y, TDragSourceType dstype); // CreateWithHotSpot
 
     const char* MimeType() const override { return MimeRoomObject; }
-    TOV_Object* Group() const { return FDraggedGroup; }
+    // The dragged object, nullptr once it went.
+    TOV_Object* Group() const { return FDraggedGroup.get(); }
     // The room view puts here the copy it placed in its room.
-    void SetGroup(TOV_Object* g) { FDraggedGroup = g; }
+    void SetGroup(TOV_Object* g);
     TDragSourceType SourceType() const { return FSourceType; }
 
     // Over a room canvas (`overRoomView`) an accepted drag shows the move
@@ -136,7 +143,7 @@ public:
     static int GetDragCursor(bool accepted, bool overRoomView);
 
 private:
-    TOV_Object* FDraggedGroup = nullptr;
+    TRef<TOV_Object> FDraggedGroup;
     TDragSourceType FSourceType = dsRoomEditor;
 };
 

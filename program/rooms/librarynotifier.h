@@ -3,7 +3,7 @@
 // library (TTableLibrary) owns one TLibraryNotifier; the library windows and
 // the table designer connect to it, with themselves as the context object:
 //
-//   connect(library->Notifier(), &TLibraryNotifier::objectAboutToRemove, this,
+//   connect(library->Notifier(), &TLibraryNotifier::objectAboutToBeRemoved, this,
 //           [this](TOV_Object* gone, TOV_Object* replacement) {
 //               if (gone == FHeld.get())
 //                   FHeld = replacement; // follows a replaced object
@@ -29,7 +29,7 @@ public:
 
     void AnnounceRemoval(TOV_Object* obj, TOV_Object* replacement = nullptr)
     {
-        emit objectAboutToRemove(obj, replacement);
+        emit objectAboutToBeRemoved(obj, replacement);
     }
     void AnnounceSaved(TOV_Object* obj) { emit userObjectSaved(obj); }
     void AnnounceReadStart(int count, const QString& category) { emit readStarted(count, category); }
@@ -40,7 +40,7 @@ signals:
     // The library frees `obj` right after this notice; `replacement` took
     // its place in the library (a user object saved over it), nullptr when
     // it was deleted.
-    void objectAboutToRemove(TOV_Object* obj, TOV_Object* replacement);
+    void objectAboutToBeRemoved(TOV_Object* obj, TOV_Object* replacement);
     // A user object was stored (added, or in place of another).
     void userObjectSaved(TOV_Object* obj);
     // A long read of the library's pictures: its start (about `count`

@@ -36,8 +36,8 @@ void TRoomNotifier::AnnounceRemoval(TOV_Object* obj)
     QList<TOV_Object*> tables;
     collectTables(obj, tables);
     for (TOV_Object* table : tables)
-        emit tableRemoving(table);
-    emit aboutToRemove(obj);
+        emit tableAboutToBeRemoved(table);
+    emit aboutToBeRemoved(obj);
     releaseSubtree(obj);
 }
 

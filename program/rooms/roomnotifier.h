@@ -11,7 +11,7 @@
 // clears right after announcing the removal; a holder that must act on it
 // (end an operation, drop a row) connects to the signals:
 //
-//   connect(room->Notifier(), &TRoomNotifier::aboutToRemove, this, [this](TOV_Object* gone) {
+//   connect(room->Notifier(), &TRoomNotifier::aboutToBeRemoved, this, [this](TOV_Object* gone) {
 //       if (RemovedWith(FHeld.get(), gone))
 //           endOperation();
 //   });
@@ -37,8 +37,8 @@ public:
     TOV_Group* Root() const { return FRoot; }
 
     // Tells every holder that `obj` goes, with its children, seats and info
-    // labels: first tableRemoving for each table among them, then
-    // aboutToRemove(obj); then clears every handle (foundation/objectref.h)
+    // labels: first tableAboutToBeRemoved for each table among them, then
+    // aboutToBeRemoved(obj); then clears every handle (foundation/objectref.h)
     // to them. The caller frees the objects right after.
     void AnnounceRemoval(TOV_Object* obj);
     // The object tree changed (objects added, removed, regrouped, tables
@@ -50,10 +50,10 @@ public:
 signals:
     // `obj` is about to be freed, and with it everything for which
     // RemovedWith(object, obj) holds. The objects are still intact.
-    void aboutToRemove(TOV_Object* obj);
+    void aboutToBeRemoved(TOV_Object* obj);
     // A table (a TOV_Table or a table group) among the objects about to be
-    // freed; sent before aboutToRemove.
-    void tableRemoving(TOV_Object* table);
+    // freed; sent before aboutToBeRemoved.
+    void tableAboutToBeRemoved(TOV_Object* table);
     // After a change of the object tree.
     void treeChanged();
     // After a change of a seat's role.

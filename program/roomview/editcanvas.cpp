@@ -763,7 +763,7 @@ void TEditCanvas::showTree(TOV_Group* tree)
     stopFollowingTree();
     FObjTree = tree;
     if (tree)
-        FTreeNotice = connect(tree->Notifier(), &TRoomNotifier::aboutToRemove, this,
+        FTreeNotice = connect(tree->Notifier(), &TRoomNotifier::aboutToBeRemoved, this,
                               [this](TOV_Object* removed) { objectGoes(removed); });
     FitSize();
     update();

@@ -315,7 +315,8 @@ TFormLibraryBase::TFormLibraryBase(TTableLibrary* library, TRoomWindows* windows
     // progress of drawing a category's thumbnails.
     if (library) {
         TLibraryNotifier* notices = library->Notifier();
-        connect(notices, &TLibraryNotifier::objectAboutToRemove, this, [this](TOV_Object* obj) { ObjectDeleted(obj); });
+        connect(notices, &TLibraryNotifier::objectAboutToBeRemoved, this,
+                [this](TOV_Object* obj) { ObjectDeleted(obj); });
         connect(notices, &TLibraryNotifier::userObjectSaved, this, [this] {
             if (isVisible())
                 UpdateListView();

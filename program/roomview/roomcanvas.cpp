@@ -91,7 +91,7 @@ TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
     // The canvas holds the room's objects and a pressed guest in handles
     // their owners clear; a guest that goes ends the drag about to start.
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
-        connect(notices, &TEventNotifier::guestAboutToRemove, this, [this](TOV_Guest* guest) {
+        connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* guest) {
             if (guest == FDraggedGuest.get() && FCurrentOp == opStartDrag)
                 FCurrentOp = opNone;
         });

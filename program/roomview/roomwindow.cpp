@@ -767,7 +767,7 @@ void TRoomWindow::followRoomNotices()
         return;
     TRoomNotifier* n = FRoom->Notifier();
     FRoomNotices = {
-        connect(n, &TRoomNotifier::aboutToRemove, this,
+        connect(n, &TRoomNotifier::aboutToBeRemoved, this,
                 [this](TOV_Object* obj) {
                     if (obj == FRoom.get())
                         roomGoes();

@@ -805,7 +805,7 @@ void TFormTableEditor::holdLibraryObject(TOV_Object* obj)
     disconnect(FLibraryNotices);
     if (ITableLibrary* library = obj ? EventServices().tableLibrary : nullptr)
         FLibraryNotices = connect(
-            library->Notifier(), &TLibraryNotifier::objectAboutToRemove, this,
+            library->Notifier(), &TLibraryNotifier::objectAboutToBeRemoved, this,
             [this](TOV_Object* gone, TOV_Object* replacement) { ObjectDeleted(gone, replacement); });
 }
 
@@ -883,7 +883,7 @@ bool TFormTableEditor::LoadTable(TOV_Object* table)
     TRef<TOV_Object> wanted(table);
     QMetaObject::Connection follow;
     if (ITableLibrary* library = EventServices().tableLibrary)
-        follow = connect(library->Notifier(), &TLibraryNotifier::objectAboutToRemove, this,
+        follow = connect(library->Notifier(), &TLibraryNotifier::objectAboutToBeRemoved, this,
                          [&wanted](TOV_Object* gone, TOV_Object* replacement) {
                              if (gone == wanted.get())
                                  wanted = replacement;

@@ -532,7 +532,7 @@ void TFormLabelInput::SetELabelObj(TOV_LabelObject* obj)
     FChoices.clear();
     disconnect(FRoomNotice);
     if (TOV_Group* root = obj ? RoomRootOf(obj) : nullptr)
-        FRoomNotice = connect(root->Notifier(), &TRoomNotifier::aboutToRemove, this,
+        FRoomNotice = connect(root->Notifier(), &TRoomNotifier::aboutToBeRemoved, this,
                               [this](TOV_Object* removed) { objectGoes(removed); });
     takeValues(obj);
 }

@@ -125,7 +125,7 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
     // of an opened event get theirs when it is open (eventReplaced).
     if (TEventNotifier* notices = ProgramState()->EventNotices()) {
         connect(notices, &TEventNotifier::reportAdded, this, [this](TOV_Report* report) { ViewFor(report); });
-        connect(notices, &TEventNotifier::reportAboutToRemove, this, &TReportWindows::reportGoing);
+        connect(notices, &TEventNotifier::reportAboutToBeRemoved, this, &TReportWindows::reportGoing);
     }
 
     TActionRegistry& a = FMainWindow.Actions();

@@ -222,7 +222,7 @@ TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)
     QObject ear;
     QStringList heard;
     for (TOV_Group* room : {a, b})
-        QObject::connect(room->Notifier(), &TRoomNotifier::aboutToRemove, &ear, [&, room](TOV_Object* gone) {
+        QObject::connect(room->Notifier(), &TRoomNotifier::aboutToBeRemoved, &ear, [&, room](TOV_Object* gone) {
             heard << QStringLiteral("%1 %2 of %3")
                          .arg(gone == room ? room->EName() : QStringLiteral("?"))
                          .arg(room->HelpLines() ? room->HelpLines()->Count() : -1)

@@ -28,9 +28,9 @@ protected:
         EventTest::SetUp();
         shippedConfig();
         ASSERT_TRUE(open(ReadAll(SourceFile("examples/sample_wedding.ove"))));
-        QObject::connect(&notices, &TEventNotifier::tableRemoving, &notices,
+        QObject::connect(&notices, &TEventNotifier::tableAboutToBeRemoved, &notices,
                          [this](TOV_Object* t) { tablesGoing << t; });
-        QObject::connect(&notices, &TEventNotifier::roomObjectAboutToRemove, &notices,
+        QObject::connect(&notices, &TEventNotifier::roomObjectAboutToBeRemoved, &notices,
                          [this](TOV_Object* o) { objectsGoing << o; });
     }
 
@@ -77,7 +77,7 @@ TEST_F(NoticeTest, ARoomAnnouncesWhatGoesAndFreesItOnce)
     TRef<TOV_Object> heldOther(other);
     TRefList<TOV_Object> selection(QList<TOV_Object*>{label, table, seat, other});
     int seatsWhenAnnounced = -1;
-    QObject::connect(room()->Notifier(), &TRoomNotifier::aboutToRemove, &scope, [&](TOV_Object* o) {
+    QObject::connect(room()->Notifier(), &TRoomNotifier::aboutToBeRemoved, &scope, [&](TOV_Object* o) {
         if (o == table)
             seatsWhenAnnounced = table->SeatCount() + (label->ELinkedObject() == table ? 100 : 0);
     });
@@ -185,7 +185,7 @@ TEST_F(NoticeTest, GuestsAreAnnouncedWhileWholeAlsoWhileAFileIsRead)
     QList<TOV_Guest*> going;
     QStringList keysThen;
     QList<TOV_Guest*> changed;
-    QObject::connect(&notices, &TEventNotifier::guestAboutToRemove, &scope, [&](TOV_Guest* g) {
+    QObject::connect(&notices, &TEventNotifier::guestAboutToBeRemoved, &scope, [&](TOV_Guest* g) {
         going << g;
         // Every guest announced so far is still whole.
         keysThen.clear();
@@ -238,9 +238,9 @@ TEST_F(NoticeTest, ADeletedGroupTakesItsRoleOffSeatsAndGuests)
     ASSERT_EQ(named->ERole(), roleId);
     QList<TOV_GuestGroup*> groupsGoing;
     QList<TOV_Role*> rolesGoing;
-    QObject::connect(&notices, &TEventNotifier::groupAboutToRemove, &scope,
+    QObject::connect(&notices, &TEventNotifier::groupAboutToBeRemoved, &scope,
                      [&](TOV_GuestGroup* g) { groupsGoing << g; });
-    QObject::connect(&notices, &TEventNotifier::roleAboutToRemove, &scope, [&](TOV_Role* r) { rolesGoing << r; });
+    QObject::connect(&notices, &TEventNotifier::roleAboutToBeRemoved, &scope, [&](TOV_Role* r) { rolesGoing << r; });
 
     groups->RemoveGroup(group);
     EXPECT_EQ(groupsGoing, QList<TOV_GuestGroup*>{group});
@@ -285,7 +285,7 @@ TEST_F(NoticeTest, TheNoticesFollowTheOpenEventAndItsRooms)
     // A new event: the old one's guests are announced as it goes, then the
     // notices follow the new one.
     QList<TOV_Guest*> going;
-    QObject::connect(&notices, &TEventNotifier::guestAboutToRemove, &scope, [&](TOV_Guest* g) { going << g; });
+    QObject::connect(&notices, &TEventNotifier::guestAboutToBeRemoved, &scope, [&](TOV_Guest* g) { going << g; });
     const int count = first->GuestList()->count();
     TEventDataset* second = newEvent();
     EXPECT_EQ(going.size(), count);

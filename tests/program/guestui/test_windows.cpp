@@ -366,7 +366,8 @@ TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventRepla
         prompts.queueMessage(ov::mrNo);
         QString stored;
         const QMetaObject::Connection watch = QObject::connect(
-            ProgramState()->EventNotices(), &TEventNotifier::guestAboutToRemove, form, [&stored, g](TOV_Guest* gone) {
+            ProgramState()->EventNotices(), &TEventNotifier::guestAboutToBeRemoved, form,
+            [&stored, g](TOV_Guest* gone) {
                 if (gone == g)
                     stored = g->GuestData()->GetField(QStringLiteral("SURNAME"));
             });

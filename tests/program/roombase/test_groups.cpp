@@ -390,7 +390,7 @@ TEST(RoomRoot, ItsWindowsHearOfItsRemovalWhileItIsWhole)
     new TOV_Object(ovShape, room.get(), {});
     QObject ear;
     QStringList heard;
-    QObject::connect(room->Notifier(), &TRoomNotifier::aboutToRemove, &ear, [&](TOV_Object* gone) {
+    QObject::connect(room->Notifier(), &TRoomNotifier::aboutToBeRemoved, &ear, [&](TOV_Object* gone) {
         auto* root = dynamic_cast<TOV_Group*>(gone);
         heard << (root ? root->EName() + QString::number(root->ChildCount()) : QStringLiteral("?"));
     });

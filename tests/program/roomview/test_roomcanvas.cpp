@@ -233,11 +233,11 @@ TEST_F(RoomCanvasTest, RemovingATableAnnouncesItFirstAndFreesNothingTwice)
     QList<TOV_Object*> tablesGoing, objectsGoing;
     int seatsStanding = 0;
     QObject scope; // the test's connections end with it
-    QObject::connect(&notices, &TEventNotifier::tableRemoving, &scope, [&](TOV_Object* t) {
+    QObject::connect(&notices, &TEventNotifier::tableAboutToBeRemoved, &scope, [&](TOV_Object* t) {
         tablesGoing << t;
         seatsStanding = t->SeatCount(); // still whole
     });
-    QObject::connect(&notices, &TEventNotifier::roomObjectAboutToRemove, &scope,
+    QObject::connect(&notices, &TEventNotifier::roomObjectAboutToBeRemoved, &scope,
                      [&](TOV_Object* o) { objectsGoing << o; });
     // The table and one of its seats selected, as a rubber band can leave it.
     canvas->SelectObject(table, true);

@@ -147,6 +147,80 @@ TEST_F(RoomFaultsTest, AGuestDraggedOffASeatIsPicturedAtThePointer)
     EXPECT_EQ(ovdrag::PictureHotSpot(*started, picture), QPoint(picture.width() - 1, 0));
 }
 
+// Runs `act` once, when the drag's second move reaches the watched widget
+// and before the widget sees it: what another window, a timer or a notice
+// may do while Qt's drag loop runs.
+class AtSecondDragMove : public QObject {
+public:
+    AtSecondDragMove(QWidget* watched, std::function<void()> act) : FAct(std::move(act))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragMove && ++FMoves == 2)
+            FAct();
+        return false;
+    }
+
+private:
+    std::function<void()> FAct;
+    int FMoves = 0;
+};
+
+TEST_F(RoomFaultsTest, AGuestRemovedWhileDraggedOffASeatIsSeatedNowhere)
+{
+    TOV_Seat* from = nullptr;
+    TOV_Seat* onto = nullptr;
+    for (TOV_Table* t : Tables())
+        for (int i = 0; i < t->SeatCount(); ++i) {
+            TOV_Seat* s = t->GetNthSeat(i);
+            if (!from && s->EGuest() && !s->EGuest()->Escort())
+                from = s;
+            else if (!onto && !s->EGuest() && s->ESeatRole() <= 0)
+                onto = s;
+        }
+    ASSERT_TRUE(from && onto);
+    TOV_Guest* guest = from->EGuest();
+    std::unique_ptr<TDragObjectEx> started;
+    canvas->SetDragStarter([&](TRoomCanvas*, std::unique_ptr<TDragObjectEx> obj) { started = std::move(obj); });
+    Drag(canvas, Centre(from), Centre(from) + QPoint(20, 12));
+    ASSERT_TRUE(dynamic_cast<TGuestDragObject*>(started.get()));
+    const TOVDragMimeData mime(std::move(started));
+    const int guests = Event()->GuestList()->count();
+    AtSecondDragMove removal(canvas, [&] { guest->Delete(); });
+
+    EXPECT_FALSE(DragAlongPath(canvas, mime, PathOf(Centre(from), Centre(onto))));
+    EXPECT_EQ(Event()->GuestList()->count(), guests - 1);
+    EXPECT_EQ(onto->EGuest(), nullptr);
+    EXPECT_EQ(from->EGuest(), nullptr);
+}
+
+TEST_F(RoomFaultsTest, ATableRemovedWhileDraggedOutOfTheDesignerIsDroppedNowhere)
+{
+    ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
+    QApplication::processEvents();
+    const QList<TOV_Table*> tables = Tables();
+    ASSERT_GE(tables.size(), 2);
+    TOV_Table* table = tables.front();
+    std::unique_ptr<TDragObjectEx> started;
+    canvas->SetDragStarter([&](TRoomCanvas*, std::unique_ptr<TDragObjectEx> obj) { started = std::move(obj); });
+    const QPoint at = Centre(table);
+    // Out of the window the table leaves in a drag, to come back.
+    Drag(canvas, at, QPoint(-40, -40));
+    auto* drag = dynamic_cast<TGroupDragObject*>(started.get());
+    ASSERT_TRUE(drag);
+    ASSERT_EQ(drag->Group(), table);
+    const TOVDragMimeData mime(std::move(started));
+    AtSecondDragMove removal(canvas, [&] { window->Room()->RemoveObject(table); });
+
+    EXPECT_FALSE(DragAlongPath(canvas, mime, PathOf(at + QPoint(30, 30), at)));
+    EXPECT_EQ(Tables().size(), tables.size() - 1);
+    EXPECT_TRUE(canvas->Selection().isEmpty());
+}
+
 TEST_F(RoomFaultsTest, ARefusedDropSaysWhyInTheStatusLine)
 {
     // A seat reserved for a role the guest lacks.
