@@ -109,18 +109,6 @@ OV_MODULE_STARTUP(StartupMainWindow, MainWindow, startMainWindowModule, stopMain
 
 } // namespace
 
-int ParseSeatWidth(const QString& value)
-{
-    QString text = value.trimmed();
-    if (text.endsWith(QLatin1String("cm"), Qt::CaseInsensitive))
-        text.chop(2);
-    bool ok = false;
-    int width = text.trimmed().toInt(&ok);
-    if (!ok)
-        width = 60;
-    return std::clamp(width, 50, 150);
-}
-
 QUrl SafeDocumentUrl(const QString& target)
 {
     const QUrl url = QUrl::fromUserInput(target);
@@ -267,13 +255,6 @@ void TOVMainWindow::createImageLists()
         if (!picture.isNull())
             dbDragImages_->AddImage(QString::fromLatin1(name), picture);
     }
-}
-
-void TOVMainWindow::createTimers()
-{
-    blinkTimer_ = new QTimer(this);
-    blinkTimer_->setInterval(500);
-    connect(blinkTimer_, &QTimer::timeout, this, &TOVMainWindow::BlinkTimerTimer);
 }
 
 void TOVMainWindow::loadDefinitionFiles()
@@ -432,18 +413,6 @@ void TOVMainWindow::ApplyProductCustomization()
     banner_->SetPicture(picture);
 }
 
-void TOVMainWindow::UpdateFormColors()
-{
-    const QColor skin = ov::ColorToQColor(state_->ColorMapColor());
-    ApplyColorMap(this, MainColorMap(skin));
-    ApplyColorMap(toolBar_, ToolbarColorMap(skin));
-    applyMenuColors();
-    workflowTabs_->SetColor(skin);
-    static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
-    if (aboutForm_)
-        aboutForm_->UpdateFormColors(state_->ColorMapColor());
-}
-
 TOVMainWindow::~TOVMainWindow()
 {
     tearingDown_ = true;
@@ -489,65 +458,6 @@ TOVMainWindow::~TOVMainWindow()
         CloseProgramSettingsFiles();
 }
 
-void TOVMainWindow::LoadSystemSettings()
-{
-    const QString system = SystemLanguageCode();
-    if (!system.isEmpty())
-        systemData_->SetField(QStringLiteral("LANGUAGE"), system.toUpper());
-    if (TUTF8IniFile* user = UserSettingsFile()) {
-        systemData_->LoadMappedEntries(user, QStringLiteral("Settings"));
-        systemData_->LoadMappedEntries(user, QStringLiteral("RoomPrinting"));
-        systemData_->LoadMappedEntries(user, QStringLiteral("ViewSettings"));
-    }
-    const int width = ParseSeatWidth(systemData_->GetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm")));
-    seatScaleFactor_ = 60.0 / width;
-    systemData_->SetField(QStringLiteral("SYS_SEATWIDTH"), QString::number(width) + QStringLiteral("cm"));
-    systemData_->SetField(QStringLiteral("PROGVERSION"), TVerInfo().FileVersion());
-    // The distance settings shape the link scores and the seating engine.
-    LoadSeatDistanceDeltas(systemData_);
-    LoadSeatingDistanceThresholds(systemData_);
-}
-
-void TOVMainWindow::SystemSettingsChanged(const QString& field, const QString&, QString& newValue)
-{
-    if (field.compare(QLatin1String("SYS_INCLUDETITLE2INNAME"), Qt::CaseInsensitive) == 0) {
-        UpdateGuestNames();
-    } else if (field.compare(QLatin1String("SYS_SEATWIDTH"), Qt::CaseInsensitive) == 0) {
-        const int width = ParseSeatWidth(newValue);
-        seatScaleFactor_ = 60.0 / width;
-        newValue = QString::number(width) + QStringLiteral("cm");
-        systemData_->SetFieldInternal(field, newValue);
-    }
-}
-
-void TOVMainWindow::SystemSettingsApplied()
-{
-    // Room windows pick up changed colours.
-    SetViewMode(roomViewMode_);
-    SharedPenGridDot.setColor(
-        QColor::fromRgba(ParseGridColor(systemData_->GetField(QStringLiteral("SYS_COLOR_GRID")))));
-    document_->RestartAutoSaveTimer();
-    const QString language = systemData_->GetField(QStringLiteral("LANGUAGE"));
-    if (!language.isEmpty() && language.compare(CurrentLanguageCode(), Qt::CaseInsensitive) != 0) {
-        // Not while the dialog's own button is still being handled: the
-        // switch rebuilds the dialog's form.
-        QTimer::singleShot(0, this, [this, language] {
-            SwitchLanguage(language);
-            systemData_->SetField(QStringLiteral("LANGUAGE"), CurrentLanguageCode());
-            ApplyLanguage();
-        });
-    }
-}
-
-void TOVMainWindow::UpdateGuestNames()
-{
-    TEventDataset* event = state_->EventData();
-    if (!event)
-        return;
-    event->GuestList()->UpdateGuestNames();
-    notices_->AnnounceList(TGuestNotifier::lnGuestListChanged);
-}
-
 void TOVMainWindow::SetViewMode(int mode)
 {
     roomViewMode_ = mode;
@@ -567,39 +477,6 @@ void TOVMainWindow::UnlockUpdate()
     update();
 }
 
-void TOVMainWindow::StartBlinking() { blinkTimer_->start(); }
-void TOVMainWindow::StopBlinking() { blinkTimer_->stop(); }
-bool TOVMainWindow::Blinking() const { return blinkTimer_->isActive(); }
-
-void TOVMainWindow::BlinkTimerTimer()
-{
-    state_->SetBlinkCounter(state_->BlinkCounter() + 1);
-    emit shellNotices_->blinkTick();
-}
-
-void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
-{
-    TOV_Seat* seat = guest ? guest->Seat() : nullptr;
-    TOV_Group* room = seat ? seat->GetParentGroup() : nullptr;
-    if (!room)
-        return;
-    room->SetBlinkObject(nullptr);
-    if (TEventDataset* ev = state_->EventData())
-        ev->GuestList()->ResetGuestObjectStates();
-    for (TRoomWindow* w : roomWindows_->Showing(room)) {
-        if (pageControl_->indexOf(w) >= 0) {
-            pageControl_->setCurrentWidget(w);
-            break;
-        }
-    }
-    room->SetBlinkObject(seat);
-    room->ScrollIntoView(seat);
-    StartBlinking();
-    if (guest->GuestlinkCount() > 0)
-        guest->MarkLinkedGuests();
-    room->InvalidateViews();
-}
-
 const TTruetypeFontMap* TOVMainWindow::FontMap()
 {
     // Reading every installed font takes a while: made when first asked for
@@ -611,35 +488,11 @@ const TTruetypeFontMap* TOVMainWindow::FontMap()
     return fontMap_.get();
 }
 
-TConfigForm* TOVMainWindow::ConfigForm(bool create)
-{
-    if (!configForm_ && create) {
-        TSettingsDialogHooks hooks;
-        hooks.changed = [this](const QString& field, const QString& oldValue, QString& newValue) {
-            SystemSettingsChanged(field, oldValue, newValue);
-        };
-        hooks.applied = [this] { SystemSettingsApplied(); };
-        hooks.updateGuestNames = [this] { UpdateGuestNames(); };
-        configForm_ = new TConfigForm(this, state_->SystemData(), std::move(hooks));
-    }
-    return configForm_;
-}
-
 TFormAbout* TOVMainWindow::AboutForm(bool create)
 {
     if (!aboutForm_ && create)
         aboutForm_ = new TFormAbout(this);
     return aboutForm_;
-}
-
-void TOVMainWindow::SaveSystemSettings()
-{
-    if (TUTF8IniFile* user = UserSettingsFile()) {
-        systemData_->SaveMappedEntries(user, QStringLiteral("Settings"));
-        systemData_->SaveMappedEntries(user, QStringLiteral("RoomPrinting"));
-        systemData_->SaveMappedEntries(user, QStringLiteral("ViewSettings"));
-        user->UpdateFile();
-    }
 }
 
 // ---- Actions ------------------------------------------------------------------------------
@@ -792,23 +645,6 @@ void TOVMainWindow::AddAction(QAction* action)
         actions_->SetUpdate(action, [sorter](QAction*) { sorter->Update(); });
 }
 
-void TOVMainWindow::LanguageChangeExecute(TUILAction* action)
-{
-    if (!action)
-        return;
-    SwitchLanguage(action->fUIL);
-    systemData_->SetField(QStringLiteral("LANGUAGE"), CurrentLanguageCode());
-    ApplyLanguage();
-}
-
-void TOVMainWindow::LanguageChangeUpdate(TUILAction* action)
-{
-    if (!action)
-        return;
-    action->setCheckable(true);
-    action->setChecked(action->fUIL.compare(CurrentLanguageCode(), Qt::CaseInsensitive) == 0);
-}
-
 QAction* TOVMainWindow::NEWGROUPNAME_VALIDATE()
 {
     QAction* action = FindAction(QStringLiteral("NEWGROUPNAME_VALIDATE"));
@@ -954,29 +790,6 @@ void TOVMainWindow::updateStatusBar()
     }
 }
 
-void TOVMainWindow::ApplyLanguage()
-{
-    InitColorPickerCaptions();
-    actions_->TranslateAll();
-    buildMenus();
-    workflowTabs_->UpdateTabs();
-    // The roles' names in the new language before any window lists them.
-    if (roleConfig_)
-        roleConfig_->UpdateUIL();
-    for (int i = 0; i < 4; ++i)
-        if (countLabels_[i])
-            countLabels_[i]->clear(); // re-read the hints
-    updateStatusBar();
-    // The tool windows and the pages the modules open themselves (report
-    // previews, further room windows); room windows are table views.
-    forEachWindow([](TDockableForm* form) { form->UpdateFormUIL(); }, [](TTableView* view) { view->UpdateFormUIL(); });
-    if (configForm_)
-        configForm_->UpdateFormUIL();
-    if (aboutForm_)
-        aboutForm_->UpdateFormUIL();
-    UpdateCaption();
-}
-
 // ---- The event ---------------------------------------------------------------------------
 
 void TOVMainWindow::SetEModified(bool value)
@@ -1030,38 +843,6 @@ void TOVMainWindow::eventReplaced()
     notices_->AnnounceList(TGuestNotifier::lnRoleImagesChanged);
     updateStatusBar();
     UpdateCaption();
-}
-
-bool TOVMainWindow::LoadPersonList(const QString& file)
-{
-    TEventDataset* event = state_->EventData();
-    if (!event)
-        return false;
-    // The guests go only once the file is known to be readable.
-    QFile check(file);
-    if (!check.open(QIODevice::ReadOnly) || QFileInfo(file).isDir()) {
-        ShowMessageDialog(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_READ_ERROR"),
-                                           QStringLiteral("The file %s cannot be read."), {file}),
-                          QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
-        return false;
-    }
-    check.close();
-    // Every guest goes: the windows let go of what they edit first.
-    if (!releaseEditors())
-        return false;
-    try {
-        event->GuestList()->Clear();
-        event->GuestList()->LoadData(file);
-    } catch (const EOvError& e) {
-        ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
-    }
-    SetEModified(true);
-    AnnounceGuestListChanged(event);
-    notices_->AnnounceList(TGuestNotifier::lnSeatListChanged);
-    if (QAction* editor = FindAction(QStringLiteral("GUEST_EDITOR")))
-        actions_->Update(editor);
-    updateStatusBar();
-    return true;
 }
 
 // ---- Tool windows and docking ------------------------------------------------------------
