@@ -300,11 +300,15 @@ TEST(AtomicFileWriter, TheCommonCausesOfAFailedWriteAreNamed)
          10, ov::WriteFault::ReadOnly, "<read only>", nullptr},
         {"no permission",
          [](const QString& d) {
-             return ov::WriteFileAtomically(d + "/event.ove", "old") &&
+             // Root's folder, written by another user.
+             return ::geteuid() == 0 && ov::WriteFileAtomically(d + "/event.ove", "old") &&
                  ::chmod(QFile::encodeName(d).constData(), 0755) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
          },
          10, ov::WriteFault::NoPermission, "<not allowed>", nullptr},
     };
+    // A machine that gives no disk of our own (a container without mount
+    // rights) or no other user skips those cases, by name.
+    QStringList notHere;
     for (const auto& c : cases) {
         for (const bool words : {true, false}) {
             QTemporaryDir dir;
@@ -321,7 +325,8 @@ TEST(AtomicFileWriter, TheCommonCausesOfAFailedWriteAreNamed)
                                                    .arg(QString::fromLatin1(readAll(path)));
                                            });
             if (answer.isEmpty()) {
-                ADD_FAILURE() << c.name << ": cannot be prepared here";
+                if (!notHere.contains(QLatin1String(c.name)))
+                    notHere << QLatin1String(c.name);
                 continue;
             }
             const QStringList parts = answer.split(u'|');
@@ -335,4 +340,6 @@ TEST(AtomicFileWriter, TheCommonCausesOfAFailedWriteAreNamed)
             EXPECT_EQ(parts[2], "old") << c.name;
         }
     }
+    if (!notHere.isEmpty())
+        GTEST_SKIP() << "cannot be prepared on this machine: " << notHere.join(QStringLiteral(", ")).toStdString();
 }
