@@ -6,6 +6,10 @@
 // freed blocks: there the time bound has room and the memory check is left
 // to the release build.
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include <sys/resource.h>
 #include <time.h>
 
@@ -40,6 +44,38 @@ inline long PeakMemoryMegabytes()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
+
+// The memory a piece of work held at most beyond what the process held
+// when it began, in megabytes: made before the work, read after it (0 in
+// the sanitizer build). The kernel's peak is reset for it; where it cannot
+// be, the process's peak counts, which is never less.
+class MemoryPeak {
+public:
+    MemoryPeak() : start_(StatusKilobytes("VmRSS:"))
+    {
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+    }
+    long megabytes() const { return kSanitizedBuild ? 0 : (StatusKilobytes("VmHWM:") - start_) / 1024; }
+
+private:
+    static long StatusKilobytes(const char* key)
+    {
+        long value = 0;
+        if (FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            const std::size_t n = std::strlen(key);
+            while (std::fgets(line, sizeof line, f))
+                if (std::strncmp(line, key, n) == 0)
+                    value = std::strtol(line + n, nullptr, 10);
+            std::fclose(f);
+        }
+        return value;
+    }
+    long start_;
+};
 
 // The processor time this process has spent so far, in milliseconds, all
 // its threads together. Bounds on the program's own work measure this

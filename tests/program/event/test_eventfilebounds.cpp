@@ -82,20 +82,24 @@ protected:
     QString file(const char* name) const { return docsDir.filePath(QString::fromLatin1(name)); }
 
     // The read, refused or not, with everything it built freed, within a
-    // second of processor time and 100 MB (the sanitizer build: its own
-    // bounds). The fastest of three reads counts: a machine busy with other
-    // work makes a read slower, never faster.
+    // second of processor time and 100 MB more than the process held before
+    // (the sanitizer build: its own bounds). The fastest of three reads
+    // counts: a machine busy with other work makes a read slower, never
+    // faster.
     template <class F>
     void withinASecond(const char* what, F&& read)
     {
         long long fastest = std::numeric_limits<long long>::max();
+        long megabytes = 0;
         for (int i = 0; i < (ovtest::kSanitizedBuild ? 1 : 3) && fastest >= 1000; ++i) {
+            const ovtest::MemoryPeak peak;
             const long long start = CpuMilliseconds();
             read();
             fastest = std::min(fastest, CpuMilliseconds() - start);
+            megabytes = std::max(megabytes, peak.megabytes());
         }
         EXPECT_LT(fastest, ovtest::kSanitizedBuild ? ovtest::kRefusalMilliseconds : 1000) << what;
-        EXPECT_LT(ovtest::PeakMemoryMegabytes(), 100) << what;
+        EXPECT_LT(megabytes, 100) << what;
     }
 };
 
