@@ -50,12 +50,22 @@ void TDockableForm::UpdateFormUIL()
         setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
 }
 
+TOVMainForm* TDockableForm::MainWindow() const
+{
+    if (FHandedMainWindow)
+        return FHandedMainWindow;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* host = qobject_cast<TDockableForm*>(w))
+            return host->MainWindow();
+    return nullptr;
+}
+
 void TDockableForm::closeEvent(QCloseEvent* event)
 {
     // Closing hides the window; the main window re-lays out the site it sat in.
     event->ignore();
     hide();
-    if (TOVMainForm* mf = MainForm())
+    if (TOVMainForm* mf = MainWindow())
         mf->ShowDockPanel(parentWidget(), false, nullptr);
 }
 

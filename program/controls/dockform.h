@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class TOVMainForm;
+
 enum class TDockZone { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 class TDockableForm : public QWidget {
@@ -40,8 +42,18 @@ public:
     virtual void UpdateFormUIL();
     virtual void UpdateFormColors() {}
 
+    // The main window's services its maker hands the window (they outlive
+    // it); closing the window lets that main window lay its site out anew.
+    // A window not handed any takes those of the dockable window it sits
+    // in; nullptr: a window on its own.
+    void SetMainWindow(TOVMainForm* services) { FHandedMainWindow = services; }
+    TOVMainForm* MainWindow() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    TOVMainForm* FHandedMainWindow = nullptr;
 };
 
 // The translucent rectangle that shows where a dragged window would land:

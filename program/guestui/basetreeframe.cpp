@@ -91,8 +91,8 @@ protected:
 
 } // namespace
 
-TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
-    : QWidget(parent), columnFields_(std::make_unique<TFieldItems>())
+TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent, TOVMainForm* mainWindow)
+    : QWidget(parent), mainWindow_(mainWindow), columnFields_(std::make_unique<TFieldItems>())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -170,8 +170,8 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent)
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // The shared commands of the menu act on this list, not on the room
         // or report whose tab was used last.
-        if (TOVMainForm* mf = MainForm())
-            mf->ClearContextTargets();
+        if (mainWindow_)
+            mainWindow_->ClearContextTargets();
         FNodeMenu->popup(tree_->viewport()->mapToGlobal(p));
     });
     connect(tree_, &QAbstractItemView::doubleClicked, this, [this] { OpenSelected(); });
@@ -235,8 +235,8 @@ void TBaseTreeviewFrame::UpdateActions() { FCommands.Update(); }
 void TBaseTreeviewFrame::FormCreate()
 {
     QPalette pal = palette();
-    if (MainForm())
-        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
+    if (TProgramState* state = ProgramState())
+        pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     setPalette(pal);
     setAutoFillBackground(true);
     caption_ = FCaptionID.isEmpty() ? QString()
@@ -286,8 +286,8 @@ void TBaseTreeviewFrame::FormCreate()
 void TBaseTreeviewFrame::StyleToolbar()
 {
     QPalette pal = FToolBar->palette();
-    if (MainForm())
-        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
+    if (TProgramState* state = ProgramState())
+        pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     FToolBar->setPalette(pal);
     if (FMenuName.isEmpty())
         return;

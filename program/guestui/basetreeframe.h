@@ -43,6 +43,7 @@ class TBaseTreeviewFrame;
 class TOV_GuestGroup;
 class TOV_Object;
 class TOV_Seat;
+class TOVMainForm;
 
 // A table of a room as a node holds it (any room object that has seats).
 struct TTableRef {
@@ -178,8 +179,14 @@ class TBaseTreeviewFrame : public QWidget {
 public:
     enum TSearchDirection { sdAbove = 2, sdBelow = 3 };
 
-    explicit TBaseTreeviewFrame(QWidget* parent = nullptr);
+    // `mainWindow`: the main window's services whose actions the menus and
+    // tool bar also take and whose context targets the node menu clears
+    // (nullptr: a list on its own); it outlives the frame.
+    explicit TBaseTreeviewFrame(QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TBaseTreeviewFrame() override;
+
+    // The main window's services handed to the frame, or nullptr.
+    TOVMainForm* MainWindow() const { return mainWindow_; }
 
     QTreeView* Tree() const { return tree_; }
     TTreeNodeModel* Model() const { return model_; }
@@ -328,6 +335,7 @@ protected:
     TCommandTable FCommands{this, {}};
 
 private:
+    TOVMainForm* mainWindow_ = nullptr;
     void findEditChanged(const QString& text);
     void relabelColumnActions();
     void columnResized(int logicalIndex, int oldSize, int newSize);

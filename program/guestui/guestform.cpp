@@ -161,7 +161,7 @@ void TGuestFormWindow::contextMenuEvent(QContextMenuEvent* event)
                                       [this](const QString& name) -> QAction* {
                                           if (QAction* a = FindAction(name))
                                               return a;
-                                          TOVMainForm* mf = MainForm();
+                                          TOVMainForm* mf = MainWindow();
                                           return mf ? mf->FindAction(name) : nullptr;
                                       });
 

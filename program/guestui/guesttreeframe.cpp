@@ -68,8 +68,9 @@ void InvalidateRoomOf(TOV_Guest* g)
 
 } // namespace
 
-TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, bool second, IProgramWindows* windows)
-    : TBaseTreeviewFrame(parent), filters_(filters), second_(second)
+TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, bool second, IProgramWindows* windows,
+                                         TOVMainForm* mainWindow)
+    : TBaseTreeviewFrame(parent, mainWindow), filters_(filters), second_(second)
 {
     windows_ = windows;
     InitIdentifiers();
@@ -133,8 +134,8 @@ void TGuestTreeviewFrame::InitIdentifiers()
 
 TEventDataset* TGuestTreeviewFrame::eventData() const
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* state = ProgramState();
+    return state ? state->EventData() : nullptr;
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
@@ -172,7 +173,7 @@ void TGuestTreeviewFrame::createFrameActions()
     FCommands.Add({QStringLiteral("FINDGUESTSEAT"),
                    [this](QAction*) {
                        TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
-                       if (TOVMainForm* mf = g ? MainForm() : nullptr)
+                       if (TOVMainForm* mf = g ? MainWindow() : nullptr)
                            mf->DoFindGuestSeat(g);
                    },
                    [this](QAction* a) {
@@ -203,7 +204,7 @@ void TGuestTreeviewFrame::createFrameActions()
     FCommands.Add({QStringLiteral("MODIFYGROUP"),
                    [this](QAction*) {
                        if (TOV_GuestGroup* g = SelectedGroup())
-                           g->ShowGroupProperties(MainForm() ? MainForm()->NEWGROUPNAME_VALIDATE() : nullptr);
+                           g->ShowGroupProperties(MainWindow() ? MainWindow()->NEWGROUPNAME_VALIDATE() : nullptr);
                    },
                    [this](QAction* a) { a->setEnabled(GroupSelCount() == 1); }});
     FCommands.Add({QStringLiteral("REMOVEGROUP"), [this](QAction*) { RemoveSelectedGroups(); },
@@ -312,8 +313,8 @@ TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const { return 
 
 TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
 {
-    TOVMainForm* mf = MainForm();
-    if ((mf && ProgramState()->Loading()) || FTreeViewMode == tvmHideGroups || !group)
+    TProgramState* state = ProgramState();
+    if ((state && state->Loading()) || FTreeViewMode == tvmHideGroups || !group)
         return nullptr;
     if (TTreeNode* n = groupNode(group))
         return n;
@@ -597,7 +598,7 @@ void TGuestTreeviewFrame::UpdateSelectionData()
         marked = g->MarkLinkedGuests() || marked;
     }
     // The unsatisfied relations of the selection blink.
-    if (TOVMainForm* mf = MainForm()) {
+    if (TOVMainForm* mf = MainWindow()) {
         if (marked)
             mf->StartBlinking();
         else
@@ -642,7 +643,7 @@ void TGuestTreeviewFrame::OpenSelected()
 {
     TTreeNode* n = FirstSelectedNode();
     if (TOV_GuestGroup* g = GroupOf(n)) {
-        if (TOVMainForm* mf = MainForm())
+        if (TOVMainForm* mf = MainWindow())
             if (QAction* edit = mf->FindAction(QStringLiteral("EDITGROUP"))) {
                 edit->setData(RefVariant(g));
                 edit->trigger();
@@ -654,7 +655,7 @@ void TGuestTreeviewFrame::OpenSelected()
         // front with its workflow step.
         if (guestForm(windows_) && guestForm(windows_)->SetGuest(guest, true)) {
             if (QWidget* form = guestForm(windows_)) {
-                if (TOVMainForm* mf = MainForm())
+                if (TOVMainForm* mf = MainWindow())
                     mf->ShowDockPanel(nullptr, true, form);
                 form->activateWindow();
                 form->setFocus(Qt::OtherFocusReason);

@@ -37,7 +37,7 @@ TActionLookup Lookup(TBaseTreeviewFrame* frame)
     return [frame](const QString& name) -> QAction* {
         if (QAction* a = frame->Action(name))
             return a;
-        TOVMainForm* mf = MainForm();
+        TOVMainForm* mf = frame->MainWindow();
         return mf ? mf->FindAction(name) : nullptr;
     };
 }

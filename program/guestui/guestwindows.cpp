@@ -1,7 +1,6 @@
 #include "guestui/guestwindows.h"
 
 #include "event/eventnotifier.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
@@ -13,13 +12,15 @@
 
 #include <utility>
 
-TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent, IProgramWindows* windows)
+TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent, IProgramWindows* windows,
+                                   TOVMainForm* mainWindow)
     : TDockableForm(parent), second_(second)
 {
+    SetMainWindow(mainWindow);
     FCaptionID = second ? QStringLiteral("GUESTTREE2") : QStringLiteral("GUESTTREE");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new TGuestTreeviewFrame(filters, this, second, windows);
+    frame_ = new TGuestTreeviewFrame(filters, this, second, windows, mainWindow);
     frame_->FIniSectionPrefix = second ? QStringLiteral("GuestTree2") : QStringLiteral("GuestTree");
     frame_->FCaptionID = FCaptionID;
     layout->addWidget(frame_);
@@ -61,8 +62,8 @@ void TGuestTreeWindow::UpdateFormUIL()
 void TGuestTreeWindow::UpdateFormColors()
 {
     QPalette pal = palette();
-    if (MainForm())
-        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
+    if (TProgramState* state = ProgramState())
+        pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     setPalette(pal);
 }
 

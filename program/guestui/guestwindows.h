@@ -18,9 +18,10 @@ class TGuestTreeWindow : public TDockableForm {
 public:
     // `second`: the second guest list window, with its own columns, menus
     // and tool bar. `windows` (nullptr: a window on its own) reaches the
-    // program's other windows.
-    TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent = nullptr,
-                     IProgramWindows* windows = nullptr);
+    // program's other windows; `mainWindow` (nullptr: none) gives the
+    // window and its list the main window's services.
+    TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
+                     TOVMainForm* mainWindow = nullptr);
     ~TGuestTreeWindow() override;
 
     TGuestTreeviewFrame* GuestTreeviewFrame() const { return frame_; }

@@ -1,7 +1,6 @@
 #include "guestui/modalguestform.h"
 
 #include "dynforms/dynframe.h"
-#include "foundation/mainform.h"
 #include "guestui/guestform.h"
 #include "platform/prompts.h"
 
@@ -93,8 +92,6 @@ bool ShowModalGuestForm(TOV_Guest* guest, QWidget* parent)
 {
     if (!guest)
         return false;
-    if (!parent)
-        parent = dynamic_cast<QWidget*>(MainForm());
     // Kept by the window that shows it, for that window's life; one without
     // such a window goes when it closes.
     QPointer<TModalGuestForm1> form = ModalGuestForm(parent);

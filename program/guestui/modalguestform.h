@@ -36,6 +36,7 @@ private:
 // The modal guest form `owner` keeps (made on its first use), or nullptr
 // before that.
 TModalGuestForm1* ModalGuestForm(const QWidget* owner);
-// Edits `guest` in the modal guest form of `parent` (the main window's when
-// none is given) through the prompt service; true when the user applied.
+// Edits `guest` in the modal guest form of `parent` (the window that shows
+// it; none: a form of its own) through the prompt service; true when the
+// user applied.
 bool ShowModalGuestForm(TOV_Guest* guest, QWidget* parent = nullptr);

@@ -215,14 +215,14 @@ public:
         case gcCheck: return new QCheckBox(parent);
         case gcGroupCombo: {
             auto* combo = new QComboBox(parent);
-            TOVMainForm* mf = MainForm();
+            TOVMainForm* mf = w_->MainWindow();
             QAction* add = mf ? mf->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
             if (add)
                 combo->addItem(add->text().remove(QLatin1Char('&')),
                                QStringLiteral("\x01"
                                               "ADDGROUP"));
             combo->addItem(QString(), QString());
-            if (TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr)
+            if (TEventDataset* ev = ProgramState() ? ProgramState()->EventData() : nullptr)
                 for (int i = 0; i < ev->GroupList()->count(); ++i) {
                     TOV_GuestGroup* g = ev->GroupList()->GroupAt(i);
                     combo->addItem(TinyRoleImage(g->ImageIndex()), g->GroupName(), g->EGroupID());
@@ -284,7 +284,8 @@ public:
                               "ADDGROUP")) {
                 // A new group from the first entry; the cell keeps its value when cancelled.
                 text = w_->StringGrid1->Cell(index.column(), index.row());
-                if (QAction* add = MainForm() ? MainForm()->FindAction(QStringLiteral("ADDGROUP")) : nullptr) {
+                TOVMainForm* mf = w_->MainWindow();
+                if (QAction* add = mf ? mf->FindAction(QStringLiteral("ADDGROUP")) : nullptr) {
                     add->trigger();
                     if (auto* g = static_cast<TOV_GuestGroup*>(add->data().value<void*>()))
                         text = g->EGroupID();
@@ -786,8 +787,10 @@ void TOVGridColumns::ReadTemplateText(const QByteArray& xml)
 
 // ---- Window ------------------------------------------------------------------------------------
 
-TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows) : TDockableForm(parent)
+TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows, TOVMainForm* mainWindow)
+    : TDockableForm(parent)
 {
+    SetMainWindow(mainWindow);
     windows_ = windows;
     FCaptionID = QStringLiteral("QUICKENTRY");
     auto* layout = new QVBoxLayout(this);

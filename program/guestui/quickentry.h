@@ -168,8 +168,10 @@ private:
 class TQuickEntryWindow : public TDockableForm {
     Q_OBJECT
 public:
-    // `windows` (nullptr: a window on its own) reaches the guest list.
-    explicit TQuickEntryWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr);
+    // `windows` (nullptr: a window on its own) reaches the guest list;
+    // `mainWindow` (nullptr: none) adds the groups its group column offers.
+    explicit TQuickEntryWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
+                               TOVMainForm* mainWindow = nullptr);
     ~TQuickEntryWindow() override;
 
     TQuickEntryGrid* StringGrid1 = nullptr;

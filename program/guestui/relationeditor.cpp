@@ -51,11 +51,7 @@ QPixmap RelationItemPicture(const QString& text)
     return pm;
 }
 
-QAction* AddPersonQuick()
-{
-    TOVMainForm* mf = MainForm();
-    return mf ? mf->FindAction(QStringLiteral("ADDPERSON_QUICK")) : nullptr;
-}
+QAction* AddPersonQuick(TOVMainForm* mf) { return mf ? mf->FindAction(QStringLiteral("ADDPERSON_QUICK")) : nullptr; }
 
 QIcon GuestIcon(int imageIndex)
 {
@@ -114,8 +110,8 @@ QVariant TRelationGuestModel::data(const QModelIndex& index, int role) const
 
 void TRelationGuestModel::Refill()
 {
-    TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* state = ProgramState();
+    TEventDataset* ev = state ? state->EventData() : nullptr;
     QList<TOV_Guest*> guests;
     if (ev)
         ev->GuestList()->GetGuests(guests);
@@ -124,7 +120,7 @@ void TRelationGuestModel::Refill()
     std::stable_sort(guests.begin(), guests.end(),
                      [&](TOV_Guest* a, TOV_Guest* b) { return collator.compare(a->GuestName(), b->GuestName()) < 0; });
     beginResetModel();
-    FNewPerson = AddPersonQuick();
+    FNewPerson = AddPersonQuick(FMainWindow);
     FGuests.assign(guests.begin(), guests.end());
     endResetModel();
 }
@@ -146,7 +142,7 @@ void TRelationGuestCombo::keyPressEvent(QKeyEvent* e)
 // ---------------------------------------------------------------------------
 
 TRelationsFrame::TRelationsFrame(TRelationsGrid* grid)
-    : QWidget(grid->FPanel), FGrid(grid), FGuestModel(new TRelationGuestModel(this))
+    : QWidget(grid->FPanel), FGrid(grid), FGuestModel(new TRelationGuestModel(this, grid->MainWindow()))
 {
     setFocusPolicy(Qt::TabFocus);
     setAcceptDrops(true);
@@ -181,7 +177,7 @@ TRelationsFrame::TRelationsFrame(TRelationsGrid* grid)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFixedSize(25, RowHeight);
     Button1->setAutoRaise(true);
-    TOVMainForm* mf = MainForm();
+    TOVMainForm* mf = grid->MainWindow();
     QAction* remove = mf ? mf->FindAction(QStringLiteral("REMOVERELATION")) : nullptr;
     Button1->setIcon(remove && !remove->icon().isNull() ? remove->icon()
                                                         : style()->standardIcon(QStyle::SP_LineEditClearButton));
@@ -285,7 +281,7 @@ void TRelationsFrame::ComboBox1Change(int index)
     if (index < 0)
         return;
     if (FGuestModel->IsNewPersonRow(index)) {
-        QAction* add = AddPersonQuick();
+        QAction* add = AddPersonQuick(FGrid->MainWindow());
         TOV_Guest* created = nullptr;
         if (add) {
             add->setData(QVariant());
@@ -367,8 +363,8 @@ bool TRelationsFrame::eventFilter(QObject* watched, QEvent* e)
 
 // ---------------------------------------------------------------------------
 
-TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount)
-    : QScrollArea(parent), FPanel(new QWidget), FBaseRowCount(std::max(rowcount, 1))
+TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount, TOVMainForm* mainWindow)
+    : QScrollArea(parent), FPanel(new QWidget), FBaseRowCount(std::max(rowcount, 1)), FMainWindow(mainWindow)
 {
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
@@ -520,9 +516,9 @@ void TRelationsGrid::guestListChanged(bool clearing)
     // A row never keeps a guest that left the event: its key would be read
     // from freed memory.
     QList<TOV_Guest*> guests;
-    TOVMainForm* mf = MainForm();
-    if (!clearing && mf && ProgramState()->EventData())
-        ProgramState()->EventData()->GuestList()->GetGuests(guests);
+    TProgramState* state = ProgramState();
+    if (!clearing && state && state->EventData())
+        state->EventData()->GuestList()->GetGuests(guests);
     const QSet<TOV_Guest*> present(guests.begin(), guests.end());
     for (TRelationsFrame* row : Frows) {
         row->InvalidateGuestList();
@@ -531,8 +527,9 @@ void TRelationsGrid::guestListChanged(bool clearing)
     }
 }
 
-void InstallRelationsGrid()
+void InstallRelationsGrid(std::function<TOVMainForm*()> mainWindow)
 {
-    SetRelationsControlFactory(
-        [](QWidget* parent, int rowCount) -> TRelationsControl* { return new TRelationsGrid(parent, rowCount); });
+    SetRelationsControlFactory([mainWindow](QWidget* parent, int rowCount) -> TRelationsControl* {
+        return new TRelationsGrid(parent, rowCount, mainWindow ? mainWindow() : nullptr);
+    });
 }

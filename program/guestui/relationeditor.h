@@ -36,6 +36,7 @@ class QMimeData;
 class QToolButton;
 class TOV_Guest;
 class TOV_GuestLink;
+class TOVMainForm;
 class TRelationsGrid;
 
 // The items of a row's guest combo: the command that adds a person first
@@ -45,7 +46,10 @@ class TRelationsGrid;
 class TRelationGuestModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    // `mainWindow` (nullptr: none) gives the new-person entry.
+    TRelationGuestModel(QObject* parent, TOVMainForm* mainWindow) : QAbstractListModel(parent), FMainWindow(mainWindow)
+    {
+    }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // The event's guests as they are now.
@@ -56,6 +60,7 @@ public:
     int RowOf(const TOV_Guest* guest) const;
 
 private:
+    TOVMainForm* FMainWindow;
     QAction* FNewPerson = nullptr;
     std::vector<TRef<TOV_Guest>> FGuests;
 };
@@ -123,8 +128,12 @@ private:
 class TRelationsGrid : public QScrollArea, public TRelationsControl {
     Q_OBJECT
 public:
-    TRelationsGrid(QWidget* parent, int rowcount);
+    // `mainWindow` (nullptr: none): the main window's services, whose
+    // commands add a new person and picture the rows' remove button.
+    TRelationsGrid(QWidget* parent, int rowcount, TOVMainForm* mainWindow = nullptr);
     ~TRelationsGrid() override;
+
+    TOVMainForm* MainWindow() const { return FMainWindow; }
 
     QWidget* Widget() override { return this; }
     // The guest whose relations are edited; no row can choose it.
@@ -167,7 +176,10 @@ private:
     QList<TRelationsFrame*> Frows;
     int FBaseRowCount;
     TRef<TOV_Guest> FCurrentGuest;
+    TOVMainForm* FMainWindow;
 };
 
-// Makes the relation grid field of the forms use TRelationsGrid.
-void InstallRelationsGrid();
+// Makes the relation grid field of the forms use TRelationsGrid, handed the
+// main window's services that `mainWindow` gives when a grid is made (none:
+// grids on their own).
+void InstallRelationsGrid(std::function<TOVMainForm*()> mainWindow = {});

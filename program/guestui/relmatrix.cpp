@@ -3,7 +3,6 @@
 #include "event/eventdata.h"
 #include "event/filterset.h"
 #include "event/personlist.h"
-#include "foundation/mainform.h"
 #include "foundation/programstate.h"
 #include "foundation/refvariant.h"
 #include "rooms/guest.h"
@@ -176,8 +175,8 @@ void TRelationMatrix::LoadRelations()
         for (int i = 0; i < links; ++i)
             put(a, g->GetLink(i), i >= links - escorts);
     }
-    TOVMainForm* mf = MainForm();
-    if (TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr)
+    TProgramState* state = ProgramState();
+    if (TEventDataset* ev = state ? state->EventData() : nullptr)
         ev->GuestList()->UpdateGuestScores();
 }
 

@@ -37,8 +37,8 @@ QString ActionCaption(const QString& name) { return LocalizedText(QStringLiteral
 
 QColor ColorMapColor()
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? ov::ColorToQColor(ProgramState()->ColorMapColor()) : QColor(0xE8, 0xEC, 0xF2);
+    TProgramState* state = ProgramState();
+    return state ? ov::ColorToQColor(state->ColorMapColor()) : QColor(0xE8, 0xEC, 0xF2);
 }
 
 // The id of a filter or sorter of one axis for the other axis: "MATCOL…"
@@ -387,9 +387,11 @@ void TRelationGridView::currentChanged(const QModelIndex& current, const QModelI
 const QString TRelationMatrixWindow::AllPersonsColumnFilter = QStringLiteral("MATCOLFILTER_ALLPERSONS");
 const QString TRelationMatrixWindow::AllPersonsRowFilter = QStringLiteral("MATROWFILTER_ALLPERSONS");
 
-TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent, IProgramWindows* windows)
+TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent, IProgramWindows* windows,
+                                             TOVMainForm* mainWindow)
     : TDockableForm(parent), FFilters(filters)
 {
+    SetMainWindow(mainWindow);
     windows_ = windows;
     FCaptionID = QStringLiteral("RELATION_MATRIX");
     setObjectName(QStringLiteral("RELMATRIX"));
@@ -627,7 +629,7 @@ QIcon TRelationMatrixWindow::axisEntryPicture(const QString& id, bool sorter) co
     if (sorter && id.endsWith(QLatin1String("SORT_UNSORTED"), Qt::CaseInsensitive))
         name = QStringLiteral("MATROWSORT_UNSORTED");
     const QAction* own = Action(name);
-    TOVMainForm* mf = MainForm();
+    TOVMainForm* mf = MainWindow();
     const QAction* command = own ? own : (mf ? mf->FindAction(name) : nullptr);
     if (command && !command->icon().isNull())
         return command->icon();
@@ -702,8 +704,8 @@ void TRelationMatrixWindow::RebuildGrid()
     const QModelIndex cur = OVRelGrid->currentIndex();
     const TOV_Guest* rowGuest = cur.isValid() ? FRelationMatrix.GetRowGuest(cur.row()) : nullptr;
     const TOV_Guest* colGuest = cur.isValid() ? FRelationMatrix.GetColGuest(cur.column()) : nullptr;
-    TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* state = ProgramState();
+    TEventDataset* ev = state ? state->EventData() : nullptr;
     FRelationMatrix.Update(ev ? ev->GuestList() : nullptr);
     FModel->Reset();
     int row = -1;

@@ -67,9 +67,10 @@ public:
     static const QString AllPersonsRowFilter;    // "MATROWFILTER_ALLPERSONS"
 
     // `filters` (not owned, may be nullptr) gives the axes' filters and sorters.
-    // `windows` (nullptr: a window on its own) reaches the guest list.
+    // `windows` (nullptr: a window on its own) reaches the guest list;
+    // `mainWindow` (nullptr: none) gives the pictures of its commands.
     explicit TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent = nullptr,
-                                   IProgramWindows* windows = nullptr);
+                                   IProgramWindows* windows = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TRelationMatrixWindow() override;
 
     TRelationMatrix* Matrix() { return &FRelationMatrix; }

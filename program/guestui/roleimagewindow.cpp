@@ -48,8 +48,8 @@ void MarkModified() { MarkEventModified(OpenEvent()); }
 
 TEventDataset* OpenEventData()
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* state = ProgramState();
+    return state ? state->EventData() : nullptr;
 }
 
 // Guests, groups and roles show their pictures by index: brought up to date
@@ -235,7 +235,8 @@ void TRoleImageListView::startDrag(Qt::DropActions)
 // ---------------------------------------------------------------------------
 // The frame
 
-TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
+TFrameImageSelection::TFrameImageSelection(QWidget* parent, TOVMainForm* mainWindow)
+    : QWidget(parent), FMainWindow(mainWindow)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -256,9 +257,9 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent)
     layout->addWidget(ImageSelListView, 1);
     ImageSelPopupMenu = new QMenu(this);
     createActions();
-    BuildRoleWindowToolBar(FToolBar, QStringLiteral("IMAGESEL_TOOLBAR"), FCommands.Actions());
-    BuildRoleWindowToolBar(Toolbar2, QStringLiteral("IMAGESEL_VIEW_TOOLBAR"), FCommands.Actions());
-    BuildRoleWindowMenu(ImageSelPopupMenu, QStringLiteral("IMAGESEL_CONTEXTMENU"), FCommands.Actions());
+    BuildRoleWindowToolBar(FToolBar, QStringLiteral("IMAGESEL_TOOLBAR"), FCommands.Actions(), FMainWindow);
+    BuildRoleWindowToolBar(Toolbar2, QStringLiteral("IMAGESEL_VIEW_TOOLBAR"), FCommands.Actions(), FMainWindow);
+    BuildRoleWindowMenu(ImageSelPopupMenu, QStringLiteral("IMAGESEL_CONTEXTMENU"), FCommands.Actions(), FMainWindow);
     connect(ImageSelListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         UpdateActions();
         ImageSelPopupMenu->popup(ImageSelListView->viewport()->mapToGlobal(pos));
@@ -374,7 +375,7 @@ void TFrameImageSelection::BuildImage()
 {
     TGenericDataSet data;
     data.SetField(QStringLiteral("FACETYPE_SEL"), QStringLiteral("FACE_M"));
-    if (ShowFaceBuilder(&data, nullptr)) {
+    if (ShowFaceBuilder(&data, nullptr, FMainWindow)) {
         UpdateImageList();
         MarkModified();
     }
@@ -387,7 +388,7 @@ void TFrameImageSelection::EditImage()
         return;
     TGenericDataSet data;
     image->FillConstructData(&data);
-    if (ShowFaceBuilder(&data, image)) {
+    if (ShowFaceBuilder(&data, image, FMainWindow)) {
         UpdateImageList();
         UpdateImageUsers(false);
         MarkModified();
@@ -411,7 +412,7 @@ void TFrameImageSelection::DeleteImage()
 
 void TFrameImageSelection::ImportImages()
 {
-    TOVMainForm* mf = MainForm();
+    TOVMainForm* mf = FMainWindow;
     TOV_RoleImageList* images = Images();
     if (!mf || !images)
         return;
@@ -446,14 +447,15 @@ void TFrameImageSelection::ImportImages()
 // ---------------------------------------------------------------------------
 // The window
 
-TFormImageSelection::TFormImageSelection(QWidget* parent) : TDockableForm(parent)
+TFormImageSelection::TFormImageSelection(QWidget* parent, TOVMainForm* mainWindow) : TDockableForm(parent)
 {
+    SetMainWindow(mainWindow);
     FCaptionID = QStringLiteral("IMAGE_SELECTION");
     setObjectName(QStringLiteral("IMAGE_SELECTION"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fimageselframe = new TFrameImageSelection(this);
+    fimageselframe = new TFrameImageSelection(this, mainWindow);
     layout->addWidget(fimageselframe);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     resize(527, 341);
@@ -585,23 +587,21 @@ void TFormFaces::ok()
     accept();
 }
 
-TFormFaces* FaceBuilder()
+TFormFaces* FaceBuilder(TOVMainForm* mainWindow)
 {
-    if (!g_faceBuilder) {
-        TOVMainForm* mf = MainForm();
-        g_faceBuilder = new TFormFaces(mf ? dynamic_cast<QWidget*>(mf) : nullptr);
-    }
+    if (!g_faceBuilder)
+        g_faceBuilder = new TFormFaces(mainWindow ? dynamic_cast<QWidget*>(mainWindow) : nullptr);
     return g_faceBuilder;
 }
 
 void FreeFaceBuilder() { delete g_faceBuilder.data(); }
 
-TOV_RoleImage* ShowFaceBuilder(TGenericDataSet* data, TOV_RoleImage* image)
+TOV_RoleImage* ShowFaceBuilder(TGenericDataSet* data, TOV_RoleImage* image, TOVMainForm* mainWindow)
 {
     TOV_RoleImageList* images = Images();
     if (!data || !images)
         return nullptr;
-    TFormFaces* builder = FaceBuilder();
+    TFormFaces* builder = FaceBuilder(mainWindow);
     const int modifyId = image ? image->ImageId() : -1;
     builder->Bind(data, modifyId);
     const int result = ov::Prompts().runDialog(*builder);

@@ -26,6 +26,7 @@ class TdynamicFrame;
 class TGenericDataSet;
 class TNamedImageList;
 class TOV_RoleImage;
+class TOVMainForm;
 
 // The selectable role pictures of the program's role configuration (those
 // with a picture and not hidden), in list order: a model over the pictures'
@@ -79,7 +80,9 @@ protected:
 class TFrameImageSelection : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrameImageSelection(QWidget* parent = nullptr);
+    // `mainWindow` (nullptr: none) chooses the pictures to import, holds the
+    // face builder and gives the tool bars and menu its actions.
+    explicit TFrameImageSelection(QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TFrameImageSelection() override;
 
     TRoleImageListView* ListView() const { return ImageSelListView; }
@@ -110,13 +113,15 @@ private:
     // The picture commands and the view styles.
     TCommandTable FCommands{this, {}};
     QActionGroup* FViews = nullptr;
+    TOVMainForm* FMainWindow = nullptr;
     QString FViewStyle = QStringLiteral("IMAGESEL_VIEW_ICONS");
 };
 
 class TFormImageSelection : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TFormImageSelection(QWidget* parent = nullptr);
+    // `mainWindow` (nullptr: none): the main window's services for its frame.
+    explicit TFormImageSelection(QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     TFrameImageSelection* Frame() const { return fimageselframe; }
     void UpdateFormUIL() override;
 
@@ -151,8 +156,8 @@ private:
 
 // Runs the face builder on `data`; the picture it made (a new one, or
 // `image` rebuilt under its id), or nullptr when cancelled.
-TOV_RoleImage* ShowFaceBuilder(TGenericDataSet* data, TOV_RoleImage* image);
-// The one face builder window (made on first use; freed with the program's
-// role windows).
-TFormFaces* FaceBuilder();
+TOV_RoleImage* ShowFaceBuilder(TGenericDataSet* data, TOV_RoleImage* image, TOVMainForm* mainWindow);
+// The one face builder window (made on first use as a window of
+// `mainWindow`'s, when that is one; freed with the program's role windows).
+TFormFaces* FaceBuilder(TOVMainForm* mainWindow);
 void FreeFaceBuilder();

@@ -524,8 +524,8 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
                 UpdateActions();
             });
     }
-    BuildRoleWindowToolBar(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), FCommands.Actions());
-    BuildRoleWindowMenu(FRoleMenu, QStringLiteral("ROLETREE_CONTEXTMENU"), FCommands.Actions());
+    BuildRoleWindowToolBar(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), FCommands.Actions(), FManager->MainWindow());
+    BuildRoleWindowMenu(FRoleMenu, QStringLiteral("ROLETREE_CONTEXTMENU"), FCommands.Actions(), FManager->MainWindow());
     CreateColumns();
 }
 
@@ -942,9 +942,10 @@ void TFrameRoleTree::ResetRoles()
 // ---------------------------------------------------------------------------
 // The window
 
-TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows)
+TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows, TOVMainForm* mainWindow)
     : TDockableForm(parent), windows_(windows)
 {
+    SetMainWindow(mainWindow);
     FCaptionID = QStringLiteral("ROLE_MANAGER");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setObjectName(QStringLiteral("ROLE_MANAGER"));

@@ -183,8 +183,10 @@ class TRoleManagerWindow : public TDockableForm {
     Q_OBJECT
 public:
     // `windows` (nullptr: a window on its own) reaches the guest window,
-    // which lets go of its guest before roles go.
-    explicit TRoleManagerWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr);
+    // which lets go of its guest before roles go; the tool bar and menu also
+    // take the actions of `mainWindow` (nullptr: none).
+    explicit TRoleManagerWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
+                                TOVMainForm* mainWindow = nullptr);
     ~TRoleManagerWindow() override;
     IProgramWindows* Windows() const { return windows_; }
 

@@ -14,31 +14,30 @@
 
 namespace {
 
-TActionLookup Lookup(const QList<QAction*>& own)
+TActionLookup Lookup(const QList<QAction*>& own, TOVMainForm* mainWindow)
 {
-    return [own](const QString& name) -> QAction* {
+    return [own, mainWindow](const QString& name) -> QAction* {
         for (QAction* a : own)
             if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
                 return a;
-        TOVMainForm* mf = MainForm();
-        return mf ? mf->FindAction(name) : nullptr;
+        return mainWindow ? mainWindow->FindAction(name) : nullptr;
     };
 }
 
 } // namespace
 
-void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const QList<QAction*>& own)
+void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const QList<QAction*>& own, TOVMainForm* mainWindow)
 {
     toolbar->clear();
     if (TOV_MenuItem* def = ListMenuDefinition(id))
-        def->ConfigureToolbar(toolbar, Lookup(own));
+        def->ConfigureToolbar(toolbar, Lookup(own, mainWindow));
 }
 
-void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& own)
+void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& own, TOVMainForm* mainWindow)
 {
     menu->clear();
     if (TOV_MenuItem* def = ListMenuDefinition(id))
-        def->ConfigurePopupMenu(menu, Lookup(own));
+        def->ConfigurePopupMenu(menu, Lookup(own, mainWindow));
 }
 
 void TranslateRoleWindowActions(const QList<QAction*>& actions)

@@ -14,11 +14,12 @@
 class QAction;
 class QMenu;
 class QToolBar;
+class TOVMainForm;
 
-// Entries name the window's own actions (`own`) first, then the main
-// window's.
-void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const QList<QAction*>& own);
-void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& own);
+// Entries name the window's own actions (`own`) first, then those of the
+// main window handed to the window (`mainWindow`, may be nullptr).
+void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const QList<QAction*>& own, TOVMainForm* mainWindow);
+void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& own, TOVMainForm* mainWindow);
 // Caption (ACTION_CAPTIONS), hint (ACTION_HINTS) and tool tip of each named
 // action.
 void TranslateRoleWindowActions(const QList<QAction*>& actions);

@@ -2,7 +2,6 @@
 
 #include "event/eventdata_ticks.h"
 #include "event/seating.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "platform/colour.h"
@@ -66,9 +65,9 @@ TFormProgressDialog::~TFormProgressDialog()
 
 void TFormProgressDialog::FormCreate()
 {
-    if (MainForm()) {
+    if (TProgramState* state = ProgramState()) {
         QPalette pal = palette();
-        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
+        pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
         setPalette(pal);
         setAutoFillBackground(true);
     }

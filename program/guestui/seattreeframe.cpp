@@ -77,8 +77,8 @@ std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> TablesOfEvent(TEventDatase
 
 } // namespace
 
-TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent)
-    : TBaseTreeviewFrame(parent), filters_(filters)
+TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
+    : TBaseTreeviewFrame(parent, mainWindow), filters_(filters)
 {
     FCaptionID = QStringLiteral("SEATTREE");
     FIniSectionPrefix = QStringLiteral("SeatTree");
@@ -137,9 +137,8 @@ void TSeatTreeviewFrame::createFrameActions()
                    }});
     FCommands.Add({QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
                    [](QAction* a) {
-                       TOVMainForm* mf = MainForm();
-                       a->setEnabled(mf && ProgramState()->EventData() &&
-                                     ProgramState()->EventData()->PersonCount() > 0);
+                       TProgramState* state = ProgramState();
+                       a->setEnabled(state && state->EventData() && state->EventData()->PersonCount() > 0);
                    }});
     FCommands.Add({QStringLiteral("SEATLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
                    [this](QAction* a) {
@@ -195,8 +194,8 @@ void TSeatTreeviewFrame::CreateColumns()
 
 void TSeatTreeviewFrame::FillSeatTree()
 {
-    TOVMainForm* mf = MainForm();
-    TEventDataset* ev = mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* program = ProgramState();
+    TEventDataset* ev = program ? program->EventData() : nullptr;
     const TViewState state = SaveViewState();
     Model()->BeginFill();
     FTableCount = 0;
@@ -234,8 +233,8 @@ bool SameSeats(const TTreeNode* table, const QList<TOV_Seat*>& seats)
 
 bool TSeatTreeviewFrame::syncWithRooms()
 {
-    TOVMainForm* mf = MainForm();
-    const auto tables = TablesOfEvent(mf ? ProgramState()->EventData() : nullptr);
+    TProgramState* state = ProgramState();
+    const auto tables = TablesOfEvent(state ? state->EventData() : nullptr);
     if (tables.empty() || Model()->NodeCount() == 0)
         return tables.empty() && Model()->NodeCount() == 0;
     QSet<const TOV_Object*> present;
@@ -543,8 +542,8 @@ bool TSeatTreeviewFrame::SelectSeatByGuestName(const QString& text, bool below)
 
 void TSeatTreeviewFrame::FINDSEATBYGUESTExecute()
 {
-    TOVMainForm* mf = MainForm();
-    ShowFindDialog(mf ? ProgramState()->ColorMapColor() : clBtnFaceColor);
+    TProgramState* state = ProgramState();
+    ShowFindDialog(state ? state->ColorMapColor() : clBtnFaceColor);
 }
 
 void TSeatTreeviewFrame::FindDialogNext()
@@ -556,8 +555,8 @@ void TSeatTreeviewFrame::FindDialogNext()
 
 void TSeatTreeviewFrame::FINDSEATBYGUESTUpdate(QAction* action)
 {
-    TOVMainForm* mf = MainForm();
-    action->setEnabled(mf && ProgramState()->EventData() && ProgramState()->EventData()->PersonCount() > 0);
+    TProgramState* state = ProgramState();
+    action->setEnabled(state && state->EventData() && state->EventData()->PersonCount() > 0);
 }
 
 void TSeatTreeviewFrame::UnseatSelectedSeats()
@@ -660,16 +659,18 @@ bool TSeatTreeviewFrame::DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* 
 // ---------------------------------------------------------------------------
 // The window
 
-TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent) : TDockableForm(parent)
+TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
+    : TDockableForm(parent)
 {
+    SetMainWindow(mainWindow);
     FCaptionID = QStringLiteral("SEATTREE");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new TSeatTreeviewFrame(filters, this);
+    frame_ = new TSeatTreeviewFrame(filters, this, mainWindow);
     layout->addWidget(frame_);
     QPalette pal = palette();
-    if (MainForm())
-        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
+    if (TProgramState* state = ProgramState())
+        pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     setPalette(pal);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
 }

@@ -16,7 +16,8 @@ class TOV_Seat;
 class TSeatTreeviewFrame : public TBaseTreeviewFrame, public TFilterActionList {
     Q_OBJECT
 public:
-    explicit TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr);
+    // `mainWindow` (nullptr: none): the main window's services.
+    explicit TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TSeatTreeviewFrame() override;
 
     int SeatCount() const { return FSeatCount; }
@@ -94,7 +95,9 @@ private:
 class TSeatTreeWindow : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent = nullptr);
+    // `mainWindow` (nullptr: a window on its own): the main window's
+    // services for the window and its list.
+    explicit TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TSeatTreeWindow() override;
     TSeatTreeviewFrame* SeatTreeviewFrame() const { return frame_; }
     void UpdateFormUIL() override;

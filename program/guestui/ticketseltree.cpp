@@ -8,7 +8,6 @@
 #include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -98,8 +97,8 @@ private:
 
 } // namespace
 
-TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent)
-    : TBaseTreeviewFrame(parent), filters_(filters)
+TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
+    : TBaseTreeviewFrame(parent, mainWindow), filters_(filters)
 {
     FCaptionID = QStringLiteral("TICKET_TREE");
     FIniSectionPrefix = QStringLiteral("TicketSelTree");
@@ -139,8 +138,8 @@ TTicketSelFrame::~TTicketSelFrame() { DetachModel(); }
 
 TEventDataset* TTicketSelFrame::eventData() const
 {
-    TOVMainForm* mf = MainForm();
-    return mf ? ProgramState()->EventData() : nullptr;
+    TProgramState* state = ProgramState();
+    return state ? state->EventData() : nullptr;
 }
 
 void TTicketSelFrame::createFrameActions()
@@ -768,9 +767,9 @@ TSortKey TTicketSelFrame::NodeSortKey(TTreeNode* node, int column) const
     return key;
 }
 
-void RegisterTicketSelTree(std::function<TOV_FilterSet*()> filters)
+void RegisterTicketSelTree(std::function<TOV_FilterSet*()> filters, std::function<TOVMainForm*()> mainWindow)
 {
-    RegisterTicketSelFactory([filters](QWidget* parent) -> TTicketSelControl* {
-        return new TTicketSelFrame(filters ? filters() : nullptr, parent);
+    RegisterTicketSelFactory([filters, mainWindow](QWidget* parent) -> TTicketSelControl* {
+        return new TTicketSelFrame(filters ? filters() : nullptr, parent, mainWindow ? mainWindow() : nullptr);
     });
 }

@@ -29,7 +29,9 @@ public:
     static constexpr int StateImageRole = Qt::UserRole + 20;
 
     // `filters` gives the filter actions (not owned, may be nullptr).
-    explicit TTicketSelFrame(TOV_FilterSet* filters = nullptr, QWidget* parent = nullptr);
+    // `mainWindow` (nullptr: none): the main window's services.
+    explicit TTicketSelFrame(TOV_FilterSet* filters = nullptr, QWidget* parent = nullptr,
+                             TOVMainForm* mainWindow = nullptr);
     ~TTicketSelFrame() override;
 
     // ---- TTicketSelControl --------------------------------------------------------------------
@@ -120,5 +122,6 @@ private:
 };
 
 // Makes the ticket selection field of forms show this tree; `filters` gives
-// the filter set of the trees it makes.
-void RegisterTicketSelTree(std::function<TOV_FilterSet*()> filters = {});
+// the filter set of the trees it makes, `mainWindow` the main window's
+// services they are handed (none: trees on their own).
+void RegisterTicketSelTree(std::function<TOV_FilterSet*()> filters = {}, std::function<TOVMainForm*()> mainWindow = {});

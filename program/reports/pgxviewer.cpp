@@ -187,6 +187,7 @@ QString FileNameOf(const QString& name)
 TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
     : TDockableForm(parent), FServices(std::move(services))
 {
+    SetMainWindow(FServices.mainForm);
     setObjectName(QStringLiteral("PgxViewer"));
     FCaptionID = QStringLiteral("REPORTVIEW");
     QPalette pal = palette();

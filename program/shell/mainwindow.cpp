@@ -891,6 +891,9 @@ void TOVMainWindow::createToolWindowsQuietly()
         if (!window)
             continue;
         window->setObjectName(factory.name);
+        // Closed, a tool window lets this main window lay its site out.
+        if (auto* form = qobject_cast<TDockableForm*>(window))
+            form->SetMainWindow(this);
         toolWindows_.append(window);
         if (factory.canLeave) {
             leaveChecks_.insert(window, factory.canLeave);

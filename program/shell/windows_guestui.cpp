@@ -308,7 +308,7 @@ void InstallGuestCommands(TShellServices& window)
 
 QWidget* CreateGuestTree(TShellServices& services, QWidget* parent, bool second)
 {
-    auto* window = new TGuestTreeWindow(GuestUiFilters(), second, parent, &services);
+    auto* window = new TGuestTreeWindow(GuestUiFilters(), second, parent, &services, &services);
     InstallGuestCommands(services);
     return window;
 }
@@ -369,7 +369,7 @@ void BindMatrixCommands(TShellServices& services, TRelationMatrixWindow* matrix)
 
 QWidget* CreateMatrix(TShellServices& services, QWidget* parent)
 {
-    auto* matrix = new TRelationMatrixWindow(GuestUiFilters(), parent, &services);
+    auto* matrix = new TRelationMatrixWindow(GuestUiFilters(), parent, &services, &services);
     BindMatrixCommands(services, matrix);
     return matrix;
 }
@@ -384,16 +384,26 @@ void RegisterGuestUIWindows()
                            [](TShellServices& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
     RegisterWindowFactory(
         {ovwin::SeatList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
-         [](TShellServices&, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p); }});
+         [](TShellServices& s, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p, &s); }});
     RegisterWindowFactory({ovwin::QuickEntry, QStringLiteral("GUEST_QUICKENTRY"), TDockSite::Central,
-                           [](TShellServices& s, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p, &s); }});
+                           [](TShellServices& s, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p, &s, &s); }});
     RegisterWindowFactory({ovwin::GuestList2, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TShellServices& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
     RegisterWindowFactory({ovwin::RelationMatrix, QStringLiteral("GUEST_EDITOR"), TDockSite::Central, &CreateMatrix});
     // The guest form is the guest editing step's own window: it comes to the
     // front when the step is chosen, so it registers last.
     TWindowFactory guestForm{ovwin::GuestForm, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
-                             [](TShellServices&, QWidget* p) -> QWidget* { return new TGuestFormWindow(p); }};
+                             [](TShellServices& s, QWidget* p) -> QWidget* {
+                                 // The relations of the forms made from now on (this window's,
+                                 // the modal guest forms') use this main window's services.
+                                 InstallRelationsGrid(
+                                     [alive = QPointer<QMainWindow>(s.Frame()), services = &s]() -> TOVMainForm* {
+                                         return alive ? services : nullptr;
+                                     });
+                                 auto* form = new TGuestFormWindow(p);
+                                 form->SetMainWindow(&s);
+                                 return form;
+                             }};
     // Before another event is opened the window lets go of its guest,
     // asking about unapplied edits (Cancel keeps the event open).
     guestForm.releaseEvent = [](QWidget* w) { return static_cast<TGuestFormWindow*>(w)->SetGuest(nullptr, false); };

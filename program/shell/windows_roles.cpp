@@ -83,14 +83,14 @@ TRoleWindows::~TRoleWindows()
 TRoleManagerWindow* TRoleWindows::RoleManager()
 {
     if (!FRoleManager)
-        FRoleManager = new TRoleManagerWindow(FMainWindow.Frame(), &FMainWindow);
+        FRoleManager = new TRoleManagerWindow(FMainWindow.Frame(), &FMainWindow, &FMainWindow);
     return FRoleManager;
 }
 
 TFormImageSelection* TRoleWindows::RoleImages()
 {
     if (!FRoleImages)
-        FRoleImages = new TFormImageSelection(FMainWindow.Frame());
+        FRoleImages = new TFormImageSelection(FMainWindow.Frame(), &FMainWindow);
     return FRoleImages;
 }
 

@@ -30,7 +30,10 @@ QPointer<TTicketWindows> g_ticketWindows;
 
 void RegisterTicketWindows()
 {
-    RegisterTicketSelTree(&GuestUiFilters);
+    // The trees are handed the services of the main window whose ticket
+    // windows run.
+    RegisterTicketSelTree(&GuestUiFilters,
+                          []() -> TOVMainForm* { return g_ticketWindows ? g_ticketWindows->MainWindow() : nullptr; });
     TWindowFactory f;
     f.name = kTicketWindows;
     f.site = TDockSite::Hidden;
@@ -43,6 +46,7 @@ void RegisterTicketWindows()
 TTicketWindows::TTicketWindows(TShellServices& mainWindow, QWidget* parent)
     : TDockableForm(parent), FMainWindow(mainWindow)
 {
+    SetMainWindow(&mainWindow);
     setObjectName(kTicketWindows);
     g_ticketWindows = this;
     TActionRegistry& a = FMainWindow.Actions();

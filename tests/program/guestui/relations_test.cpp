@@ -333,7 +333,7 @@ protected:
     }
     TRelationsGrid& makeEditor(int rows)
     {
-        editor = std::make_unique<TRelationsGrid>(nullptr, rows);
+        editor = std::make_unique<TRelationsGrid>(nullptr, rows, &mainForm);
         return *editor;
     }
     static int guestItem(QComboBox* combo, TOV_Guest* g)

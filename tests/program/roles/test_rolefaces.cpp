@@ -215,7 +215,7 @@ TEST_F(FaceTest, ImportingAFileTwiceKeepsBothUnderTheirOwnNames)
     const QString file = docsDir.filePath("logo.png");
     ASSERT_TRUE(logo.save(file));
     WriteFile(docsDir.filePath("broken.png"), "not a picture");
-    TFormImageSelection pictures;
+    TFormImageSelection pictures(nullptr, &mainForm);
     mainForm.imagePathAnswer = file;
     for (int i = 0; i < 2; ++i)
         pictures.Frame()->Action("IMPORT_IMAGE")->trigger();
