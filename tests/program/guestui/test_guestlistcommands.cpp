@@ -5,6 +5,7 @@
 #include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "guestui/guestform.h"
@@ -159,6 +160,36 @@ TEST_F(GuestListCommandsTest, SelectingAGuestWithSeatedRelationsBlinksAndAnother
     EXPECT_TRUE(QTest::qWaitFor([&] { return ProgramState()->BlinkCounter() > before; }, 10000))
         << "the blinking goes on";
     Click(f, unseated);
+    EXPECT_FALSE(w.Blinking()) << "a guest without a seat marks nothing";
+}
+
+// The list blinks relations and brings the guest window forward through
+// the main window it was handed, whatever main window is installed.
+TEST_F(GuestListCommandsTest, TheListUsesTheMainWindowServicesItWasHanded)
+{
+    TOVMainWindow& w = ShownWithSample();
+    struct Uninstalled {
+        TOVMainForm* previous = MainForm();
+        Uninstalled() { InstallMainForm(nullptr); }
+        ~Uninstalled() { InstallMainForm(previous); }
+    } uninstalled;
+    auto [related, unseated] = SeatedWithRelationAndUnseated();
+    ASSERT_TRUE(related && unseated);
+    TGuestTreeviewFrame* f = Frame();
+    w.StopBlinking();
+    Click(f, related);
+    EXPECT_TRUE(w.Blinking()) << "the relations of the selected guest blink";
+
+    auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
+    ASSERT_NE(form, nullptr);
+    w.PageControl()->setCurrentWidget(w.ToolWindow(ovwin::RoomView));
+    QApplication::processEvents();
+    const QPoint at = RowOf(f, unseated);
+    QTest::mouseClick(f->Tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(f->Tree()->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(w.PageControl()->currentWidget(), form);
+    EXPECT_EQ(form->FGuest(), unseated);
     EXPECT_FALSE(w.Blinking()) << "a guest without a seat marks nothing";
 }
 
