@@ -59,20 +59,18 @@ QList<TOV_SegmentObject*> seatsOf(TOV_Object* root)
 // Counts the paints of the widget it watches.
 class TPaintCounter : public QObject {
 public:
-    explicit TPaintCounter(QWidget* w) { w->installEventFilter(this); }
+    explicit TPaintCounter(QWidget* w) : FWidget(w) { w->installEventFilter(this); }
     int paints = 0;
 
     // Waits until the paints still owed for earlier changes have landed (a
-    // loaded machine flushes them late): one quiet wait in a row, at most
-    // five seconds; then counts from zero.
+    // loaded machine flushes them late): asks for one more paint and waits
+    // for it, at most five seconds, as the window paints everything it owes
+    // in one go; then counts from zero.
     void settle()
     {
-        for (int i = 0; i < 100; ++i) {
-            paints = 0;
-            QTest::qWait(50);
-            if (paints == 0)
-                break;
-        }
+        paints = 0;
+        FWidget->update();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return paints > 0; }, 5000));
         paints = 0;
     }
 
@@ -82,6 +80,9 @@ protected:
         paints += e->type() == QEvent::Paint;
         return false;
     }
+
+private:
+    QWidget* FWidget;
 };
 
 } // namespace designertest
