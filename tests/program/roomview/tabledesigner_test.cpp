@@ -63,14 +63,23 @@ public:
     int paints = 0;
 
     // Waits until the paints still owed for earlier changes have landed (a
-    // loaded machine flushes them late): asks for one more paint and waits
-    // for it, at most five seconds, as the window paints everything it owes
-    // in one go; then counts from zero.
+    // loaded machine flushes them late): a paint asked for has landed and
+    // the events after it bring no other; asks again until then, at most
+    // five seconds. Then counts from zero.
     void settle()
     {
-        paints = 0;
-        FWidget->update();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return paints > 0; }, 5000));
+        const bool quiet = QTest::qWaitFor(
+            [this] {
+                paints = 0;
+                FWidget->update();
+                if (!QTest::qWaitFor([this] { return paints > 0; }, 1000))
+                    return false;
+                paints = 0;
+                QApplication::processEvents();
+                return paints == 0;
+            },
+            5000);
+        EXPECT_TRUE(quiet);
         paints = 0;
     }
 
