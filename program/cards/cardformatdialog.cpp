@@ -5,6 +5,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "foundation/refvariant.h"
 #include "platform/prompts.h"
 
 #include <QShowEvent>
@@ -30,7 +31,7 @@ TCardNameValidateAction::TCardNameValidateAction(std::function<bool(const QStrin
 
 QString TCardNameValidateAction::Name() const
 {
-    auto* values = static_cast<TGenericDataSet*>(data().value<void*>());
+    TGenericDataSet* values = RefTarget<TGenericDataSet>(data());
     return values ? values->GetField(QStringLiteral("QUERYRESULT1")).trimmed() : QString();
 }
 

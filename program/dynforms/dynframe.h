@@ -17,6 +17,7 @@
 
 #include "dynforms/formfield.h"
 #include "dynforms/formprogram.h"
+#include "foundation/refvariant.h"
 #include "platform/prompts.h"
 
 #include <QFont>
@@ -110,6 +111,43 @@ private:
     std::vector<std::unique_ptr<TLayoutItem>> FObjects;
 };
 
+// The object a frame shows (the guest of the guest window, the role of the
+// role manager), held as a handle of the object's own type: a reader gets
+// only the kind of object it asks for, and nothing once the object went.
+class TFrameSubject {
+public:
+    template <class T>
+    TFrameSubject& operator=(T* object)
+    {
+        FRef = RefVariant(object);
+        FTarget = object;
+        FAddress = object;
+        return *this;
+    }
+    TFrameSubject& operator=(std::nullptr_t)
+    {
+        FRef.clear();
+        FTarget.reset();
+        FAddress = nullptr;
+        return *this;
+    }
+
+    // The object when it is a T and still there.
+    template <class T>
+    T* As() const
+    {
+        return RefTarget<T>(FRef);
+    }
+    // The object's address while it is there (nullptr once it went): only
+    // to compare with.
+    operator void*() const { return FTarget ? FAddress : nullptr; }
+
+private:
+    QVariant FRef;
+    TRef<TRefTarget> FTarget;
+    void* FAddress = nullptr;
+};
+
 class TdynamicFrame : public QWidget, public TFormEventSink {
     Q_OBJECT
 public:
@@ -163,7 +201,7 @@ public:
     const QString& FrameName() const { return FFrameName; }
     bool FormEnabled() const { return FEnabled; }
     void SetFormEnabled(bool enabled);
-    void* UserData = nullptr;
+    TFrameSubject UserData;
     const QString& CurrentEventField() const { return FCurrentEventField; }
     QPoint PopupPos() const { return FPopupPos; }
     QSize MaxSize() const { return FMaxSize; }

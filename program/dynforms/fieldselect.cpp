@@ -24,6 +24,14 @@ QAction* makeAction(QWidget* owner, const char* name, const char* def)
     return a;
 }
 
+int catalogueIndex(const TFieldItems& fields, const TFieldItem* f)
+{
+    for (int i = 0; i < fields.Count(); ++i)
+        if (fields.ItemAt(i) == f)
+            return i;
+    return -1;
+}
+
 constexpr int kMinWidth = 10;
 constexpr int kMaxWidth = 500;
 
@@ -103,7 +111,10 @@ int TFieldSelListBox::currentRow() const { return CheckListBox1->currentRow(); }
 TFieldItem* TFieldSelListBox::FieldAt(int row) const
 {
     QListWidgetItem* it = row >= 0 ? CheckListBox1->item(row) : nullptr;
-    return it ? static_cast<TFieldItem*>(it->data(Qt::UserRole).value<void*>()) : nullptr;
+    // An item names its field by its place in the catalogue.
+    bool ok = false;
+    const int index = it ? it->data(Qt::UserRole).toInt(&ok) : -1;
+    return ok ? FFields->ItemAt(index) : nullptr;
 }
 
 QString TFieldSelListBox::ItemCaption(int row) const
@@ -158,7 +169,7 @@ void TFieldSelListBox::fillList()
         if (caption.isEmpty())
             continue;
         auto* it = new QListWidgetItem(caption, CheckListBox1);
-        it->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(f)));
+        it->setData(Qt::UserRole, catalogueIndex(*FFields, f));
         Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
         if (f->Enabled())
             flags |= Qt::ItemIsEnabled;

@@ -8,6 +8,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/refvariant.h"
 
 #include <QAction>
 #include <QDrag>
@@ -488,7 +489,7 @@ std::unique_ptr<TGenericDataSet> TFormField_ListView::newRow(const QString& text
         if (TdynamicFrame* frame = GetParentForm())
             if (QAction* a = frame->FindAction(FDropEvent)) {
                 // The handler reads and changes the new row through the action's data.
-                a->setData(QVariant::fromValue(static_cast<void*>(row.get())));
+                a->setData(RefVariant(row.get()));
                 a->trigger();
                 a->setData(QVariant());
             }

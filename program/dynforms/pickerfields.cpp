@@ -15,6 +15,7 @@
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
 
@@ -79,6 +80,13 @@ QIcon tinyImage(int index)
         return QIcon();
     const QImage img = roles->TinyRoleImages()->GetImage(index);
     return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+}
+
+// The object of a combo's item when it is a T still there.
+template <class T>
+T* itemTarget(const QComboBox* combo, int index)
+{
+    return combo && index >= 0 ? RefTarget<T>(combo->itemData(index)) : nullptr;
 }
 
 void setEnabledLook(QComboBox* c, bool enabled)
@@ -169,22 +177,20 @@ void TObjectComboField::RebuildIfNeeded()
     }
 }
 
-void TObjectComboField::addItem(const QString& text, void* object, const QIcon& icon)
+void TObjectComboField::addItem(const QString& text, const QVariant& object, const QIcon& icon)
 {
-    fControl->addItem(icon, text, QVariant::fromValue(object));
+    fControl->addItem(icon, text, object);
 }
 
-void* TObjectComboField::SelectedObject() const
+const void* TObjectComboField::SelectedObject() const
 {
-    if (!fControl || fControl->currentIndex() < 0)
-        return nullptr;
-    return fControl->currentData().value<void*>();
+    return fControl ? ItemObject(fControl->currentIndex()) : nullptr;
 }
 
-bool TObjectComboField::SelectObject(void* object)
+bool TObjectComboField::SelectObject(const void* object)
 {
     for (int i = 0; i < fControl->count(); ++i)
-        if (fControl->itemData(i).value<void*>() == object) {
+        if (ItemObject(i) == object) {
             fControl->setCurrentIndex(i);
             return true;
         }
@@ -201,10 +207,13 @@ void TObjectComboField::SelectionChanged()
 void TObjectComboField::NewItemCreated()
 {
     QAction* a = MainForm() ? MainForm()->FindAction(NewItemAction()) : nullptr;
-    if (!a || !a->data().isValid() || !a->data().value<void*>())
+    // The command leaves the new object's address: it only picks out an
+    // item of the list, whose handle knows that the object is there.
+    const void* made = a && a->data().isValid() ? a->data().value<void*>() : nullptr;
+    if (!made)
         return;
     RebuildIfNeeded();
-    if (SelectObject(a->data().value<void*>()))
+    if (SelectObject(made))
         SelectionChanged();
 }
 
@@ -215,14 +224,21 @@ void TFormField_GuestCombo::registerListener(QObject* context)
     listenTo(context, this, {TGuestNotifier::lnGuestListChanged, TGuestNotifier::lnGuestListClearing});
 }
 
+const void* TFormField_GuestCombo::ItemObject(int index) const { return itemTarget<TOV_Guest>(fControl, index); }
+
+TOV_Guest* TFormField_GuestCombo::SelectedGuest() const
+{
+    return fControl ? itemTarget<TOV_Guest>(fControl, fControl->currentIndex()) : nullptr;
+}
+
 void TFormField_GuestCombo::rebuild()
 {
-    void* keep = SelectedObject();
+    const void* keep = SelectedObject();
     const bool hadSelection = fControl->currentIndex() >= 0;
     fControl->clear();
     addItem(
         LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_SELECTION"), QStringLiteral("<no selection>")),
-        nullptr, QIcon());
+        QVariant(), QIcon());
     if (TEventDataset* ev = openEvent()) {
         TPersonList* list = ev->GuestList();
         std::vector<std::pair<QString, TOV_Guest*>> items;
@@ -232,7 +248,7 @@ void TFormField_GuestCombo::rebuild()
             return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
         });
         for (const auto& [name, guest] : items)
-            addItem(name, guest, tinyImage(guest->ImageIndex()));
+            addItem(name, RefVariant(guest), tinyImage(guest->ImageIndex()));
     }
     if (!hadSelection)
         fControl->setCurrentIndex(0);
@@ -253,7 +269,7 @@ void TFormField_GuestCombo::SetData(const QString& value)
 
 QString TFormField_GuestCombo::GetData()
 {
-    auto* g = static_cast<TOV_Guest*>(SelectedObject());
+    TOV_Guest* g = SelectedGuest();
     return g ? g->Key() : QString();
 }
 
@@ -261,7 +277,7 @@ void TFormField_GuestCombo::SelectionChanged()
 {
     // A guest cannot be chosen for itself.
     TdynamicFrame* frame = GetParentForm();
-    if (frame && SelectedObject() && SelectedObject() == frame->UserData)
+    if (frame && SelectedObject() && SelectedObject() == static_cast<const void*>(frame->UserData))
         fControl->setCurrentIndex(-1);
     TObjectComboField::SelectionChanged();
 }
@@ -270,7 +286,7 @@ void TFormField_GuestCombo::ListMessage(TGuestNotifier::TListNotice notice)
 {
     if (notice == TGuestNotifier::lnGuestListChanged) {
         FListChanged = true;
-        auto* g = static_cast<TOV_Guest*>(SelectedObject());
+        TOV_Guest* g = SelectedGuest();
         TEventDataset* ev = openEvent();
         if (g && (!ev || ev->GuestList()->IndexOf(g) < 0)) {
             // The chosen guest is gone.
@@ -293,7 +309,7 @@ void TFormField_GuestCombo::Instantiate()
 bool TFormField_GuestCombo::DragOver(const QList<TOV_Guest*>& guests) const
 {
     TdynamicFrame* frame = GetParentForm();
-    return guests.size() == 1 && frame && frame->UserData && frame->UserData != guests.front();
+    return guests.size() == 1 && frame && frame->UserData && static_cast<void*>(frame->UserData) != guests.front();
 }
 
 void TFormField_GuestCombo::DragDrop(const QList<TOV_Guest*>& guests)
@@ -312,16 +328,23 @@ void TFormField_GroupCombo::registerListener(QObject* context)
     listenTo(context, this, {TGuestNotifier::lnGroupListChanged, TGuestNotifier::lnGroupListClearing});
 }
 
+const void* TFormField_GroupCombo::ItemObject(int index) const { return itemTarget<TOV_GuestGroup>(fControl, index); }
+
+TOV_GuestGroup* TFormField_GroupCombo::SelectedGroup() const
+{
+    return fControl ? itemTarget<TOV_GuestGroup>(fControl, fControl->currentIndex()) : nullptr;
+}
+
 void TFormField_GroupCombo::rebuild()
 {
-    void* keep = SelectedObject();
+    const void* keep = SelectedObject();
     fControl->clear();
     addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_GROUP"), QStringLiteral("<no group>")),
-            nullptr, QIcon());
+            QVariant(), QIcon());
     if (TEventDataset* ev = openEvent()) {
         TGroupList* list = ev->GroupList();
         for (int i = 0; i < list->count(); ++i)
-            addItem(list->GroupNameAt(i), list->GroupAt(i), tinyImage(list->GroupAt(i)->ImageIndex()));
+            addItem(list->GroupNameAt(i), RefVariant(list->GroupAt(i)), tinyImage(list->GroupAt(i)->ImageIndex()));
     }
     if (!SelectObject(keep))
         fControl->setCurrentIndex(0);
@@ -340,14 +363,14 @@ void TFormField_GroupCombo::SetData(const QString& value)
 
 QString TFormField_GroupCombo::GetData()
 {
-    auto* g = static_cast<TOV_GuestGroup*>(SelectedObject());
+    TOV_GuestGroup* g = SelectedGroup();
     return g ? g->EGroupID() : QString();
 }
 
 void TFormField_GroupCombo::SelectionChanged()
 {
     TdynamicFrame* frame = GetParentForm();
-    if (frame && SelectedObject() && SelectedObject() == frame->UserData)
+    if (frame && SelectedObject() && SelectedObject() == static_cast<const void*>(frame->UserData))
         fControl->setCurrentIndex(-1);
     TObjectComboField::SelectionChanged();
 }
@@ -377,12 +400,19 @@ void TFormField_RoleCombo::checkStamp()
         FListChanged = true;
 }
 
+const void* TFormField_RoleCombo::ItemObject(int index) const { return itemTarget<TOV_Role>(fControl, index); }
+
+TOV_Role* TFormField_RoleCombo::SelectedRole() const
+{
+    return fControl ? itemTarget<TOV_Role>(fControl, fControl->currentIndex()) : nullptr;
+}
+
 void TFormField_RoleCombo::rebuild()
 {
     fBuiltStamp = RoleChangeStamp();
     fControl->clear();
-    addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")), nullptr,
-            QIcon());
+    addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")),
+            QVariant(), QIcon());
     TRoleConfig* config = ProgramRoleConfig();
     if (!config || !config->RoleList())
         return;
@@ -396,7 +426,7 @@ void TFormField_RoleCombo::rebuild()
         return QString::localeAwareCompare(a->DisplayName().toLower(), b->DisplayName().toLower()) < 0;
     });
     for (TOV_Role* r : roles)
-        addItem(r->DisplayName(), r, tinyImage(r->ImageIndex()));
+        addItem(r->DisplayName(), RefVariant(r), tinyImage(r->ImageIndex()));
 }
 
 void TFormField_RoleCombo::SetData(const QString& value)
@@ -413,7 +443,7 @@ void TFormField_RoleCombo::SetData(const QString& value)
 
 QString TFormField_RoleCombo::GetData()
 {
-    auto* r = static_cast<TOV_Role*>(SelectedObject());
+    TOV_Role* r = SelectedRole();
     return r ? QString::number(r->RoleID()) : QString();
 }
 
@@ -430,7 +460,7 @@ void TFormField_RoleCombo::Instantiate()
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
         QObject::connect(notices, &TEventNotifier::roleAboutToBeRemoved, fControl, [this](TOV_Role* gone) {
             for (int i = fControl->count() - 1; i >= 0; --i)
-                if (fControl->itemData(i).value<void*>() == gone) {
+                if (RefTarget<TOV_Role>(fControl->itemData(i)) == gone) {
                     const bool current = fControl->currentIndex() == i;
                     fControl->removeItem(i);
                     if (current)

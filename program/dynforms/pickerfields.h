@@ -5,14 +5,17 @@
 // The combos follow the program-wide lists through the main window's
 // listeners: a list change marks the items out of date, and the next use
 // rebuilds them. The first item of the object combos stands for nothing
-// chosen. The guest, group and role combos carry a small button that runs a
-// main-window action creating a new object.
+// chosen; every other item holds its guest, group or role by handle, so an
+// item of an object that went stands for nothing. The guest, group and role
+// combos carry a small button that runs a main-window action creating a new
+// object.
 
 #include "dynforms/formfield.h"
 #include "rooms/guestnotifier.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
 class QComboBox;
 class QLabel;
@@ -41,10 +44,14 @@ public:
     void RebuildIfNeeded();
     // A message of the main window's lists.
     virtual void ListMessage(TGuestNotifier::TListNotice notice) = 0;
-    // The object of the selected item (nullptr: the first item or none).
-    void* SelectedObject() const;
+    // The object of item `index` while it is there (nullptr: the first
+    // item, none, or an object that went), read as the combo's own kind of
+    // object; an address only to compare with.
+    virtual const void* ItemObject(int index) const = 0;
+    // The object of the selected item, as ItemObject.
+    const void* SelectedObject() const;
     // Selects the item carrying `object`; answers false when none does.
-    bool SelectObject(void* object);
+    bool SelectObject(const void* object);
     // The change of the selection by the user.
     virtual void SelectionChanged();
     // After the new-item button's action: selects the object the action
@@ -58,7 +65,8 @@ public:
 protected:
     virtual void rebuild() = 0;
     virtual void registerListener(QObject* context) = 0;
-    void addItem(const QString& text, void* object, const QIcon& icon);
+    // `object`: the item's object as a handle (RefVariant), or nothing.
+    void addItem(const QString& text, const QVariant& object, const QIcon& icon);
     QPointer<TPickerListener> fListener; // goes with the control
 };
 
@@ -71,6 +79,8 @@ public:
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("ADDPERSON_QUICK"); }
     void ListMessage(TGuestNotifier::TListNotice notice) override;
+    const void* ItemObject(int index) const override;
+    TOV_Guest* SelectedGuest() const;
     void SelectionChanged() override;
     // A drag of guests: accepted for exactly one guest that is not the
     // frame's own (UserData).
@@ -89,6 +99,8 @@ public:
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("ADDGROUP"); }
     void ListMessage(TGuestNotifier::TListNotice notice) override;
+    const void* ItemObject(int index) const override;
+    TOV_GuestGroup* SelectedGroup() const;
     void SelectionChanged() override;
 
 protected:
@@ -105,6 +117,8 @@ public:
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("WINDOW_ROLEMANAGER"); }
     void ListMessage(TGuestNotifier::TListNotice notice) override;
+    const void* ItemObject(int index) const override;
+    TOV_Role* SelectedRole() const;
     // One role that belongs to no guest group.
     bool DragOver(const TRoleDragObject& drag) const;
     void DragDrop(const TRoleDragObject& drag);

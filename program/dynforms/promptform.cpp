@@ -2,6 +2,7 @@
 
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
+#include "foundation/refvariant.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,7 +81,7 @@ void TDynamicPromptForm::Prepare(const QString& formId, TGenericDataSet* dataset
     if (!fdynform->FormCaption().isEmpty())
         setWindowTitle(fdynform->FormCaption());
     if (FvalidateAction)
-        FvalidateAction->setData(QVariant::fromValue<void*>(fdynform->LocalFormData()));
+        FvalidateAction->setData(RefVariant(fdynform->LocalFormData()));
     OK_BUTTONUpdate();
 }
 

@@ -602,8 +602,8 @@ void TFormField_RelationGrid::rebuild()
     if (!Fcontrol)
         return;
     TdynamicFrame* frame = GetParentForm();
-    if (frame && frame->UserData)
-        Fcontrol->SetGuest(static_cast<TOV_Guest*>(frame->UserData));
+    if (TOV_Guest* own = frame ? frame->UserData.As<TOV_Guest>() : nullptr)
+        Fcontrol->SetGuest(own);
     Fcontrol->BeginUpdate();
     Fcontrol->Clear();
     TEventDataset* ev = openEvent();
@@ -654,7 +654,7 @@ bool TFormField_RelationGrid::DragOver(const QList<TOV_Guest*>& guests) const
 {
     TdynamicFrame* frame = GetParentForm();
     TOV_Guest* single = guests.size() == 1 ? guests.front() : nullptr;
-    return single != (frame ? frame->UserData : nullptr);
+    return single != (frame ? static_cast<void*>(frame->UserData) : nullptr);
 }
 
 void TFormField_RelationGrid::DragDrop(const QList<TOV_Guest*>& guests)

@@ -13,6 +13,12 @@
 //
 // Subclasses that override one GetField/SetField overload should add
 // `using TGenericDataSet::GetField;` so the others stay visible.
+//
+// A record that a command or a list item carries (a prompt's values, a row
+// being added) travels as a handle (RefVariant), which reads nothing once
+// the record went.
+
+#include "foundation/objectref.h"
 
 #include <QList>
 #include <QPair>
@@ -30,7 +36,7 @@ enum TOVDatatype { ovUndefined, ovString, ovBoolean, ovAmount, ovDate, ovInteger
 // (field, old value, new value): called after the new value is stored.
 using TDataChangeEvent = std::function<void(const QString& field, const QString& oldvalue, QString& newvalue)>;
 
-class TGenericDataSet {
+class TGenericDataSet : public TRefTarget {
 public:
     TGenericDataSet();
     virtual ~TGenericDataSet();

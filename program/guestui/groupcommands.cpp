@@ -5,6 +5,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovprompts.h"
+#include "foundation/refvariant.h"
 #include "rooms/eventservices.h"
 #include "rooms/guestgroup.h"
 
@@ -44,7 +45,7 @@ TOV_GuestGroup* AddGroupWithPrompt(TEventDataset* ev, QAction* validate, bool wi
 
 TGenericDataSet* ValidatedDataset(const QAction* action)
 {
-    return action ? static_cast<TGenericDataSet*>(action->data().value<void*>()) : nullptr;
+    return action ? RefTarget<TGenericDataSet>(action->data()) : nullptr;
 }
 
 void ValidateNewGroupName(QAction* action, TEventDataset* ev)

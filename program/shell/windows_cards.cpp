@@ -11,6 +11,7 @@
 #include "foundation/ovfonts.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
+#include "foundation/refvariant.h"
 #include "shell/actionpictures.h"
 #include "shell/actionregistry.h"
 #include "shell/windowfactory.h"
@@ -76,7 +77,7 @@ void RefreshOpenCardLayoutChoice()
 // A row just added to a column list gets the field's caption as its title.
 void DefaultColumnTitle(QAction* action, const char* titleField, const char* fieldField)
 {
-    auto* row = static_cast<TGenericDataSet*>(action->data().value<void*>());
+    TGenericDataSet* row = RefTarget<TGenericDataSet>(action->data());
     if (!row)
         return;
     const QString field = row->GetField(QLatin1String(fieldField));

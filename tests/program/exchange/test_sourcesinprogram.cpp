@@ -264,22 +264,28 @@ TEST_F(SourcesInProgramTest, ANewSourcesGreyOkSaysWhatIsMissing)
             TFormField* missing = form.fdynform->GetField("DB_MISSING");
             EXPECT_NE(missing, nullptr);
             QWidget* ok = form.fdynform->GetField("OK_BUTTON")->GetWinControl();
-            // What the dialog says once it has looked again.
-            auto look = [&](bool done) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return missing && missing->GetData().isEmpty() == done; }, 2000));
-                QTest::qWait(250);
+            // What the dialog says once it has looked again after a step:
+            // its idle update has caught up when it names what this step
+            // leaves missing and OK is as grey as that asks.
+            auto look = [&](const char* expected, bool okExpected) {
+                const QString step = QString::fromUtf8(expected);
+                const auto caughtUp = [&] {
+                    const QString text = missing ? missing->GetData() : QString();
+                    return (step.isEmpty() ? text.isEmpty() : text.contains(step)) && ok->isEnabled() == okExpected;
+                };
+                EXPECT_TRUE(QTest::qWaitFor(caughtUp, 2000));
                 said << (missing ? missing->GetData() : QString());
                 okEnabled << ok->isEnabled();
             };
-            look(false);
+            look(c.missing[0], false);
             TypeField(form, "DB_NAME", "Guests");
-            look(false);
+            look(c.missing[1], false);
             prompts.queueFiles(QStringList{file});
             PressField(form, "SELECT_DATASOURCE");
-            look(false);
+            look(c.missing[2], false);
             SavePicture(form, QStringLiteral("exchange_add_datasource_missing_%1.png").arg(c.language));
             PressField(form, "CONFIG_DATASET");
-            look(true);
+            look("", true);
             PressField(form, "OK_BUTTON");
             return d.result();
         });

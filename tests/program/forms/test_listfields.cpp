@@ -6,6 +6,7 @@
 
 #include "dynforms/fieldkinds.h"
 #include "dynforms/listfields.h"
+#include "foundation/refvariant.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -142,7 +143,7 @@ TEST_F(ListFieldsTest, ListViewNewRowsDetailsAndDrops)
     auto* onDrop = new QAction(frame.get());
     onDrop->setObjectName("ONDROP");
     QObject::connect(onDrop, &QAction::triggered,
-                     [onDrop] { static_cast<TGenericDataSet*>(onDrop->data().value<void*>())->SetField("AGE", "99"); });
+                     [onDrop] { RefTarget<TGenericDataSet>(onDrop->data())->SetField("AGE", "99"); });
     frame->CustomActions << onDrop;
     select(box("KEYS")->fControl, {1});
     auto drag = box("KEYS")->StartDrag();

@@ -9,6 +9,7 @@
 #include "dynforms/relfields.h"
 #include "event/role.h"
 #include "foundation/mainform.h"
+#include "foundation/refvariant.h"
 #include "rooms/dragobjects.h"
 #include "support/program/guestdrags.h"
 
@@ -117,6 +118,46 @@ TEST_F(PickersTest, GuestComboFollowsTheGuestList)
     EXPECT_EQ(f->fControl->count(), before);
 }
 
+TEST_F(PickersTest, ObjectsThatGoWhileACombosOrTheFormShowsThemAreNotRead)
+{
+    // A guest chosen in a combo of the form of another guest; both freed by
+    // their owner before any list notice comes (ASan sees every read).
+    TPersonList* guests = event->GuestList();
+    TOV_Guest* chosen = guests->GuestAt(1);
+    TOV_Guest* own = guests->GuestAt(2);
+    data.SetField("PARTNER", chosen->Key());
+    auto* f = form<TFormField_GuestCombo>(R"(<field id="PARTNER" type="GUESTCOMBO" width="200"/>)");
+    frame->UserData = own;
+    ASSERT_EQ(f->GetData(), chosen->Key());
+    EXPECT_EQ(frame->UserData.As<TOV_Guest>(), own);
+    EXPECT_EQ(frame->UserData.As<TOV_Role>(), nullptr) << "only the kind of object asked for";
+    for (TOV_Guest* g : {chosen, own}) {
+        event->RemoveGuest(g);
+        delete g; // the list gave it back
+    }
+    EXPECT_EQ(f->SelectedObject(), nullptr);
+    EXPECT_EQ(f->GetData(), "");
+    EXPECT_EQ(frame->UserData.As<TOV_Guest>(), nullptr);
+    EXPECT_EQ(static_cast<void*>(frame->UserData), nullptr);
+    // The form has no guest of its own any more: a drop is refused.
+    EXPECT_FALSE(f->DragOver({guests->GuestAt(0)}));
+    f->SelectionChanged();
+    EXPECT_EQ(stored("PARTNER"), "");
+    send(TGuestNotifier::lnGuestListChanged);
+    f->RebuildIfNeeded();
+    EXPECT_EQ(f->fControl->count(), guests->count() + 1);
+    EXPECT_EQ(f->GetData(), "");
+
+    // A group chosen in a group combo is removed by its list.
+    TOV_GuestGroup* group = event->GroupList()->GroupAt(0);
+    data.SetField("GROUPID", group->EGroupID());
+    auto* g = form<TFormField_GroupCombo>(R"(<field id="GROUPID" type="GROUPCOMBO" width="200"/>)");
+    ASSERT_EQ(g->GetData(), group->EGroupID());
+    event->GroupList()->RemoveGroup(group);
+    EXPECT_EQ(g->SelectedObject(), nullptr);
+    EXPECT_EQ(g->GetData(), "");
+}
+
 TEST_F(PickersTest, GroupCombo)
 {
     TGroupList* groups = event->GroupList();
@@ -144,7 +185,7 @@ TEST_F(PickersTest, RoleCombo)
     EXPECT_EQ(f->fControl->itemText(0), "<no role>");
     TOV_Role* some = nullptr;
     for (int i = 1; i < f->fControl->count(); ++i) {
-        auto* r = static_cast<TOV_Role*>(f->fControl->itemData(i).value<void*>());
+        TOV_Role* r = RefTarget<TOV_Role>(f->fControl->itemData(i));
         ASSERT_NE(r, nullptr);
         EXPECT_NE(r->RoleID(), 0);
         EXPECT_NE(r->RoleType(), rtGuestGroupRole);

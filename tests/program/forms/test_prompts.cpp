@@ -6,6 +6,8 @@
 #include "dynforms/fieldkinds.h"
 #include "dynforms/promptform.h"
 #include "foundation/ovprompts.h"
+#include "foundation/refvariant.h"
+#include "rooms/guest.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -85,7 +87,7 @@ TEST_F(PromptsTest, AValidateActionThatDisablesItselfKeepsTheDialogOpen)
     bool accept = false;
     TGenericDataSet* seen = nullptr;
     QObject::connect(&validate, &QAction::triggered, [&] {
-        seen = static_cast<TGenericDataSet*>(validate.data().value<void*>());
+        seen = RefTarget<TGenericDataSet>(validate.data());
         validate.setEnabled(accept);
     });
     ov::FormPromptRequest request;
@@ -104,6 +106,23 @@ TEST_F(PromptsTest, AValidateActionThatDisablesItselfKeepsTheDialogOpen)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     FinishFormPrompt(dialog, request);
     EXPECT_FALSE(validate.data().isValid());
+}
+
+TEST_F(PromptsTest, AValidateActionReadsNothingOfAPromptThatWent)
+{
+    QAction validate;
+    ov::FormPromptRequest request;
+    request.formId = "QUERY_TEST";
+    request.validateAction = &validate;
+    TGenericDataSet values;
+    {
+        TDynamicPromptForm dialog;
+        PrepareFormPrompt(dialog, values, request);
+        EXPECT_EQ(RefTarget<TGenericDataSet>(validate.data()), dialog.fdynform->LocalFormData());
+        EXPECT_EQ(RefTarget<TOV_Guest>(validate.data()), nullptr) << "only the kind of object asked for";
+    }
+    // Freed without being finished: the values it held are not read.
+    EXPECT_EQ(RefTarget<TGenericDataSet>(validate.data()), nullptr);
 }
 
 TEST_F(PromptsTest, ScriptedAnswersReachTheCallers)

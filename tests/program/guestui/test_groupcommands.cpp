@@ -1,6 +1,7 @@
 #include "guestuienv.h"
 
 #include "event/grouplist.h"
+#include "foundation/refvariant.h"
 #include "guestui/groupcommands.h"
 #include "rooms/guestgroup.h"
 
@@ -71,7 +72,7 @@ TEST_F(GuestUiTest, GroupNameValidationRefusesBlanksAndOtherGroupsNames)
     EXPECT_TRUE(action.isEnabled());
 
     TGenericDataSet ds;
-    action.setData(QVariant::fromValue<void*>(&ds));
+    action.setData(RefVariant(&ds));
     const struct {
         QString id;
         QString name;

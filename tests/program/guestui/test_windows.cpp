@@ -207,7 +207,7 @@ TEST_F(GuestWindowsTest, GroupCommandsOfTheMainWindowLeaveTheNewGroupInTheirData
     TGenericDataSet working;
     working.SetField(QStringLiteral("GROUPID"), QStringLiteral("other"));
     working.SetField(QStringLiteral("GROUPNAME"), QStringLiteral("neighbours"));
-    validate->setData(QVariant::fromValue<void*>(&working));
+    validate->setData(RefVariant(&working));
     validate->setEnabled(true);
     validate->trigger();
     EXPECT_FALSE(validate->isEnabled());

@@ -59,20 +59,27 @@ QList<TOV_SegmentObject*> seatsOf(TOV_Object* root)
 // Counts the paints of the widget it watches.
 class TPaintCounter : public QObject {
 public:
-    explicit TPaintCounter(QWidget* w) { w->installEventFilter(this); }
+    explicit TPaintCounter(QWidget* w) : FWidget(w) { w->installEventFilter(this); }
     int paints = 0;
 
     // Waits until the paints still owed for earlier changes have landed (a
-    // loaded machine flushes them late): one quiet wait in a row, at most
-    // five seconds; then counts from zero.
+    // loaded machine flushes them late): a paint asked for has landed and
+    // the events after it bring no other; asks again until then, at most
+    // five seconds. Then counts from zero.
     void settle()
     {
-        for (int i = 0; i < 100; ++i) {
-            paints = 0;
-            QTest::qWait(50);
-            if (paints == 0)
-                break;
-        }
+        const bool quiet = QTest::qWaitFor(
+            [this] {
+                paints = 0;
+                FWidget->update();
+                if (!QTest::qWaitFor([this] { return paints > 0; }, 1000))
+                    return false;
+                paints = 0;
+                QApplication::processEvents();
+                return paints == 0;
+            },
+            5000);
+        EXPECT_TRUE(quiet);
         paints = 0;
     }
 
@@ -82,6 +89,9 @@ protected:
         paints += e->type() == QEvent::Paint;
         return false;
     }
+
+private:
+    QWidget* FWidget;
 };
 
 } // namespace designertest

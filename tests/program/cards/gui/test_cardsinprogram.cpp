@@ -12,6 +12,7 @@
 #include "event/personlist.h"
 #include "event/reportlist.h"
 #include "foundation/imagelist_named.h"
+#include "foundation/refvariant.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxpainter.h"
 #include "reports/pgxview.h"
@@ -304,7 +305,7 @@ TEST_F(CardsInProgram, ReportSettingsShowAndOpenTheChosenLayout)
     row.SetField("RPT_PLACARD_COLS", "FIRSTNAME");
     for (QAction* a : TReportWindows::ReportConfigActions())
         if (a->objectName() == QLatin1String("DEFAULT_RPT_PCOL")) {
-            a->setData(QVariant::fromValue(static_cast<void*>(&row)));
+            a->setData(RefVariant(&row));
             a->trigger();
             a->setData(QVariant());
         }
