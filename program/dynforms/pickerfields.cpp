@@ -207,9 +207,12 @@ void TObjectComboField::SelectionChanged()
 void TObjectComboField::NewItemCreated()
 {
     QAction* a = MainForm() ? MainForm()->FindAction(NewItemAction()) : nullptr;
-    // The command leaves the new object's address: it only picks out an
-    // item of the list, whose handle knows that the object is there.
-    const void* made = a && a->data().isValid() ? a->data().value<void*>() : nullptr;
+    // The command leaves a handle to the new guest or group (nothing when
+    // cancelled); it picks out an item of the list.
+    const QVariant data = a ? a->data() : QVariant();
+    const void* made = RefTarget<TOV_Guest>(data);
+    if (!made)
+        made = RefTarget<TOV_GuestGroup>(data);
     if (!made)
         return;
     RebuildIfNeeded();

@@ -12,6 +12,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
 #include "guestui/guesttreeframe.h"
@@ -287,7 +288,7 @@ public:
                 TOVMainForm* mf = w_->MainWindow();
                 if (QAction* add = mf ? mf->FindAction(QStringLiteral("ADDGROUP")) : nullptr) {
                     add->trigger();
-                    if (auto* g = static_cast<TOV_GuestGroup*>(add->data().value<void*>()))
+                    if (auto* g = RefTarget<TOV_GuestGroup>(add->data()))
                         text = g->EGroupID();
                 }
             }

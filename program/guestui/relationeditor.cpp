@@ -7,6 +7,7 @@
 #include "foundation/imagelist_named.h"
 #include "foundation/mainform.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "guestui/relmatrixwindow.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
@@ -286,7 +287,7 @@ void TRelationsFrame::ComboBox1Change(int index)
         if (add) {
             add->setData(QVariant());
             add->trigger();
-            created = static_cast<TOV_Guest*>(add->data().value<void*>());
+            created = RefTarget<TOV_Guest>(add->data());
         }
         if (created) {
             InvalidateGuestList();

@@ -147,7 +147,7 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
         QStringLiteral("ADDPERSON_QUICK"),
         [](QAction* a) {
             // The new guest (or nothing, when cancelled) is left in the data.
-            a->setData(QVariant::fromValue<void*>(nullptr));
+            a->setData(QVariant());
             TEventDataset* ev = ProgramState()->EventData();
             if (!ev)
                 return;
@@ -168,7 +168,7 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
             added->SetInvited(true);
             MarkEventModified(ev);
             AnnounceGuestListChanged(ev);
-            a->setData(QVariant::fromValue<void*>(added));
+            a->setData(RefVariant(added));
         },
         [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); });
     // A toggle: checked exactly while its window is shown.
@@ -271,10 +271,10 @@ void InstallGuestCommands(TShellServices& window)
         actions.Add(
             withMembers ? QStringLiteral("ADDGROUP") : QStringLiteral("ADDGROUP2"),
             [w, withMembers](QAction* a) {
-                a->setData(QVariant::fromValue<void*>(nullptr));
+                a->setData(QVariant());
                 TOV_GuestGroup* g = AddGroupWithPrompt(ProgramState()->EventData(), w->NEWGROUPNAME_VALIDATE(),
                                                        withMembers);
-                a->setData(QVariant::fromValue<void*>(g));
+                a->setData(RefVariant(g));
             },
             [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); });
     }

@@ -8,6 +8,7 @@
 #include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
@@ -305,14 +306,14 @@ TEST_F(GuestListCommandsTest, QuickNewPersonIsAddedInvitedAndLeftInTheCommandsDa
     // Cancelled: nothing is added.
     prompts.queueForm(false);
     quick->trigger();
-    EXPECT_EQ(quick->data().value<void*>(), nullptr);
+    EXPECT_FALSE(quick->data().isValid());
     EXPECT_EQ(ProgramState()->EventData()->PersonCount(), before);
 
     prompts.queueForm(true,
                       {{QStringLiteral("FIRSTNAME"), QStringLiteral("Quirin")},
                        {QStringLiteral("SURNAME"), QStringLiteral("Quast")}});
     quick->trigger();
-    auto* g = static_cast<TOV_Guest*>(quick->data().value<void*>());
+    auto* g = RefTarget<TOV_Guest>(quick->data());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(ProgramState()->EventData()->PersonCount(), before + 1);
     EXPECT_TRUE(g->Invited());

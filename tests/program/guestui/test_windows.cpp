@@ -196,7 +196,7 @@ TEST_F(GuestWindowsTest, GroupCommandsOfTheMainWindowLeaveTheNewGroupInTheirData
 
     prompts.queueForm(true, {{"GROUPNAME", "Neighbours"}, {"_GROUPMALES", "1"}});
     add->trigger();
-    auto* g = static_cast<TOV_GuestGroup*>(add->data().value<void*>());
+    auto* g = RefTarget<TOV_GuestGroup>(add->data());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(ev->GroupList()->GetGroupById(g->EGroupID()), g);
     EXPECT_EQ(g->GuestCount(), 1);
@@ -215,7 +215,7 @@ TEST_F(GuestWindowsTest, GroupCommandsOfTheMainWindowLeaveTheNewGroupInTheirData
 
     prompts.queueForm(false);
     add->trigger();
-    EXPECT_EQ(add->data().value<void*>(), nullptr);
+    EXPECT_FALSE(add->data().isValid());
 
     edit->setData(RefVariant(g));
     prompts.queueForm(true, {{"GROUPNAME", "Nachbarn"}});
