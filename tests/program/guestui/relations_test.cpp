@@ -4,6 +4,7 @@
 // editor's rows.
 
 #include "foundation/programstate.h"
+#include "foundation/refvariant.h"
 #include "guestuienv.h"
 #include "program/shell/shellenv.h"
 
@@ -455,7 +456,7 @@ TEST_F(RelationEditorTest, GuestListsFollowTheEventAndNewPersonsAreChosen)
         made = event->AddNewGuest();
         made->GuestData()->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Neu"));
         made->UpdateGuestName();
-        add->setData(QVariant::fromValue(static_cast<void*>(made)));
+        add->setData(RefVariant(made));
     });
     mainForm.AddAction(add);
 
