@@ -41,9 +41,3 @@ class EIntOverflow : public EOvError {
 public:
     using EOvError::EOvError;
 };
-
-// A value outside its allowed range (for instance a negative printer metric).
-class ERangeError : public EOvError {
-public:
-    using EOvError::EOvError;
-};
