@@ -2,6 +2,15 @@
 
 #include "foundation/objectref.h"
 
+#include <atomic>
+
+std::uint64_t TRefTarget::NewRefId() noexcept
+{
+    // Atomic: an object made on any thread gets an id of its own.
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TRefTarget::ReleaseHolders() noexcept
 {
     while (TRefHolder* h = FHolders) {

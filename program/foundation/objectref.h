@@ -28,6 +28,7 @@
 #include <QList>
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -48,10 +49,18 @@ public:
     void ReleaseHolders() noexcept;
     // True while at least one handle points here (tests, checks).
     bool IsHeld() const noexcept { return FHolders != nullptr; }
+    // Tells this object from every other one the program makes while it
+    // runs: never 0 and never given again, unlike the object's address,
+    // which a new object may take once this one is freed. Indexes of
+    // objects (a list's rows by object) are keyed by it.
+    std::uint64_t RefId() const noexcept { return FRefId; }
 
 private:
     friend class TRefHolder;
+    static std::uint64_t NewRefId() noexcept;
+
     TRefHolder* FHolders = nullptr;
+    const std::uint64_t FRefId = NewRefId();
 };
 
 // The link a handle keeps in its target's list of holders.
@@ -115,6 +124,8 @@ public:
     T& operator*() const noexcept { return *get(); }
     operator T*() const noexcept { return get(); }
     explicit operator bool() const noexcept { return get() != nullptr; }
+    // The RefId of the object, or 0 once it was released (or none was held).
+    std::uint64_t RefId() const noexcept { return Target() ? Target()->RefId() : 0; }
 
     void reset(T* obj = nullptr) noexcept
     {

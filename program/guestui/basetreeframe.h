@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -84,9 +85,9 @@ private:
         const TRef<T>* p = std::get_if<TRef<T>>(&object);
         return p ? p->get() : nullptr;
     }
-    // The object's address when the node was made (nullptr for none): where
-    // the model's lookup files the node, never used to reach the object.
-    const void* key = nullptr;
+    // The object's RefId when the node was made (0 for none): where the
+    // model's lookup files the node.
+    std::uint64_t key = 0;
 };
 
 // A sort key: numbers compare as numbers, texts without regard to case.
@@ -135,10 +136,10 @@ public:
     TTreeNode* Root() const { return root_.get(); }
     TTreeNode* NodeOf(const QModelIndex& index) const;
     // The node of an object (nullptr when none shows it).
-    TTreeNode* NodeOfGuest(const TOV_Guest* guest) const { return find(guest, TTreeNode::nkGuest); }
-    TTreeNode* NodeOfGroup(const TOV_GuestGroup* group) const { return find(group, TTreeNode::nkGroup); }
-    TTreeNode* NodeOfTable(const TOV_Object* table) const { return find(table, TTreeNode::nkTable); }
-    TTreeNode* NodeOfSeat(const TOV_Seat* seat) const { return find(seat, TTreeNode::nkSeat); }
+    TTreeNode* NodeOfGuest(const TOV_Guest* guest) const;
+    TTreeNode* NodeOfGroup(const TOV_GuestGroup* group) const;
+    TTreeNode* NodeOfTable(const TOV_Object* table) const;
+    TTreeNode* NodeOfSeat(const TOV_Seat* seat) const;
     // The node of the object a handle holds (nullptr once it went).
     TTreeNode* NodeOfObject(const TTreeNode::TObject& object) const;
     QModelIndex IndexOf(const TTreeNode* node, int column = 0) const;
@@ -159,16 +160,16 @@ private:
     void sortChildren(TTreeNode* parent, int column, Qt::SortOrder order);
 
     void forget(const TTreeNode* node);
-    // The node that stands for the object at `address`: its handle must
-    // still read that object (a node left of an object that went is not
-    // the node of a new object at the same address).
-    TTreeNode* find(const void* address, TTreeNode::TKind kind) const;
+    // The node that stands for the object of that RefId: its handle must
+    // still read that object (a node left of an object that was released
+    // stands for nothing).
+    TTreeNode* find(std::uint64_t id, TTreeNode::TKind kind) const;
     TTreeNode* attach(TTreeNode* parent, int row, TTreeNode::TObject object);
 
     TBaseTreeviewFrame* frame_;
     std::unique_ptr<TTreeNode> root_;
-    // The nodes by the address their object had when they were made.
-    QHash<const void*, TTreeNode*> byData_;
+    // The nodes by the RefId of their object.
+    QHash<std::uint64_t, TTreeNode*> byData_;
     QStringList titles_;
     QList<int> alignments_;
     int nodeCount_ = 0;

@@ -472,40 +472,33 @@ void TRelationMatrixWindow::forgetGuests()
     FModel->Reset();
 }
 
-QAction* TRelationMatrixWindow::Action(const QString& name) const
+QAction* TRelationMatrixWindow::Action(const QString& name) const { return FCommands.Find(name); }
+
+QList<TRelationAction*> TRelationMatrixWindow::RelationActions() const
 {
-    for (QAction* a : FActions)
-        if (a->objectName() == name)
-            return a;
-    for (TRelationAction* a : FRelationActions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    QList<TRelationAction*> out;
+    for (QAction* a : FCommands.Actions())
+        if (auto* relation = qobject_cast<TRelationAction*>(a))
+            out << relation;
+    return out;
 }
 
 void TRelationMatrixWindow::createActions()
 {
-    auto add = [this](const QString& name, auto handler) {
-        auto* a = new QAction(this);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, handler);
-        FActions.append(a);
-        return a;
-    };
-    add(QStringLiteral("RELMAT_MIRROR"), [this] {
-        Mirror();
-    })->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    add(QStringLiteral("MATROWSORT_UNSORTED"), [this] {
-        SetCurrentRowSorter(nullptr);
-        RebuildGrid();
-    });
-    add(QStringLiteral("MATCOLSORT_UNSORTED"), [this] {
-        SetCurrentColumnSorter(nullptr);
-        RebuildGrid();
-    });
+    FCommands.Add({QStringLiteral("RELMAT_MIRROR"), [this] { Mirror(); }})
+        ->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    FCommands.Add({{QStringLiteral("MATROWSORT_UNSORTED"),
+                    [this] {
+                        SetCurrentRowSorter(nullptr);
+                        RebuildGrid();
+                    }},
+                   {QStringLiteral("MATCOLSORT_UNSORTED"), [this] {
+                        SetCurrentColumnSorter(nullptr);
+                        RebuildGrid();
+                    }}});
     for (bool columns : {true, false})
         for (bool sorter : {false, true})
-            add(AxisShowCommand(columns, sorter), [this, columns, sorter] { cycleAxis(columns, sorter); });
+            FCommands.Add({AxisShowCommand(columns, sorter), [this, columns, sorter] { cycleAxis(columns, sorter); }});
 }
 
 void TRelationMatrixWindow::buildRelationMenu()
@@ -513,12 +506,14 @@ void TRelationMatrixWindow::buildRelationMenu()
     FRelationMenu = new QMenu(this);
     FRelationMenu->setObjectName(QStringLiteral("PopupMenu1"));
     auto* group = new QActionGroup(this);
+    // A relation command is an action of its own type that carries its
+    // value; the table takes it in with the other commands.
     auto add = [&](QMenu* menu, const QString& name, int relation, bool escort) {
         auto* a = new TRelationAction(name, relation, escort, this);
         group->addAction(a);
         connect(a, &QAction::triggered, this, [this, a] { ApplyRelation(a->Value()); });
         menu->addAction(a);
-        FRelationActions.append(a);
+        FCommands.Adopt(a);
         return a;
     };
     auto* escorts = new QMenu(FRelationMenu);
@@ -545,7 +540,7 @@ void TRelationMatrixWindow::updateRelationActions()
 {
     const QModelIndex cur = OVRelGrid->currentIndex();
     const int v = cur.isValid() ? FRelationMatrix.GetRelationFromMatrix(cur.row(), cur.column()) : 0;
-    for (TRelationAction* a : FRelationActions)
+    for (TRelationAction* a : RelationActions())
         a->setChecked(a->Value() == v);
     FEscortSubmenu->setCheckable(true);
     FEscortSubmenu->setChecked(v >= 11);
@@ -818,12 +813,11 @@ void TRelationMatrixWindow::CellSelected(const QModelIndex& current)
 void TRelationMatrixWindow::UpdateFormUIL()
 {
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    for (QAction* a : FActions) {
+    for (QAction* a : FCommands.Actions()) {
         a->setText(ActionCaption(a->objectName()));
-        a->setToolTip(a->text());
+        if (!qobject_cast<TRelationAction*>(a))
+            a->setToolTip(a->text());
     }
-    for (TRelationAction* a : FRelationActions)
-        a->setText(ActionCaption(a->objectName()));
     FEscortSubmenu->setText(ActionCaption(FEscortSubmenu->objectName()));
     updateAxisButtons();
 }

@@ -8,6 +8,7 @@
 // and sort menus of both axes. The window follows the open event's notices
 // (guest list changed or clearing, guest links changed, a guest removed).
 
+#include "controls/commandtable.h"
 #include "controls/dockform.h"
 #include "guestui/relmatrix.h"
 
@@ -77,8 +78,9 @@ public:
     TRelationGridView* Grid() const { return OVRelGrid; }
     QMenu* RelationMenu() const { return FRelationMenu; }
     QString StatusText() const;
+    // The window's command of that name (case does not matter), or nullptr.
     QAction* Action(const QString& name) const;
-    QList<TRelationAction*> RelationActions() const { return FRelationActions; }
+    QList<TRelationAction*> RelationActions() const;
 
     // Rebuilds the matrix from the open event and refills the grid.
     void UpdateRelationMatrix();
@@ -150,8 +152,9 @@ private:
     QLabel* StatusBar1 = nullptr;
     QToolButton* FMirrorButton = nullptr;
     QList<QToolButton*> FAxisButtons;
-    QList<QAction*> FActions;
-    QList<TRelationAction*> FRelationActions;
+    // The mirror, unsorted and axis show commands, then the relation
+    // commands of the cell menu.
+    TCommandTable FCommands{this, {}};
     QAction* FEscortSubmenu = nullptr;
     // A new current cell selects its row guest in the guest list (not when
     // the window itself moves it).

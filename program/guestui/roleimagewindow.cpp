@@ -257,9 +257,9 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent, TOVMainForm* mainWin
     layout->addWidget(ImageSelListView, 1);
     ImageSelPopupMenu = new QMenu(this);
     createActions();
-    BuildRoleWindowToolBar(FToolBar, QStringLiteral("IMAGESEL_TOOLBAR"), FCommands.Actions(), FMainWindow);
-    BuildRoleWindowToolBar(Toolbar2, QStringLiteral("IMAGESEL_VIEW_TOOLBAR"), FCommands.Actions(), FMainWindow);
-    BuildRoleWindowMenu(ImageSelPopupMenu, QStringLiteral("IMAGESEL_CONTEXTMENU"), FCommands.Actions(), FMainWindow);
+    BuildRoleWindowToolBar(FToolBar, QStringLiteral("IMAGESEL_TOOLBAR"), FCommands, FMainWindow);
+    BuildRoleWindowToolBar(Toolbar2, QStringLiteral("IMAGESEL_VIEW_TOOLBAR"), FCommands, FMainWindow);
+    BuildRoleWindowMenu(ImageSelPopupMenu, QStringLiteral("IMAGESEL_CONTEXTMENU"), FCommands, FMainWindow);
     connect(ImageSelListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         UpdateActions();
         ImageSelPopupMenu->popup(ImageSelListView->viewport()->mapToGlobal(pos));

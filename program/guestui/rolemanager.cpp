@@ -524,8 +524,8 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
                 UpdateActions();
             });
     }
-    BuildRoleWindowToolBar(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), FCommands.Actions(), FManager->MainWindow());
-    BuildRoleWindowMenu(FRoleMenu, QStringLiteral("ROLETREE_CONTEXTMENU"), FCommands.Actions(), FManager->MainWindow());
+    BuildRoleWindowToolBar(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), FCommands, FManager->MainWindow());
+    BuildRoleWindowMenu(FRoleMenu, QStringLiteral("ROLETREE_CONTEXTMENU"), FCommands, FManager->MainWindow());
     CreateColumns();
 }
 

@@ -1,5 +1,6 @@
 #include "guestui/rolewindowparts.h"
 
+#include "controls/commandtable.h"
 #include "controls/ovmenus.h"
 #include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
@@ -14,26 +15,25 @@
 
 namespace {
 
-TActionLookup Lookup(const QList<QAction*>& own, TOVMainForm* mainWindow)
+TActionLookup Lookup(const TCommandTable& own, TOVMainForm* mainWindow)
 {
-    return [own, mainWindow](const QString& name) -> QAction* {
-        for (QAction* a : own)
-            if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
-                return a;
+    return [&own, mainWindow](const QString& name) -> QAction* {
+        if (QAction* a = own.Find(name))
+            return a;
         return mainWindow ? mainWindow->FindAction(name) : nullptr;
     };
 }
 
 } // namespace
 
-void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const QList<QAction*>& own, TOVMainForm* mainWindow)
+void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const TCommandTable& own, TOVMainForm* mainWindow)
 {
     toolbar->clear();
     if (TOV_MenuItem* def = ListMenuDefinition(id))
         def->ConfigureToolbar(toolbar, Lookup(own, mainWindow));
 }
 
-void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& own, TOVMainForm* mainWindow)
+void BuildRoleWindowMenu(QMenu* menu, const QString& id, const TCommandTable& own, TOVMainForm* mainWindow)
 {
     menu->clear();
     if (TOV_MenuItem* def = ListMenuDefinition(id))

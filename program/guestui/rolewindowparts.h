@@ -14,12 +14,13 @@
 class QAction;
 class QMenu;
 class QToolBar;
+class TCommandTable;
 class TOVMainForm;
 
-// Entries name the window's own actions (`own`) first, then those of the
+// Entries name the window's own commands (`own`) first, then those of the
 // main window handed to the window (`mainWindow`, may be nullptr).
-void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const QList<QAction*>& own, TOVMainForm* mainWindow);
-void BuildRoleWindowMenu(QMenu* menu, const QString& id, const QList<QAction*>& own, TOVMainForm* mainWindow);
+void BuildRoleWindowToolBar(QToolBar* toolbar, const QString& id, const TCommandTable& own, TOVMainForm* mainWindow);
+void BuildRoleWindowMenu(QMenu* menu, const QString& id, const TCommandTable& own, TOVMainForm* mainWindow);
 // Caption (ACTION_CAPTIONS), hint (ACTION_HINTS) and tool tip of each named
 // action.
 void TranslateRoleWindowActions(const QList<QAction*>& actions);

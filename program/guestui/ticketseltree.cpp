@@ -229,8 +229,10 @@ void TTicketSelFrame::ModifyGuest()
     TOV_Guest* guest = SelCount() == 1 ? SelectedGuest() : nullptr;
     if (!guest)
         return;
+    // The guest may go while its form is open.
+    const TRef<TOV_Guest> shown = guest;
     ShowModalGuestForm(guest, this);
-    if (TTreeNode* n = NodeOfGuest(guest))
+    if (TTreeNode* n = NodeOfGuest(shown.get()))
         Model()->NodeChanged(n);
 }
 

@@ -13,6 +13,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 // ---------------------------------------------------------------------------
@@ -20,21 +21,24 @@
 
 namespace {
 
-// The address of a node's object, for the lookup.
-const void* AddressOf(const TTreeNode::TObject& object)
+// The identity of a node's object (0 for none, or once it went), for the
+// lookup.
+std::uint64_t IdOf(const TTreeNode::TObject& object)
 {
     return std::visit(
-        [](const auto& o) -> const void* {
+        [](const auto& o) -> std::uint64_t {
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, std::monostate>)
-                return nullptr;
+                return 0;
             else if constexpr (std::is_same_v<T, TTableRef>)
-                return o.table.get();
+                return o.table.RefId();
             else
-                return o.get();
+                return o.RefId();
         },
         object);
 }
+
+std::uint64_t IdOf(const TRefTarget* object) { return object ? object->RefId() : 0; }
 
 } // namespace
 
@@ -156,7 +160,7 @@ TTreeNode* TTreeNodeModel::attach(TTreeNode* parent, int row, TTreeNode::TObject
 {
     auto node = std::make_unique<TTreeNode>();
     node->object = object;
-    node->key = AddressOf(node->object);
+    node->key = IdOf(node->object);
     node->parent = parent;
     TTreeNode* raw = node.get();
     parent->children.insert(parent->children.begin() + row, std::move(node));
@@ -193,15 +197,26 @@ TTreeNode* TTreeNodeModel::InsertNode(TTreeNode* parent, int row, TTreeNode::TOb
     return n;
 }
 
-TTreeNode* TTreeNodeModel::find(const void* address, TTreeNode::TKind kind) const
+TTreeNode* TTreeNodeModel::find(std::uint64_t id, TTreeNode::TKind kind) const
 {
-    TTreeNode* n = address ? byData_.value(address, nullptr) : nullptr;
-    return n && n->Kind() == kind && AddressOf(n->object) == address ? n : nullptr;
+    TTreeNode* n = id ? byData_.value(id, nullptr) : nullptr;
+    return n && n->Kind() == kind && IdOf(n->object) == id ? n : nullptr;
 }
+
+TTreeNode* TTreeNodeModel::NodeOfGuest(const TOV_Guest* guest) const { return find(IdOf(guest), TTreeNode::nkGuest); }
+
+TTreeNode* TTreeNodeModel::NodeOfGroup(const TOV_GuestGroup* group) const
+{
+    return find(IdOf(group), TTreeNode::nkGroup);
+}
+
+TTreeNode* TTreeNodeModel::NodeOfTable(const TOV_Object* table) const { return find(IdOf(table), TTreeNode::nkTable); }
+
+TTreeNode* TTreeNodeModel::NodeOfSeat(const TOV_Seat* seat) const { return find(IdOf(seat), TTreeNode::nkSeat); }
 
 TTreeNode* TTreeNodeModel::NodeOfObject(const TTreeNode::TObject& object) const
 {
-    return find(AddressOf(object), static_cast<TTreeNode::TKind>(object.index()));
+    return find(IdOf(object), static_cast<TTreeNode::TKind>(object.index()));
 }
 
 void TTreeNodeModel::forget(const TTreeNode* node)

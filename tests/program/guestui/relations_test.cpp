@@ -190,7 +190,8 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
     EXPECT_TRUE(w.Action("RELATION_POSITIVE_3")->isChecked());
     EXPECT_FALSE(w.Action("RELATION_NONE")->isChecked());
     w.RelationMenu()->hide();
-    w.Action("RELATION_NEGATIVE_4")->trigger();
+    // A command is found by its name in any case.
+    w.Action("relation_negative_4")->trigger();
     EXPECT_EQ(field(a, "GUESTLINKS"), bk + ":H4");
     w.Action("RELATION_ESCORT_5")->trigger();
     EXPECT_EQ(field(a, "ESCORTLINK"), bk + ":L5");

@@ -13,6 +13,9 @@
 #include <QDropEvent>
 #include <QLabel>
 
+#include <cstddef>
+#include <new>
+
 namespace {
 
 TOV_Guest* NamedGuest(TEventDataset* ev, const QString& first, const QString& last)
@@ -237,6 +240,37 @@ TEST_F(GuestUiTest, RemovingPersonsAsksAndKeepsEverythingOnNo)
     EXPECT_EQ(ShownGuests(f).first()->GetFieldValue("FIRSTNAME"), "Otto");
     EXPECT_EQ(std::get<TRef<TOV_Guest>>(anna).get(), nullptr);
     EXPECT_EQ(f.Model()->NodeOfObject(anna), nullptr);
+}
+
+// The nodes are found by their objects' identity, not by where the
+// objects lie: a node left of a guest that went is not the node of a new
+// guest made in its place, and taking the left node out leaves the new
+// guest's node found.
+TEST_F(GuestUiTest, ANodeOfAGuestThatWentIsNotTheNodeOfANewGuestInItsPlace)
+{
+    TEventDataset* ev = newEvent();
+    TTreeNodeModel model(nullptr);
+    alignas(TOV_Guest) std::byte place[sizeof(TOV_Guest)];
+    auto* gone = new (place) TOV_Guest(nullptr, *ev);
+    TTreeNode* goneNode = model.InsertNode(nullptr, 0, gone);
+    ASSERT_EQ(model.NodeOfGuest(gone), goneNode);
+    gone->~TOV_Guest();
+
+    auto* fresh = new (place) TOV_Guest(nullptr, *ev);
+    ASSERT_EQ(static_cast<void*>(fresh), static_cast<void*>(place));
+    EXPECT_EQ(goneNode->Guest(), nullptr);
+    EXPECT_EQ(model.NodeOfGuest(fresh), nullptr);
+    TTreeNode* freshNode = model.InsertNode(nullptr, 1, fresh);
+    EXPECT_EQ(model.NodeOfGuest(fresh), freshNode);
+    model.RemoveNode(goneNode);
+    EXPECT_EQ(model.NodeOfGuest(fresh), freshNode);
+    EXPECT_EQ(model.NodeOfObject(TRef<TOV_Guest>(fresh)), freshNode);
+    EXPECT_EQ(model.NodeOfGroup(nullptr), nullptr);
+
+    // Taken out but not freed: its node stands for nothing any more.
+    fresh->ReleaseHolders();
+    EXPECT_EQ(model.NodeOfGuest(fresh), nullptr);
+    fresh->~TOV_Guest();
 }
 
 TEST_F(GuestUiTest, AddingAPersonBesideAGroupMemberPutsItIntoTheGroup)
@@ -548,7 +582,9 @@ TEST_F(GuestUiTest, BothGuestListsFollowAChangedMovedRemovedAndAddedGuestRowByRo
 
     other->Delete();
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(frames[i]->Model()->NodeOfGuest(other), nullptr);
+        // No row is left standing for nothing.
+        for (const TTreeNode* n : frames[i]->Model()->AllNodes())
+            EXPECT_TRUE(n->Guest() || n->Group()) << i;
         EXPECT_EQ(frames[i]->Model()->NodeCount(), rows - 1);
         EXPECT_TRUE(same(i)) << i;
     }

@@ -195,7 +195,8 @@ TEST_F(SeatListTest, ARemovedTableDropsItsRowsAndTheOtherRowsStayWithTheirSelect
     const int seatsOfGone = static_cast<int>(top[0]->children.size());
 
     gone->GetParentGroup()->RemoveObject(gone);
-    EXPECT_EQ(f.Model()->NodeOfTable(gone), nullptr);
+    for (const TTreeNode* n : f.Model()->AllNodes())
+        EXPECT_TRUE(n->Table() || n->Seat());
     EXPECT_EQ(f.Model()->NodeCount(), rows - 1 - seatsOfGone);
     for (const Row& r : before)
         if (!r.goes) {

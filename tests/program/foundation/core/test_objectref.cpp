@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -88,6 +91,39 @@ TEST(ObjectRef, AListKeepsOrderAndDropsWhatGoes)
     EXPECT_EQ(list.first(), c.get());
     c->ReleaseHolders();
     EXPECT_TRUE(list.isEmpty());
+}
+
+// An object's RefId is its own for as long as the program runs: a new
+// object made in the place of one that went, and a copy, are other objects;
+// a handle reads 0 once it let go.
+TEST(ObjectRef, NoOtherObjectTakesAnIdNotEvenInThePlaceOfOneThatWent)
+{
+    alignas(Derived) std::byte place[sizeof(Derived)];
+    auto* first = new (place) Derived;
+    const std::uint64_t firstId = first->RefId();
+    const TRef<Derived> held = first;
+    EXPECT_NE(firstId, 0u);
+    EXPECT_EQ(held.RefId(), firstId);
+    first->~Derived();
+    EXPECT_EQ(held.RefId(), 0u);
+
+    auto* second = new (place) Derived;
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(place));
+    EXPECT_NE(second->RefId(), firstId);
+    const TRef<Derived> again = second;
+    EXPECT_EQ(again.RefId(), second->RefId());
+
+    // A copy is a new object; an assignment leaves the target's own id.
+    Derived copy = *second;
+    EXPECT_NE(copy.RefId(), second->RefId());
+    const std::uint64_t copyId = copy.RefId();
+    copy = *second;
+    EXPECT_EQ(copy.RefId(), copyId);
+
+    // Released while it lives: the handle has nothing to name.
+    second->ReleaseHolders();
+    EXPECT_EQ(again.RefId(), 0u);
+    second->~Derived();
 }
 
 // An object carried in a variant (a command's subject, a list item's
