@@ -13,7 +13,7 @@
 //   frame.ApplyData()->trigger();
 //
 // A form builds in a bare frame (no host window needed); the main window's
-// services are reached through MainForm() where there is one.
+// services are those the frame's maker hands it (SetMainWindow), if any.
 
 #include "dynforms/formfield.h"
 #include "dynforms/formprogram.h"
@@ -35,6 +35,7 @@ class QPainter;
 class QScrollArea;
 class QTabWidget;
 class TGenericDataSet;
+class TOVMainForm;
 
 // ---- Layout items ---------------------------------------------------------------
 
@@ -121,14 +122,12 @@ public:
     {
         FRef = RefVariant(object);
         FTarget = object;
-        FAddress = object;
         return *this;
     }
     TFrameSubject& operator=(std::nullptr_t)
     {
         FRef.clear();
         FTarget.reset();
-        FAddress = nullptr;
         return *this;
     }
 
@@ -138,14 +137,12 @@ public:
     {
         return RefTarget<T>(FRef);
     }
-    // The object's address while it is there (nullptr once it went): only
-    // to compare with.
-    operator void*() const { return FTarget ? FAddress : nullptr; }
+    // Whether the frame shows an object of any kind that is still there.
+    explicit operator bool() const { return static_cast<bool>(FTarget); }
 
 private:
     QVariant FRef;
     TRef<TRefTarget> FTarget;
-    void* FAddress = nullptr;
 };
 
 class TdynamicFrame : public QWidget, public TFormEventSink {
@@ -202,6 +199,12 @@ public:
     bool FormEnabled() const { return FEnabled; }
     void SetFormEnabled(bool enabled);
     TFrameSubject UserData;
+    // The main window's services that the frame's maker hands it (the
+    // pickers' new-item commands), asked for at each use, so a window
+    // handed them after its form was built passes them on all the same;
+    // nullptr without a source: a frame on its own.
+    void SetMainWindow(std::function<TOVMainForm*()> source) { FMainWindowSource = std::move(source); }
+    TOVMainForm* MainWindow() const { return FMainWindowSource ? FMainWindowSource() : nullptr; }
     const QString& CurrentEventField() const { return FCurrentEventField; }
     QPoint PopupPos() const { return FPopupPos; }
     QSize MaxSize() const { return FMaxSize; }
@@ -288,6 +291,7 @@ private:
     QAction* FApplyDataDisableInput;
     QAction* FRevertDataDisableInput;
     QAction* FClearData;
+    std::function<TOVMainForm*()> FMainWindowSource;
 };
 
 // The colour of a "bkgcolor" text: a colour name (clWhite, clBtnFace, ...),

@@ -124,14 +124,16 @@ void TObjectComboField::Instantiate()
     fNewBtn->setGeometry(fControl->geometry().right() + 1, fpos.y(), 20, fControl->height());
     fNewBtn->setText(QStringLiteral("+"));
     fNewBtn->setAutoRaise(true);
-    if (MainForm())
-        if (QAction* a = MainForm()->FindAction(NewItemAction())) {
-            fNewBtn->setToolTip(a->toolTip());
-            QObject::connect(fNewBtn, &QToolButton::clicked, fNewBtn, [this, a] {
-                a->trigger();
-                NewItemCreated();
-            });
+    // The action is looked up at each use: the form may be handed the main
+    // window after it was built.
+    QObject::connect(fNewBtn, &QToolButton::clicked, fNewBtn, [this] {
+        if (QAction* a = NewItemCommand()) {
+            a->trigger();
+            // The command leaves a handle to the new guest or group (nothing
+            // when cancelled).
+            NewItemCreated(a->data());
         }
+    });
     fNewBtn->show();
     fListener = new TPickerListener(fControl, [this] { RebuildIfNeeded(); });
     registerListener(fListener);
@@ -141,6 +143,13 @@ void TObjectComboField::Instantiate()
 }
 
 QWidget* TObjectComboField::GetWinControl() { return fControl; }
+
+QAction* TObjectComboField::NewItemCommand() const
+{
+    TdynamicFrame* frame = GetParentForm();
+    TOVMainForm* mainWindow = frame ? frame->MainWindow() : nullptr;
+    return mainWindow ? mainWindow->FindAction(NewItemAction()) : nullptr;
+}
 
 bool TObjectComboField::GetControlSize(QSize& size)
 {
@@ -156,8 +165,12 @@ void TObjectComboField::UpdateControlState()
     if (!fControl)
         return;
     setEnabledLook(fControl, IsEnabled());
-    if (fNewBtn)
-        fNewBtn->setEnabled(IsEnabled() && MainForm() && MainForm()->FindAction(NewItemAction()));
+    if (fNewBtn) {
+        QAction* command = NewItemCommand();
+        fNewBtn->setEnabled(IsEnabled() && command);
+        if (command)
+            fNewBtn->setToolTip(command->toolTip());
+    }
 }
 
 void TObjectComboField::SetVisible(bool visible)
@@ -182,13 +195,35 @@ void TObjectComboField::addItem(const QString& text, const QVariant& object, con
     fControl->addItem(icon, text, object);
 }
 
-const void* TObjectComboField::SelectedObject() const
+void TObjectComboField::SelectionChanged()
+{
+    if (fControl && !HoldsObject(fControl->currentIndex()))
+        fControl->setCurrentIndex(-1);
+    DataChanged();
+}
+
+void TObjectComboField::NewItemCreated(const QVariant& made)
+{
+    if (selectMade(made))
+        SelectionChanged();
+}
+
+template <class T>
+T* TTypedComboField<T>::ItemObject(int index) const
+{
+    return itemTarget<T>(fControl, index);
+}
+
+template <class T>
+T* TTypedComboField<T>::SelectedObject() const
 {
     return fControl ? ItemObject(fControl->currentIndex()) : nullptr;
 }
 
-bool TObjectComboField::SelectObject(const void* object)
+template <class T>
+bool TTypedComboField<T>::SelectObject(const T* object)
 {
+    // nullptr picks the first item that stands for nothing.
     for (int i = 0; i < fControl->count(); ++i)
         if (ItemObject(i) == object) {
             fControl->setCurrentIndex(i);
@@ -197,28 +232,19 @@ bool TObjectComboField::SelectObject(const void* object)
     return false;
 }
 
-void TObjectComboField::SelectionChanged()
+template <class T>
+bool TTypedComboField<T>::selectMade(const QVariant& made)
 {
-    if (fControl && !SelectedObject())
-        fControl->setCurrentIndex(-1);
-    DataChanged();
+    T* object = RefTarget<T>(made);
+    if (!object)
+        return false;
+    RebuildIfNeeded();
+    return SelectObject(object);
 }
 
-void TObjectComboField::NewItemCreated()
-{
-    QAction* a = MainForm() ? MainForm()->FindAction(NewItemAction()) : nullptr;
-    // The command leaves a handle to the new guest or group (nothing when
-    // cancelled); it picks out an item of the list.
-    const QVariant data = a ? a->data() : QVariant();
-    const void* made = RefTarget<TOV_Guest>(data);
-    if (!made)
-        made = RefTarget<TOV_GuestGroup>(data);
-    if (!made)
-        return;
-    RebuildIfNeeded();
-    if (SelectObject(made))
-        SelectionChanged();
-}
+template class TTypedComboField<TOV_Guest>;
+template class TTypedComboField<TOV_GuestGroup>;
+template class TTypedComboField<TOV_Role>;
 
 // ---- Guests -------------------------------------------------------------------------------------
 
@@ -227,16 +253,9 @@ void TFormField_GuestCombo::registerListener(QObject* context)
     listenTo(context, this, {TGuestNotifier::lnGuestListChanged, TGuestNotifier::lnGuestListClearing});
 }
 
-const void* TFormField_GuestCombo::ItemObject(int index) const { return itemTarget<TOV_Guest>(fControl, index); }
-
-TOV_Guest* TFormField_GuestCombo::SelectedGuest() const
-{
-    return fControl ? itemTarget<TOV_Guest>(fControl, fControl->currentIndex()) : nullptr;
-}
-
 void TFormField_GuestCombo::rebuild()
 {
-    const void* keep = SelectedObject();
+    const TRef<TOV_Guest> keep = SelectedObject();
     const bool hadSelection = fControl->currentIndex() >= 0;
     fControl->clear();
     addItem(
@@ -280,7 +299,7 @@ void TFormField_GuestCombo::SelectionChanged()
 {
     // A guest cannot be chosen for itself.
     TdynamicFrame* frame = GetParentForm();
-    if (frame && SelectedObject() && SelectedObject() == static_cast<const void*>(frame->UserData))
+    if (frame && SelectedObject() && SelectedObject() == frame->UserData.As<TOV_Guest>())
         fControl->setCurrentIndex(-1);
     TObjectComboField::SelectionChanged();
 }
@@ -312,7 +331,7 @@ void TFormField_GuestCombo::Instantiate()
 bool TFormField_GuestCombo::DragOver(const QList<TOV_Guest*>& guests) const
 {
     TdynamicFrame* frame = GetParentForm();
-    return guests.size() == 1 && frame && frame->UserData && static_cast<void*>(frame->UserData) != guests.front();
+    return guests.size() == 1 && frame && frame->UserData && frame->UserData.As<TOV_Guest>() != guests.front();
 }
 
 void TFormField_GuestCombo::DragDrop(const QList<TOV_Guest*>& guests)
@@ -331,16 +350,9 @@ void TFormField_GroupCombo::registerListener(QObject* context)
     listenTo(context, this, {TGuestNotifier::lnGroupListChanged, TGuestNotifier::lnGroupListClearing});
 }
 
-const void* TFormField_GroupCombo::ItemObject(int index) const { return itemTarget<TOV_GuestGroup>(fControl, index); }
-
-TOV_GuestGroup* TFormField_GroupCombo::SelectedGroup() const
-{
-    return fControl ? itemTarget<TOV_GuestGroup>(fControl, fControl->currentIndex()) : nullptr;
-}
-
 void TFormField_GroupCombo::rebuild()
 {
-    const void* keep = SelectedObject();
+    const TRef<TOV_GuestGroup> keep = SelectedObject();
     fControl->clear();
     addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_GROUP"), QStringLiteral("<no group>")),
             QVariant(), QIcon());
@@ -373,7 +385,7 @@ QString TFormField_GroupCombo::GetData()
 void TFormField_GroupCombo::SelectionChanged()
 {
     TdynamicFrame* frame = GetParentForm();
-    if (frame && SelectedObject() && SelectedObject() == static_cast<const void*>(frame->UserData))
+    if (frame && SelectedObject() && SelectedObject() == frame->UserData.As<TOV_GuestGroup>())
         fControl->setCurrentIndex(-1);
     TObjectComboField::SelectionChanged();
 }
@@ -401,13 +413,6 @@ void TFormField_RoleCombo::checkStamp()
     // Roles added, renamed or given pictures since the items were made.
     if (RoleChangeStamp() != fBuiltStamp)
         FListChanged = true;
-}
-
-const void* TFormField_RoleCombo::ItemObject(int index) const { return itemTarget<TOV_Role>(fControl, index); }
-
-TOV_Role* TFormField_RoleCombo::SelectedRole() const
-{
-    return fControl ? itemTarget<TOV_Role>(fControl, fControl->currentIndex()) : nullptr;
 }
 
 void TFormField_RoleCombo::rebuild()

@@ -7,8 +7,8 @@
 // rebuilds them. The first item of the object combos stands for nothing
 // chosen; every other item holds its guest, group or role by handle, so an
 // item of an object that went stands for nothing. The guest, group and role
-// combos carry a small button that runs a main-window action creating a new
-// object.
+// combos carry a small button that runs an action of the main window the
+// form was handed, creating a new object.
 
 #include "dynforms/formfield.h"
 #include "rooms/guestnotifier.h"
@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QVariant>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -38,25 +39,22 @@ public:
     void UpdateControlState() override;
     void SetVisible(bool visible) override;
 
-    // The main-window action of the new-item button.
+    // The name of the main-window action of the new-item button.
     virtual QString NewItemAction() const = 0;
+    // That action of the main window the form was handed; nullptr without.
+    QAction* NewItemCommand() const;
     // Rebuilds the items when they are out of date.
     void RebuildIfNeeded();
     // A message of the main window's lists.
     virtual void ListMessage(TGuestNotifier::TListNotice notice) = 0;
-    // The object of item `index` while it is there (nullptr: the first
-    // item, none, or an object that went), read as the combo's own kind of
-    // object; an address only to compare with.
-    virtual const void* ItemObject(int index) const = 0;
-    // The object of the selected item, as ItemObject.
-    const void* SelectedObject() const;
-    // Selects the item carrying `object`; answers false when none does.
-    bool SelectObject(const void* object);
+    // Whether item `index` stands for an object that is still there (not
+    // the first item, none, nor an object that went).
+    virtual bool HoldsObject(int index) const = 0;
     // The change of the selection by the user.
     virtual void SelectionChanged();
     // After the new-item button's action: selects the object the action
-    // left in its data.
-    void NewItemCreated();
+    // left in its data (`made`) when it is of the combo's own kind.
+    void NewItemCreated(const QVariant& made);
 
     QComboBox* fControl = nullptr;
     QToolButton* fNewBtn = nullptr;
@@ -65,22 +63,43 @@ public:
 protected:
     virtual void rebuild() = 0;
     virtual void registerListener(QObject* context) = 0;
+    // Selects the item of the object `made` holds a handle to, when that is
+    // of the combo's own kind; false otherwise.
+    virtual bool selectMade(const QVariant& made) = 0;
     // `object`: the item's object as a handle (RefVariant), or nothing.
     void addItem(const QString& text, const QVariant& object, const QIcon& icon);
     QPointer<TPickerListener> fListener; // goes with the control
 };
 
-class TFormField_GuestCombo : public TObjectComboField {
+// A combo whose items hold objects of type T by handle; it reads, compares
+// and selects them as T only.
+template <class T>
+class TTypedComboField : public TObjectComboField {
 public:
     using TObjectComboField::TObjectComboField;
+    // The object of item `index` while it is there (nullptr: the first
+    // item, none, or an object that went).
+    T* ItemObject(int index) const;
+    // The object of the selected item, as ItemObject.
+    T* SelectedObject() const;
+    // Selects the item holding `object`; answers false when none does.
+    bool SelectObject(const T* object);
+    bool HoldsObject(int index) const override { return ItemObject(index) != nullptr; }
+
+protected:
+    bool selectMade(const QVariant& made) override;
+};
+
+class TFormField_GuestCombo : public TTypedComboField<TOV_Guest> {
+public:
+    using TTypedComboField::TTypedComboField;
     // The combo also takes a guest dragged onto it.
     void Instantiate() override;
     void SetData(const QString& value) override;
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("ADDPERSON_QUICK"); }
     void ListMessage(TGuestNotifier::TListNotice notice) override;
-    const void* ItemObject(int index) const override;
-    TOV_Guest* SelectedGuest() const;
+    TOV_Guest* SelectedGuest() const { return SelectedObject(); }
     void SelectionChanged() override;
     // A drag of guests: accepted for exactly one guest that is not the
     // frame's own (UserData).
@@ -92,15 +111,14 @@ protected:
     void registerListener(QObject* context) override;
 };
 
-class TFormField_GroupCombo : public TObjectComboField {
+class TFormField_GroupCombo : public TTypedComboField<TOV_GuestGroup> {
 public:
-    using TObjectComboField::TObjectComboField;
+    using TTypedComboField::TTypedComboField;
     void SetData(const QString& value) override;
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("ADDGROUP"); }
     void ListMessage(TGuestNotifier::TListNotice notice) override;
-    const void* ItemObject(int index) const override;
-    TOV_GuestGroup* SelectedGroup() const;
+    TOV_GuestGroup* SelectedGroup() const { return SelectedObject(); }
     void SelectionChanged() override;
 
 protected:
@@ -108,17 +126,16 @@ protected:
     void registerListener(QObject* context) override;
 };
 
-class TFormField_RoleCombo : public TObjectComboField {
+class TFormField_RoleCombo : public TTypedComboField<TOV_Role> {
 public:
-    using TObjectComboField::TObjectComboField;
+    using TTypedComboField::TTypedComboField;
     // Takes role drags (of the role manager) as a choice.
     void Instantiate() override;
     void SetData(const QString& value) override;
     QString GetData() override;
     QString NewItemAction() const override { return QStringLiteral("WINDOW_ROLEMANAGER"); }
     void ListMessage(TGuestNotifier::TListNotice notice) override;
-    const void* ItemObject(int index) const override;
-    TOV_Role* SelectedRole() const;
+    TOV_Role* SelectedRole() const { return SelectedObject(); }
     // One role that belongs to no guest group.
     bool DragOver(const TRoleDragObject& drag) const;
     void DragDrop(const TRoleDragObject& drag);

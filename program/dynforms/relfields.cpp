@@ -654,7 +654,7 @@ bool TFormField_RelationGrid::DragOver(const QList<TOV_Guest*>& guests) const
 {
     TdynamicFrame* frame = GetParentForm();
     TOV_Guest* single = guests.size() == 1 ? guests.front() : nullptr;
-    return single != (frame ? static_cast<void*>(frame->UserData) : nullptr);
+    return single != (frame ? frame->UserData.As<TOV_Guest>() : nullptr);
 }
 
 void TFormField_RelationGrid::DragDrop(const QList<TOV_Guest*>& guests)

@@ -99,6 +99,7 @@ void TGuestFormWindow::init()
     scroll->setWidgetResizable(false);
     layout->addWidget(scroll);
     fdynform = new TdynamicFrame;
+    fdynform->SetMainWindow([this] { return MainWindow(); });
     scroll->setWidget(fdynform);
     createActions();
     fdynform->CustomActions = FCommands.Actions();
@@ -228,7 +229,7 @@ bool TGuestFormWindow::ShowPage(const QString& page) { return fdynform->ShowPage
 
 TGenericDataSet* TGuestFormWindow::LocalData() const { return fdynform->LocalFormData(); }
 TGenericDataSet* TGuestFormWindow::BoundDataSet() const { return fdynform->ExternalDataset(); }
-void* TGuestFormWindow::BoundGuest() const { return fdynform->UserData; }
+TOV_Guest* TGuestFormWindow::BoundGuest() const { return fdynform->UserData.As<TOV_Guest>(); }
 bool TGuestFormWindow::IsModified() const { return fdynform->IsModified(); }
 QAction* TGuestFormWindow::ApplyAction() const { return fdynform->ApplyData(); }
 QAction* TGuestFormWindow::RevertAction() const { return fdynform->RevertData(); }

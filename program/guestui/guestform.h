@@ -62,7 +62,8 @@ public:
     QWidget* FieldControl(const QString& fid) const;
     TGenericDataSet* LocalData() const;
     TGenericDataSet* BoundDataSet() const;
-    void* BoundGuest() const;
+    // The guest the form is bound to while it is there.
+    TOV_Guest* BoundGuest() const;
     bool IsModified() const;
     QAction* ApplyAction() const;
     QAction* RevertAction() const;

@@ -108,6 +108,7 @@ TOVTicketForm::TOVTicketForm(TOVMainForm* mainForm, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     fdynform = new TdynamicFrame(this);
+    fdynform->SetMainWindow([this] { return FMainForm; });
     fdynform->CustomActions = FCommands.Actions();
     if (TOVMainForm* mf = FMainForm)
         for (const char* name : {"TICKETING_CONFIG", "TICKETING_EXIT_ACTION", "PRINT_CONFIG"})

@@ -250,8 +250,9 @@ void TRoomWindow::fillBars()
     // The window's own commands first, then the main window's (room commands).
     const TActionLookup lookup = [this](const QString& name) {
         QAction* a = Command(name);
-        if (!a && MainForm())
-            a = MainForm()->FindAction(name);
+        if (!a)
+            if (TOVMainForm* mf = HostMainWindow())
+                a = mf->FindAction(name);
         return a;
     };
     // The built-in tool bars show the window's own commands only; its

@@ -27,11 +27,7 @@
 
 namespace {
 
-TEventDataset* openEvent()
-{
-    TOVMainForm* mf = MainForm();
-    return mf ? ProgramState()->EventData() : nullptr;
-}
+TEventDataset* openEvent() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
 
 void markModified() { MarkEventModified(OpenEvent()); }
 
@@ -82,7 +78,7 @@ TRoomWindow* OpenRoomView(TRoomWindows& windows, TOV_Group* room)
     if (w->Room() != room)
         w->SetRoom(room);
     // The window comes forward (a shared one too).
-    if (TOVMainForm* mf = MainForm())
+    if (TOVMainForm* mf = windows.MainWindow())
         mf->ShowDockPanel(nullptr, true, w);
     return w;
 }

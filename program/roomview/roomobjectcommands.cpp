@@ -234,7 +234,8 @@ void TRoomWindow::createPropertyCommands()
     // Printing and PDF: never while another room print runs.
     FCommands.Add({QStringLiteral("PRINT_ROOM"), [c] { PrintRoomOfCanvas(c); },
                    [this](QAction* a) {
-                       const bool busy = MainForm() && MainForm()->IsPrinting();
+                       const TOVMainForm* mf = HostMainWindow();
+                       const bool busy = mf && mf->IsPrinting();
                        a->setEnabled(!busy && FRoom && FRoom->EWidth() > 0 && FRoom->EHeight() > 0);
                    }});
     FCommands.Add({QStringLiteral("SAVEPDF_ROOM"), [c] { SaveRoomPDFOfCanvas(c); }});
@@ -380,8 +381,7 @@ void TRoomWindow::fillSeatRoleMenu()
     TSeatRoleMenuCommands commands;
     commands.select = [this](int id) { setContextSeatRole(id); };
     commands.clear = [this] { setContextSeatRole(-1); };
-    TOVMainForm* mf = MainForm();
-    BuildSeatRoleMenu(FSeatRoleMenu, mf ? ProgramRoleConfig() : nullptr, nullptr, commands);
+    BuildSeatRoleMenu(FSeatRoleMenu, ProgramRoleConfig(), nullptr, commands);
     UpdateSeatRoleMenu(FSeatRoleMenu, FOVView->ContextMenuObject());
 }
 

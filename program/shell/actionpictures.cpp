@@ -24,9 +24,8 @@ QString largeName(const QString& file)
     return base + QStringLiteral("_L") + (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix);
 }
 
-void setPicture(QAction* action, const QString& file, TNamedImageList* images)
+void setPicture(QAction* action, const QString& file, TOVMainForm* mf, TNamedImageList* images)
 {
-    TOVMainForm* mf = MainForm();
     TNamedImageList* small = mf ? mf->ActionImages() : nullptr;
     TNamedImageList* large = mf ? mf->LargeActionImages() : nullptr;
     if (!images)
@@ -50,7 +49,7 @@ void setPicture(QAction* action, const QString& file, TNamedImageList* images)
 
 } // namespace
 
-void TranslateActionTo(QAction* action, TNamedImageList* images, bool replaceShortcut)
+void TranslateActionTo(QAction* action, TOVMainForm* mainWindow, TNamedImageList* images, bool replaceShortcut)
 {
     if (!action || action->objectName().isEmpty())
         return;
@@ -68,19 +67,19 @@ void TranslateActionTo(QAction* action, TNamedImageList* images, bool replaceSho
         action->setShortcut(ShortcutFromText(shortcut));
     const QString image = LocalizedText(QStringLiteral("ACTION_IMAGES"), name, QString());
     if (!image.isEmpty())
-        setPicture(action, image, images);
+        setPicture(action, image, mainWindow, images);
 }
 
-void TranslateActionList(const QList<QAction*>& actions)
+void TranslateActionList(TOVMainForm* mainWindow, const QList<QAction*>& actions)
 {
     for (QAction* a : actions)
-        TranslateActionTo(a, nullptr, false);
+        TranslateActionTo(a, mainWindow, nullptr, false);
 }
 
 void TranslateActionListImages(TNamedImageList* images, const QList<QAction*>& actions)
 {
     for (QAction* a : actions)
-        TranslateActionTo(a, images, true);
+        TranslateActionTo(a, nullptr, images, true);
 }
 
 int ActionImageIndex(const QAction* action)

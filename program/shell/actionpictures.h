@@ -9,14 +9,15 @@
 
 class QAction;
 class TNamedImageList;
+class TOVMainForm;
 
-// Translates one action; its picture goes into `images` (the main window's
-// action images when nullptr). With `replaceShortcut` the language entry
+// Translates one action; its picture goes into `images` (the action images
+// of `mainWindow` when nullptr, none without either). With `replaceShortcut` the language entry
 // always replaces the shortcut (an empty one removes it); without, only a
 // non-empty entry does.
-void TranslateActionTo(QAction* action, TNamedImageList* images, bool replaceShortcut);
-// Every named action of the list, pictures into the main window's lists.
-void TranslateActionList(const QList<QAction*>& actions);
+void TranslateActionTo(QAction* action, TOVMainForm* mainWindow, TNamedImageList* images, bool replaceShortcut);
+// Every named action of the list, pictures into the lists of `mainWindow`.
+void TranslateActionList(TOVMainForm* mainWindow, const QList<QAction*>& actions);
 // The same with the pictures going into `images`; the language files'
 // shortcuts always replace the actions' own.
 void TranslateActionListImages(TNamedImageList* images, const QList<QAction*>& actions);

@@ -141,10 +141,10 @@ void TActionRegistry::WatchMenu(QMenu* menu)
     connect(menu, &QMenu::aboutToShow, this, &TActionRegistry::UpdateAll, Qt::UniqueConnection);
 }
 
-void TActionRegistry::TranslateAll()
+void TActionRegistry::TranslateAll(TOVMainForm* mainWindow)
 {
     for (QAction* action : actions_)
-        TranslateAction(action);
+        TranslateAction(action, mainWindow);
 }
 
 QKeySequence ShortcutFromText(const QString& text)
@@ -160,4 +160,7 @@ QKeySequence ShortcutFromText(const QString& text)
     return seq;
 }
 
-void TranslateAction(QAction* action) { TranslateActionTo(action, nullptr, false); }
+void TranslateAction(QAction* action, TOVMainForm* mainWindow)
+{
+    TranslateActionTo(action, mainWindow, nullptr, false);
+}

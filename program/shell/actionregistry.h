@@ -15,6 +15,7 @@
 
 class QAction;
 class QMenu;
+class TOVMainForm;
 
 class TActionRegistry : public QObject {
     Q_OBJECT
@@ -54,8 +55,9 @@ public:
     void WatchMenu(QMenu* menu);
 
     // Caption, hint, shortcut and picture of every action from the language
-    // files (ACTION_CAPTIONS, ACTION_HINTS, ACTION_SHORTCUTS, ACTION_IMAGES).
-    void TranslateAll();
+    // files (ACTION_CAPTIONS, ACTION_HINTS, ACTION_SHORTCUTS, ACTION_IMAGES),
+    // the pictures into the lists of `mainWindow`.
+    void TranslateAll(TOVMainForm* mainWindow);
 
 private:
     QList<QAction*> actions_;
@@ -72,8 +74,9 @@ void RunCommand(const std::function<void()>& command);
 // Translates one action: caption from ACTION_CAPTIONS (default its name),
 // hint from ACTION_HINTS (default the hint it has), a shortcut from
 // ACTION_SHORTCUTS when the entry is not empty, and the picture named in
-// ACTION_IMAGES from the images folder "actions".
-void TranslateAction(QAction* action);
+// ACTION_IMAGES from the images folder "actions" into the action images of
+// `mainWindow`.
+void TranslateAction(QAction* action, TOVMainForm* mainWindow);
 // The shortcut text of the language files ("Ctrl+S", "^S", "Shift+F5") as a
 // key sequence; empty when the text names no key.
 QKeySequence ShortcutFromText(const QString& text);

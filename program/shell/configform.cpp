@@ -4,7 +4,6 @@
 #include "event/eventdata.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
-#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
@@ -228,7 +227,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     frame_->CustomActions = {makeAction(this, "CLOSE_FORM", [this] { done(QDialog::Rejected); }),
                              makeAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); }), ok,
                              makeAlias(this, "OK_BUTTON", ok)};
-    if (MainForm())
+    if (ProgramState())
         UpdateFormColors(ProgramState()->ColorMapColor());
     build();
 }

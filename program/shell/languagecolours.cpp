@@ -22,7 +22,7 @@
 void TOVMainWindow::ApplyLanguage()
 {
     InitColorPickerCaptions();
-    actions_->TranslateAll();
+    actions_->TranslateAll(this);
     buildMenus();
     workflowTabs_->UpdateTabs();
     // The roles' names in the new language before any window lists them.

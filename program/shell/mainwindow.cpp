@@ -174,7 +174,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     createActions();
     buildPopupMenus();
     InitColorPickerCaptions();
-    actions_->TranslateAll();
+    actions_->TranslateAll(this);
     buildMenus();
     buildWorkflowTabs();
     buildStatusBar();
@@ -718,7 +718,7 @@ void TOVMainWindow::buildLanguageMenu()
         codes = {QStringLiteral("DE"), QStringLiteral("EN")};
     for (const QString& code : codes)
         if (QAction* action = LanguageAction(code)) {
-            TranslateAction(action);
+            TranslateAction(action, this);
             menu->addAction(action);
         }
 }
@@ -909,7 +909,7 @@ void TOVMainWindow::createToolWindowsQuietly()
             // The left site takes a third of the window when it is shown.
             resizeDocks({dock}, {std::max(width() / 3, 100)}, Qt::Horizontal);
             connect(window, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
-            SetDockCaption(dock,
+            SetDockCaption(dock, this,
                            factory.name == ovwin::GuestList           ? QStringLiteral("WINDOW_GUESTLIST")
                                : factory.name == ovwin::ObjectLibrary ? QStringLiteral("WINDOW_LIBRARY")
                                                                       : QString());

@@ -215,7 +215,7 @@ void TOVMainWindow::floatCentralWindow(QWidget* window, const QRect& rect)
         // that goes (its room or report was removed) takes its frame along.
         connect(window, &QObject::destroyed, wrapper, &QObject::deleteLater);
         // Closing a floating window docks it back.
-        SetDockCaption(wrapper, [this, held = QPointer<QWidget>(window)] {
+        SetDockCaption(wrapper, this, [this, held = QPointer<QWidget>(window)] {
             if (held)
                 dockCentralWindow(held);
         });

@@ -36,6 +36,7 @@ TPlanFormWindow::TPlanFormWindow(TShellServices& mainWindow, const QString& form
     FScroll->setWidgetResizable(false);
     layout->addWidget(FScroll);
     fdynform = new TdynamicFrame;
+    fdynform->SetMainWindow([this]() -> TOVMainForm* { return &FMainWindow; });
     fdynform->setAttribute(Qt::WA_OpaquePaintEvent, false);
     FScroll->setWidget(fdynform);
     // Applied edits change the event.

@@ -8,7 +8,6 @@
 #include "foundation/settingsfiles.h"
 
 #include "dynforms/dynframe.h"
-#include "foundation/mainform.h"
 #include "platform/colour.h"
 
 #include <QAction>
@@ -152,7 +151,7 @@ TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("TIPOFTHEDAY"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    if (MainForm()) {
+    if (ProgramState()) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
         setPalette(pal);

@@ -178,7 +178,7 @@ TFormCardDesigner* TCardWindows::Designer()
         TCardServices services;
         services.store = FStore;
         services.mainForm = &FMainWindow;
-        services.translateAction = [](QAction* act) { TranslateAction(act); };
+        services.translateAction = [this](QAction* act) { TranslateAction(act, &FMainWindow); };
         services.translateActionsImages = [](TNamedImageList* images, const QList<QAction*>& actions) {
             TranslateActionListImages(images, actions);
         };

@@ -223,8 +223,8 @@ TPgxViewer* TReportWindows::GetReportView()
 TPgxViewer* TReportWindows::NewReportView()
 {
     TPgxViewerServices services;
-    services.configureReport = &TReportWindows::ShowReportConfig;
-    services.translateAction = [](QAction* a) { TranslateAction(a); };
+    services.configureReport = [this](TOV_Report* report) { return ShowReportConfig(report); };
+    services.translateAction = [this](QAction* a) { TranslateAction(a, &FMainWindow); };
     services.mainForm = &FMainWindow;
     auto* view = new TPgxViewer(FMainWindow.Frame(), std::move(services));
     FViews.append(view);
@@ -579,10 +579,8 @@ bool TReportWindows::EditReportSettings(TGenericDataSet* data, QString& name)
                      [promptValues] { ovexchange::ExportReportToClipboard(promptValues()); });
     QAction exportFile(nullptr);
     exportFile.setObjectName(QStringLiteral("RPT_EXPORT_FILE"));
-    QObject::connect(&exportFile, &QAction::triggered, [promptValues] {
-        if (TOVMainForm* services = MainForm())
-            ovexchange::ExportReportToFile(*services, promptValues());
-    });
+    QObject::connect(&exportFile, &QAction::triggered,
+                     [this, promptValues] { ovexchange::ExportReportToFile(FMainWindow, promptValues()); });
     request.extraActions = ReportConfigActions();
     request.extraActions << &exportClip << &exportFile;
     request.renderProc = ReportConfigRenderProc();

@@ -70,11 +70,11 @@ public:
 
     // The settings dialog of a report; true on OK (the settings are then
     // applied and the event is modified).
-    static bool ShowReportConfig(TOV_Report* report);
+    bool ShowReportConfig(TOV_Report* report);
     // The settings dialog over the settings `data` of a report called
     // `name`; on OK the values are applied to `data` and `name` is the name
     // they give the report.
-    static bool EditReportSettings(TGenericDataSet* data, QString& name);
+    bool EditReportSettings(TGenericDataSet* data, QString& name);
     // What other modules offer the settings dialog's form: actions its
     // buttons and lists may name, and the paint routines of its render areas
     // (a TRenderAreaProvider).

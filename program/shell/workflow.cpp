@@ -72,8 +72,8 @@ const int kGrabberSize = 16;
 // site or out to float.
 class TDockCaption : public QWidget {
 public:
-    TDockCaption(QDockWidget* dock, std::function<void()> onClose)
-        : QWidget(dock), dock_(dock), onClose_(std::move(onClose))
+    TDockCaption(QDockWidget* dock, IDockSites* sites, std::function<void()> onClose)
+        : QWidget(dock), dock_(dock), sites_(sites), onClose_(std::move(onClose))
     {
         setObjectName(QStringLiteral("DockCaption"));
         setFixedHeight(kGrabberSize);
@@ -108,8 +108,7 @@ protected:
         if (e->button() != Qt::LeftButton || (canClose() && closeRect().contains(e->position().toPoint())))
             return;
         if (dock_->widget())
-            drag_ = std::make_unique<TDockDragTracker>(dynamic_cast<IDockSites*>(MainForm()), dock_->widget(),
-                                                       e->globalPosition().toPoint());
+            drag_ = std::make_unique<TDockDragTracker>(sites_, dock_->widget(), e->globalPosition().toPoint());
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
@@ -137,16 +136,17 @@ protected:
 
 private:
     QDockWidget* dock_;
+    IDockSites* sites_;
     std::function<void()> onClose_;
     std::unique_ptr<TDockDragTracker> drag_;
 };
 
 } // namespace
 
-void SetDockCaption(QDockWidget* dock, const QString& closeAction)
+void SetDockCaption(QDockWidget* dock, TOVMainForm* mainWindow, const QString& closeAction)
 {
-    SetDockCaption(dock, [dock, closeAction] {
-        QAction* action = closeAction.isEmpty() || !MainForm() ? nullptr : MainForm()->FindAction(closeAction);
+    SetDockCaption(dock, mainWindow, [dock, mainWindow, closeAction] {
+        QAction* action = closeAction.isEmpty() || !mainWindow ? nullptr : mainWindow->FindAction(closeAction);
         if (action)
             action->trigger();
         else
@@ -154,7 +154,7 @@ void SetDockCaption(QDockWidget* dock, const QString& closeAction)
     });
 }
 
-void SetDockCaption(QDockWidget* dock, std::function<void()> onClose)
+void SetDockCaption(QDockWidget* dock, TOVMainForm* mainWindow, std::function<void()> onClose)
 {
-    dock->setTitleBarWidget(new TDockCaption(dock, std::move(onClose)));
+    dock->setTitleBarWidget(new TDockCaption(dock, dynamic_cast<IDockSites*>(mainWindow), std::move(onClose)));
 }

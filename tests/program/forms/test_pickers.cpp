@@ -138,7 +138,7 @@ TEST_F(PickersTest, ObjectsThatGoWhileACombosOrTheFormShowsThemAreNotRead)
     EXPECT_EQ(f->SelectedObject(), nullptr);
     EXPECT_EQ(f->GetData(), "");
     EXPECT_EQ(frame->UserData.As<TOV_Guest>(), nullptr);
-    EXPECT_EQ(static_cast<void*>(frame->UserData), nullptr);
+    EXPECT_FALSE(frame->UserData);
     // The form has no guest of its own any more: a drop is refused.
     EXPECT_FALSE(f->DragOver({guests->GuestAt(0)}));
     f->SelectionChanged();

@@ -9,10 +9,12 @@
 #include "program/shell/shellenv.h"
 
 #include "dynforms/dynframe.h"
+#include "dynforms/pickerfields.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
 #include "event/role.h"
 #include "event/roleimage.h"
+#include "foundation/mainform.h"
 #include "foundation/pathutils.h"
 #include "guestui/guestform.h"
 #include "guestui/guesttreeframe.h"
@@ -648,6 +650,38 @@ TEST_F(RolesInProgramTest, TheGuestWindowsRoleBoxShowsTheLanguageSwitchedTo)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->currentText(), "Bride");
     EXPECT_EQ(box->findText(german), -1);
+}
+
+// The "+" beside the guest window's role box runs the role manager command
+// of the main window the guest window was handed, also while no main window
+// is installed.
+TEST_F(RolesInProgramTest, TheRoleBoxsNewButtonOpensTheRoleManagerOfTheMainWindowItWasHanded)
+{
+    TOVMainWindow& w = OvWithSample();
+    struct Uninstalled {
+        TOVMainForm* previous = MainForm();
+        Uninstalled() { InstallMainForm(nullptr); }
+        ~Uninstalled() { InstallMainForm(previous); }
+    } uninstalled;
+    TGuestFormWindow* form = showGuest(w.Document().Event()->GuestList()->GuestAt(0));
+    ASSERT_NE(form, nullptr);
+    form->FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
+    QApplication::processEvents();
+    auto* box = dynamic_cast<TFormField_RoleCombo*>(form->Frame()->GetField(QStringLiteral("EVENTROLE")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->fNewBtn, nullptr);
+    QAction* command = w.FindAction(QStringLiteral("WINDOW_ROLEMANAGER"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(box->fNewBtn->isEnabled());
+    EXPECT_EQ(box->fNewBtn->toolTip(), command->toolTip());
+    auto* shown = w.findChild<TRoleManagerWindow*>();
+    ASSERT_FALSE(shown && shown->isVisible());
+
+    QTest::mouseClick(box->fNewBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    shown = w.findChild<TRoleManagerWindow*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
 }
 
 } // namespace

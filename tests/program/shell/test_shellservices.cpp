@@ -70,7 +70,7 @@ TEST_F(ShellTest, ActionPicturesGoIntoTheImageListsAtOneIndex)
     QAction own(nullptr);
     own.setObjectName("NO_SUCH_ACTION");
     own.setShortcut(QKeySequence("Ctrl+K"));
-    TranslateActionList({&own});
+    TranslateActionList(&w, {&own});
     EXPECT_EQ(own.shortcut(), QKeySequence("Ctrl+K"));
     TNamedImageList other(20, 20);
     QAction help(nullptr);

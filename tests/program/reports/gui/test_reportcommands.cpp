@@ -161,7 +161,7 @@ TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
 
     // Cancel after editing: settings and the event's modified state stay.
     prompts.queueForm(false, {{"RPT_ORIENTATION", "LANDSCAPE"}});
-    EXPECT_FALSE(TReportWindows::ShowReportConfig(report));
+    EXPECT_FALSE(Commands()->ShowReportConfig(report));
     // (The sample's file has no orientation: the report holds the default.)
     EXPECT_EQ(report->FReportData()->GetField("RPT_ORIENTATION"), "PORTRAIT");
     EXPECT_FALSE(Doc().Modified());
@@ -169,7 +169,7 @@ TEST_F(ReportCommands, SettingsDialogAppliesOnlyOnOk)
     // The dialog shows the report's settings and the defaults of those it
     // lacks; OK without a change still marks the event modified.
     prompts.queueForm(true);
-    EXPECT_TRUE(TReportWindows::ShowReportConfig(report));
+    EXPECT_TRUE(Commands()->ShowReportConfig(report));
     const auto& shown = prompts.formPrompts().last().values;
     EXPECT_TRUE(shown.contains(qMakePair(QString("RPT_NAME"), QString("Guest list by table"))));
     EXPECT_TRUE(shown.contains(qMakePair(QString("RPT_PAGENUMBERS"), QString("1"))));
