@@ -968,6 +968,7 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows
     right->setWidgetResizable(false);
     fRoleDataFrame = new TdynamicFrame;
     right->setWidget(fRoleDataFrame);
+    fRoleDataFrame->SetMainWindow([this] { return MainWindow(); });
     fRoleDataFrame->CustomActions = FCommands.Actions();
     fRoleDataFrame->OnApplyData = [this](TdynamicFrame*) { roleDataApplied(); };
     FSplitter->addWidget(fRoleTreeFrame);
