@@ -601,8 +601,6 @@ void InstallEventServices()
     if (installed && s.openEvent)
         return;
     installed = true;
-    s.openEvent = []() -> IEventData* {
-        TProgramState* ps = ProgramState();
-        return ps ? ps->EventData() : nullptr;
-    };
+    // The commands' accessor of the open event (the model never reads it).
+    s.openEvent = []() -> IEventData* { return ProgramState() ? ProgramState()->EventData() : nullptr; };
 }

@@ -285,6 +285,6 @@ struct TOpenEvent;
 TOpenEvent OpenEventOf(TEventDataset* event);
 
 // Connects EventServices() (rooms/eventservices.h) to the real event
-// classes: the open event (the main window's), the program's role
-// configuration, ASCII folding. Idempotent.
+// classes: the commands' accessor of the open event (the main window's),
+// the program's role configuration, ASCII folding. Idempotent.
 void InstallEventServices();
