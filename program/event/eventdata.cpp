@@ -99,6 +99,8 @@ std::unique_ptr<TOV_Group> ParseRoomFileAt(const QString& path)
 // ---------------------------------------------------------------------------
 // TRoom
 
+TRoomContextAction::TRoomContextAction(const QString& name, TOV_Group* room) : FRoom(room) { setObjectName(name); }
+
 TRoom::TRoom(TOV_Group* group) : FGroup(group)
 {
     FGroup->SetRoom(this);
@@ -111,10 +113,10 @@ TRoom::TRoom(TOV_Group* group) : FGroup(group)
                 ps->RunCommand(action->objectName(), RefVariant(group));
         });
     };
-    FRemoveAction = std::make_unique<TOVRemoveRoomAction>(QStringLiteral("REMOVEROOM"), this);
-    FRenameAction = std::make_unique<TOVRenameRoomAction>(QStringLiteral("RENAMEROOM"), this);
-    FExportAction = std::make_unique<TOVExportRoomAction>(QStringLiteral("EXPORTROOM"), this);
-    FEditAction = std::make_unique<TOVRenameRoomAction>(QStringLiteral("EDITROOM"), this);
+    FRemoveAction = std::make_unique<TOVRemoveRoomAction>(QStringLiteral("REMOVEROOM"), group);
+    FRenameAction = std::make_unique<TOVRenameRoomAction>(QStringLiteral("RENAMEROOM"), group);
+    FExportAction = std::make_unique<TOVExportRoomAction>(QStringLiteral("EXPORTROOM"), group);
+    FEditAction = std::make_unique<TOVRenameRoomAction>(QStringLiteral("EDITROOM"), group);
     FSeatGuestAction = std::make_unique<TOVSeatGuestAction>(QStringLiteral("SEATGUEST"), group);
     for (QAction* action : {static_cast<QAction*>(FRemoveAction.get()), static_cast<QAction*>(FRenameAction.get()),
                             static_cast<QAction*>(FExportAction.get()), static_cast<QAction*>(FEditAction.get()),
@@ -599,8 +601,6 @@ void InstallEventServices()
     if (installed && s.openEvent)
         return;
     installed = true;
-    s.openEvent = []() -> IEventData* {
-        TProgramState* ps = ProgramState();
-        return ps ? ps->EventData() : nullptr;
-    };
+    // The commands' accessor of the open event (the model never reads it).
+    s.openEvent = []() -> IEventData* { return ProgramState() ? ProgramState()->EventData() : nullptr; };
 }

@@ -22,6 +22,7 @@
 #include "event/personlist.h"
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
+#include "foundation/objectref.h"
 #include "foundation/ovsetup.h"
 #include "rooms/eventservices.h"
 
@@ -44,11 +45,15 @@ class TEventPlanDataset : public TGenericDataSet {};
 
 class TRoom;
 
-// A room's context action: carries the room (or its group) it acts on.
-class TRoomContextAction : public TOVContextAction {
+// A room's context action: holds the room (its group) it acts on.
+class TRoomContextAction : public QAction {
 public:
-    TRoomContextAction(const QString& name, void* context) : TOVContextAction(nullptr, context) { setObjectName(name); }
-    void* Context() const { return FContext; }
+    TRoomContextAction(const QString& name, TOV_Group* room);
+    // nullptr once the room went.
+    TOV_Group* Room() const { return FRoom.get(); }
+
+private:
+    TRef<TOV_Group> FRoom;
 };
 class TOVRemoveRoomAction : public TRoomContextAction {
     using TRoomContextAction::TRoomContextAction;
@@ -280,6 +285,6 @@ struct TOpenEvent;
 TOpenEvent OpenEventOf(TEventDataset* event);
 
 // Connects EventServices() (rooms/eventservices.h) to the real event
-// classes: the open event (the main window's), the program's role
-// configuration, ASCII folding. Idempotent.
+// classes: the commands' accessor of the open event (the main window's),
+// the program's role configuration, ASCII folding. Idempotent.
 void InstallEventServices();

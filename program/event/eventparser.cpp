@@ -1070,7 +1070,7 @@ std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text, IEventData* g
 
 namespace {
 
-// What a report file brings into the open event: its reports with their
+// What a report file brings into its event: its reports with their
 // settings, nothing else. Every other element of the event vocabulary
 // (guests, groups, roles, rooms, event data) is skipped with its content, so
 // that such a file cannot change the event.
@@ -1130,13 +1130,11 @@ private:
 
 } // namespace
 
-int ParseReportXml(const QByteArray& text)
+int ParseReportXml(TEventDataset* ev, const QByteArray& text)
 {
     QString error;
     if (!WellFormed(text, &error))
         throw EEventFileError(error);
-    TProgramState* ps = ProgramState();
-    TEventDataset* ev = ps ? ps->EventData() : nullptr;
     if (!ev)
         return 0;
     TReportList* reports = ev->ReportList();

@@ -83,7 +83,7 @@ public:
     // Room files without an event: the room element names this group.
     void SetRoomTarget(TOV_Group* group) { FRoomTarget = group; }
     // Object XML without an event: guest references seat the guests of this
-    // event (the open one), moving them from where they sat.
+    // event, moving them from where they sat.
     void SetGuestRefEvent(IEventData* ev) { FGuestRefEvent = ev; }
 
     // Parses; throws EEventFileError on a syntax error or a refused value,
@@ -277,11 +277,11 @@ std::unique_ptr<TOV_Group> ParseRoomXml(const QByteArray& text);
 // the caller; guest references seat the guests of `guestEvent` (none
 // without). Throws EEventFileError.
 std::unique_ptr<TOV_Object> ParseObjectXml(const QByteArray& text, IEventData* guestEvent = nullptr);
-// A report file: its reports are added to the main window's open event;
-// the number added. Only report definitions are taken: anything else the
-// text holds (guests, groups, roles, rooms) is ignored. Throws
-// EEventFileError; nothing is added then.
-int ParseReportXml(const QByteArray& text);
+// A report file: its reports are added to the event (none without one); the
+// number added. Only report definitions are taken: anything else the text
+// holds (guests, groups, roles, rooms) is ignored. Throws EEventFileError;
+// nothing is added then.
+int ParseReportXml(TEventDataset* event, const QByteArray& text);
 // Object XML (the clipboard's) read into the group. Throws EEventFileError;
 // the group is unchanged then.
 void ParseXmlIntoGroup(TOV_Group* group, const QByteArray& text);

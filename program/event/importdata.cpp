@@ -263,13 +263,15 @@ TGuestValueReader::TGuestValueReader(TEventDataset* event, bool makeRoles) : FEv
 
 TGuestValueReader::~TGuestValueReader()
 {
-    if (TRoleConfig* rc = ProgramRoleConfig(); FRolesMade && rc)
+    if (TRoleConfig* rc = roleConfig(); FRolesMade && rc)
         rc->RoleList()->NotifyRoleListChange();
 }
 
+TRoleConfig* TGuestValueReader::roleConfig() const { return dynamic_cast<TRoleConfig*>(RoleConfigOf(FEvent)); }
+
 int TGuestValueReader::roleId(const QString& name)
 {
-    TRoleConfig* rc = ProgramRoleConfig();
+    TRoleConfig* rc = roleConfig();
     if (!rc)
         return 0;
     if (!FRolesRead) {
@@ -283,9 +285,8 @@ int TGuestValueReader::roleId(const QString& name)
     const QString folded = name.toCaseFolded();
     if (const auto it = FRoles.constFind(folded); it != FRoles.constEnd())
         return it.value();
-    // The program's roles are the open event's.
-    TProgramState* ps = ProgramState();
-    if (!FMakeRoles || !FEvent || !ps || ps->EventData() != FEvent)
+    // A new role joins the roles of the event imported into.
+    if (!FMakeRoles || !FEvent)
         return 0;
     TOV_Role* role = rc->AddNewRole(nullptr);
     if (!role)

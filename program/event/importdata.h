@@ -29,6 +29,7 @@
 
 class TEventDataset;
 class TOV_Guest;
+class TRoleConfig;
 
 // Escorts or group members one count of an import asks for at most.
 inline constexpr int MaxGeneratedGuests = 100;
@@ -42,8 +43,8 @@ QString GuestValueText(TOV_Guest* guest, const QString& field);
 // exported list): a choice's text into its code, yes and no into 1 and 0,
 // a role's name into its id, a group's name into its id when the event has
 // the group. Anything else stays as it is. With `makeRoles`, a role name
-// the open event does not know becomes a role of its own (as a group name
-// becomes a group); the role lists hear of them when the reader goes.
+// the event's roles do not know becomes a role of the event's (as a group
+// name becomes a group); the role lists hear of them when the reader goes.
 class TGuestValueReader {
 public:
     TGuestValueReader(TEventDataset* event, bool makeRoles);
@@ -54,6 +55,9 @@ public:
 
 private:
     const QHash<QString, QString>& choices(const QString& field);
+    // The roles the event's guests resolve theirs against (the program's
+    // without an event).
+    TRoleConfig* roleConfig() const;
     int roleId(const QString& name);
     TEventDataset* FEvent;
     bool FMakeRoles;

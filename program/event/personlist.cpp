@@ -415,10 +415,9 @@ void TPersonList::UpdateGuestScores()
         line.guest->CalculateScore();
 }
 
-void UpdateOpenEventScores()
+void UpdateEventScores(IEventData* event)
 {
-    TProgramState* ps = ProgramState();
-    if (TEventDataset* ev = ps ? ps->EventData() : nullptr)
+    if (auto* ev = dynamic_cast<TEventDataset*>(event))
         ev->GuestList()->UpdateGuestScores();
 }
 

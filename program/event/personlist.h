@@ -201,6 +201,5 @@ private:
     TEventDataset* FEvent;
 };
 
-// Computes the scores of the open event's guests anew (nothing without an
-// open event).
-void UpdateOpenEventScores();
+// Computes the scores of the event's guests anew (nothing for nullptr).
+void UpdateEventScores(IEventData* event);

@@ -276,9 +276,8 @@ void TRelMatrix::FillFromList(const QList<TOV_Guest*>& guests, const QList<TOV_G
                   [](const TRelation& x, const TRelation& y) { return x.partner < y.partner; });
 
     // The guests' scores follow their relations.
-    TProgramState* ps = ProgramState();
-    if (TEventDataset* ev = ps ? ps->EventData() : nullptr)
-        ev->GuestList()->UpdateGuestScores();
+    for (TOV_Guest* g : guests)
+        g->CalculateScore();
 }
 
 int TRelMatrix::IndexOf(TOV_Guest* guest) const { return FIndex.value(guest, -1); }
@@ -746,7 +745,8 @@ void WriteBackSeating(const TSeatGuestPopulation& best, const QList<TOV_Seat*>& 
 
 } // namespace
 
-int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWithRelations)
+int TGuestSeater::SeatGuestsAutomatic(const QList<TOV_Guest*>& eventGuests, QList<TOV_Guest*>& seatguestlist,
+                                      bool bWithRelations)
 {
     const int n = FDistanceMatrix.Count();
     if (n == 0)
@@ -754,12 +754,8 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     TRunGuard running;
     StartSeatingProgress(n);
 
-    QList<TOV_Guest*> allGuests;
-    TProgramState* ps = ProgramState();
-    if (TEventDataset* ev = ps ? ps->EventData() : nullptr)
-        ev->GuestList()->GetGuests(allGuests);
     FBestSeatPopulation.reset();
-    FRelationMatrix.FillFromList(allGuests, bWithRelations ? nullptr : &seatguestlist);
+    FRelationMatrix.FillFromList(eventGuests, bWithRelations ? nullptr : &seatguestlist);
     std::stable_sort(seatguestlist.begin(), seatguestlist.end(), [this](TOV_Guest* a, TOV_Guest* b) {
         return FRelationMatrix.GetGuestRank(a).PositiveRank > FRelationMatrix.GetGuestRank(b).PositiveRank;
     });
@@ -769,7 +765,7 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
     S.dist = &FDistanceMatrix;
     S.rel = &FRelationMatrix;
     const QList<TOV_Seat*>& seats = FDistanceMatrix.Seats();
-    NumberGuests(S, FRelationMatrix, seats, allGuests, seatguestlist);
+    NumberGuests(S, FRelationMatrix, seats, eventGuests, seatguestlist);
     ClassifySeats(S, seats, ProgramRoleConfig());
     S.totalRank.assign(S.guestCount, 0);
     for (int g = 0; g < S.eventGuests; ++g)
@@ -805,18 +801,31 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWi
 
 namespace {
 
+// Every guest of the event the room belongs to, in list order (none for a
+// room of no event).
+QList<TOV_Guest*> GuestsOfRoomEvent(TOV_Object* room)
+{
+    QList<TOV_Guest*> guests;
+    TOV_Group* root = room ? room->GetParentGroup() : nullptr;
+    if (auto* event = root ? dynamic_cast<TEventDataset*>(root->OwnerEvent()) : nullptr)
+        event->GuestList()->GetGuests(guests);
+    return guests;
+}
+
 template <typename MakeSeater>
-int RunPasses(QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleSeatsFirst, MakeSeater make)
+int RunPasses(TOV_Object* room, QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleSeatsFirst,
+              MakeSeater make)
 {
     if (SeatingEngineRunning())
         return 0;
     TRunGuard running;
+    const QList<TOV_Guest*> eventGuests = GuestsOfRoomEvent(room);
     if (ISeatingProgress* progress = ShowSeatingProgress())
         progress->SetEMessageText(PassMessage("PLACEMENT_IN_PROGRESS_PASS1"));
     int count = 0;
     if (bRoleSeatsFirst) {
         std::unique_ptr<TGuestSeater> seater = make(true);
-        count = seater->SeatGuestsAutomatic(seatguestlist, bWithRelations);
+        count = seater->SeatGuestsAutomatic(eventGuests, seatguestlist, bWithRelations);
     }
     ISeatingProgress* progress = SeatingProgress();
     if (progress && (progress->Aborted() || progress->Stopped())) {
@@ -827,7 +836,7 @@ int RunPasses(QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleS
         progress->SetEMessageText(PassMessage("PLACEMENT_IN_PROGRESS_PASS2"));
     {
         std::unique_ptr<TGuestSeater> seater = make(false);
-        count += seater->SeatGuestsAutomatic(seatguestlist, bWithRelations);
+        count += seater->SeatGuestsAutomatic(eventGuests, seatguestlist, bWithRelations);
     }
     CloseSeatingProgress();
     return count;
@@ -839,14 +848,14 @@ int SeatGuestsInRoom(TOV_Object* grp, QList<TOV_Guest*>& seatguestlist, bool bWi
 {
     if (!grp)
         return 0;
-    return RunPasses(seatguestlist, bWithRelations, bRoleSeatsFirst,
+    return RunPasses(grp, seatguestlist, bWithRelations, bRoleSeatsFirst,
                      [grp](bool filter) { return std::make_unique<TGuestSeater>(grp, filter); });
 }
 
 int SeatGuestsInRooms(const QList<TOV_Group*>& groups, QList<TOV_Guest*>& seatguestlist, bool bWithRelations,
                       bool bRoleSeatsFirst)
 {
-    return RunPasses(seatguestlist, bWithRelations, bRoleSeatsFirst,
+    return RunPasses(groups.isEmpty() ? nullptr : groups.first(), seatguestlist, bWithRelations, bRoleSeatsFirst,
                      [&groups](bool filter) { return TGuestSeater::CreateMultiRoom(groups, filter); });
 }
 

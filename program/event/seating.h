@@ -159,8 +159,8 @@ public:
     };
 
     // guests: every guest of the event in list order (each gets its
-    // TestMatrixIndex); seatguests: the guests that may be brought in next to
-    // a related guest, nullptr for all.
+    // TestMatrixIndex, and its score is computed anew); seatguests: the
+    // guests that may be brought in next to a related guest, nullptr for all.
     void FillFromList(const QList<TOV_Guest*>& guests, const QList<TOV_Guest*>* seatguests);
     int Count() const { return FCount; }
     TOV_Guest* GuestAt(int i) const { return FGuests[i]; }
@@ -228,11 +228,13 @@ public:
     TGuestSeater& operator=(const TGuestSeater&) = delete;
 
     // Runs the trials and writes the best candidate back; returns the number
-    // of trials run. seatguestlist is sorted in place (positive rank, highest
-    // first; equal ranks keep their order). With bWithRelations any guest of
-    // the event may be brought in next to a related guest, without only
-    // guests of the list.
-    int SeatGuestsAutomatic(QList<TOV_Guest*>& seatguestlist, bool bWithRelations);
+    // of trials run. eventGuests: every guest of the event seated in, in list
+    // order. seatguestlist is sorted in place (positive rank, highest first;
+    // equal ranks keep their order). With bWithRelations any guest of the
+    // event may be brought in next to a related guest, without only guests
+    // of the list.
+    int SeatGuestsAutomatic(const QList<TOV_Guest*>& eventGuests, QList<TOV_Guest*>& seatguestlist,
+                            bool bWithRelations);
 
     int SeatCount() const { return FDistanceMatrix.Count(); }
     // Score of the last trial and of the best one.
@@ -255,12 +257,13 @@ private:
     std::unique_ptr<TSeatGuestPopulation> FBestSeatPopulation;
 };
 
-// Seats the guests in the room object grp (a room group or a table):
-// shows the progress window; with bRoleSeatsFirst a first pass over the
-// reserved seats, then a pass over all seats. Returns the trials run. A
-// call while the engine runs does nothing and returns 0.
+// Seats the guests in the room object grp (a room group or a table) with
+// the relations among the guests of the room's event: shows the progress
+// window; with bRoleSeatsFirst a first pass over the reserved seats, then a
+// pass over all seats. Returns the trials run. A call while the engine runs
+// does nothing and returns 0.
 int SeatGuestsInRoom(TOV_Object* grp, QList<TOV_Guest*>& seatguestlist, bool bWithRelations, bool bRoleSeatsFirst);
-// The same over the seats of all room groups.
+// The same over the seats of all room groups (rooms of one event).
 int SeatGuestsInRooms(const QList<TOV_Group*>& groups, QList<TOV_Guest*>& seatguestlist, bool bWithRelations,
                       bool bRoleSeatsFirst);
 

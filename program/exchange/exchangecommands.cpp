@@ -97,7 +97,7 @@ std::optional<QString> ChooseFile(ov::FileChooserRequest::Mode mode, const QStri
 void AnnounceGuestListChange(TEventDataset* event)
 {
     AnnounceGuestListChanged(event);
-    UpdateOpenEventScores();
+    UpdateEventScores(event);
 }
 
 QStringList RunExport(TGenericDataSet* settings)

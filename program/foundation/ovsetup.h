@@ -8,14 +8,6 @@
 
 class TNamedImageList;
 
-// An action bound to the object it works on (a room, a report, a guest);
-// the object is not owned.
-class TOVContextAction : public QAction {
-public:
-    TOVContextAction(QObject* owner, void* context) : QAction(owner), FContext(context) {}
-    void* FContext = nullptr;
-};
-
 // An action that opens a file (the recent-files entries); visible exactly
 // while it has a file name.
 class TOVFilenameAction : public QAction {

@@ -1076,7 +1076,7 @@ void TGuestTreeviewFrame::SeatSelectedGuests(const QList<TOV_Group*>& rooms)
 void TGuestTreeviewFrame::SEATGUESTExecute(QAction* sender)
 {
     if (auto* seat = dynamic_cast<TOVSeatGuestAction*>(sender)) {
-        if (auto* room = static_cast<TOV_Group*>(seat->Context())) {
+        if (TOV_Group* room = seat->Room()) {
             SeatSelectedGuests(room);
             return;
         }

@@ -650,7 +650,7 @@ bool TSeatTreeviewFrame::DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* 
             SeatGuestsInRoom(table, list, false, false);
         }
     }
-    UpdateOpenEventScores();
+    UpdateEventScores(guests.first()->Event());
     Tree()->viewport()->update();
     updateStatusBar();
     return true;

@@ -155,8 +155,8 @@ namespace {
 void DrawMeasured(QPainter& g, const QRectF& rect, const TRoomDrawing& d)
 {
     // Guest states show the guests' current scores.
-    if (d.vo.contains(voGuestStates))
-        UpdateOpenEventScores();
+    if (TOV_Group* room = d.obj->GetParentGroup(); room && d.vo.contains(voGuestStates))
+        UpdateEventScores(room->OwnerEvent());
     const double scale = std::min(rect.width() / d.width, rect.height() / d.height);
     g.save();
     g.setClipRect(rect, Qt::IntersectClip);

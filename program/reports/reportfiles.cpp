@@ -1,5 +1,6 @@
 #include "reports/reportfiles.h"
 
+#include "event/eventdata.h"
 #include "event/eventparser.h"
 #include "event/reportlist.h"
 #include "foundation/ovexceptions.h"
@@ -60,7 +61,7 @@ void ImportReport(const QString& reportfile)
         refuse(f.errorString());
     int added = 0;
     try {
-        added = ParseReportXml(f.readAll());
+        added = ParseReportXml(dynamic_cast<TEventDataset*>(OpenEvent()), f.readAll());
     } catch (const EEventFileError& e) {
         refuse(e.message());
     }

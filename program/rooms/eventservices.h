@@ -97,9 +97,10 @@ private:
 // An event: TEventDataset with its person list (TPersonList) and group list
 // (TGroupList). Guests and groups are made for their event and keep it
 // (TOV_GuestBase::Event); rooms, seats and labels reach theirs through the
-// room (TOV_Group::OwnerEvent). The model never stands in the open event for
-// a missing one: OpenEvent() is the one the user has open, for the commands
-// that act on that, which hand it to what they make.
+// room (TOV_Group::OwnerEvent). The model never reads the open event, nor
+// stands it in for a missing one: the accessor of the open event below is
+// for the commands that act on the one the user has open, which hand it to
+// what they make.
 
 class IEventData {
 public:
@@ -226,7 +227,7 @@ struct TEventServices {
 TEventServices& EventServices();
 
 // Shorthands over EventServices(); nullptr / the neutral answer when the
-// service is not installed.
+// service is not installed. The first is the open event, for commands only.
 IEventData* OpenEvent();
 IDefaulter* DefaulterService();
 IGuestFilter* CurrentRoomFilterService();

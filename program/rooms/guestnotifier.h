@@ -4,7 +4,8 @@
 // (event/eventnotifier.h, TEventNotifier) is one of these; the room and
 // guest model, which lies below the event, reaches its own event's one
 // through GuestNoticesOf(); a command acts on the notices of the event it
-// changes (GuestNoticesOf(OpenEvent()) for the one the user has open).
+// changes (for the one the user has open, through the commands' accessor
+// of it in rooms/eventservices.h).
 // Windows connect to the open event's notices
 // (ProgramState()->EventNotices()) with themselves as the context object, so
 // that a window that goes drops out by itself.

@@ -146,8 +146,8 @@ void TRoomCanvas::DropObjTree()
 void TRoomCanvas::SetViewOption(TViewOption vopt, bool on)
 {
     SetViewOptionIn(FViewOptions, vopt, on);
-    if (on && vopt == voGuestStates)
-        UpdateOpenEventScores();
+    if (on && vopt == voGuestStates && FObjTree)
+        UpdateEventScores(FObjTree->OwnerEvent());
     update();
 }
 
@@ -1132,7 +1132,7 @@ bool TRoomCanvas::dropGuests(TGuestDragObject* drag, const QPoint& pt)
         return false;
     }
     FObjTree->InvalidateViews();
-    UpdateOpenEventScores();
+    UpdateEventScores(FObjTree->OwnerEvent());
     AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
     modified();
     update();

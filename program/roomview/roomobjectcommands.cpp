@@ -151,7 +151,7 @@ void TRoomWindow::unseatContextGuest()
         return;
     guest->Unseat();
     AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
-    UpdateOpenEventScores();
+    UpdateEventScores(guest->Event());
     if (FRoom)
         FRoom->InvalidateViews();
     ContentModified();

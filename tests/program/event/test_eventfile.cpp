@@ -455,16 +455,31 @@ TEST_F(EventFileTest, TurnedTablesOpenWithoutWarnings)
     EXPECT_EQ(read->CreationParams().rotate, 1);
 }
 
-TEST_F(EventFileTest, ReportFilesAddTheirReportToTheOpenEvent)
+// A report file's reports go to the event it is read into, also when
+// another one is open.
+TEST_F(EventFileTest, ReportFilesAddTheirReportToTheEventTheyAreReadInto)
 {
+    const QByteArray file = "<orvanel-report><report template=\"seats.ovx\" description=\"Seats\">"
+                            "<report-data><TITLE>By table</TITLE></report-data></report></orvanel-report>";
     newEvent();
-    ParseReportXml("<orvanel-report><report template=\"seats.ovx\" description=\"Seats\">"
-                   "<report-data><TITLE>By table</TITLE></report-data></report></orvanel-report>");
-    ASSERT_EQ(event->ReportList()->Count(), 1);
-    EXPECT_EQ(event->ReportList()->ReportAt(0)->TemplateName(), "seats.ovx");
-    EXPECT_EQ(event->ReportList()->ReportAt(0)->FReportData()->GetField("TITLE"), "By table");
-    EXPECT_THROW(ParseReportXml("<orvanel-report><report template=\"x\">"), EEventFileError);
+    TEventDataset other;
+    int added = 0;
+    QObject::connect(other.Notifier(), &TEventNotifier::reportAdded, [&added] { ++added; });
+    EXPECT_EQ(ParseReportXml(&other, file), 1);
+    ASSERT_EQ(other.ReportList()->Count(), 1);
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(other.Modified());
+    EXPECT_EQ(other.ReportList()->ReportAt(0)->TemplateName(), "seats.ovx");
+    EXPECT_EQ(other.ReportList()->ReportAt(0)->FReportData()->GetField("TITLE"), "By table");
+    EXPECT_EQ(event->ReportList()->Count(), 0);
+    EXPECT_FALSE(event->Modified());
+
+    EXPECT_EQ(ParseReportXml(event.get(), file), 1);
     EXPECT_EQ(event->ReportList()->Count(), 1);
+    EXPECT_THROW(ParseReportXml(event.get(), "<orvanel-report><report template=\"x\">"), EEventFileError);
+    EXPECT_EQ(event->ReportList()->Count(), 1);
+    EXPECT_EQ(ParseReportXml(nullptr, file), 0);
+    EXPECT_EQ(other.ReportList()->Count(), 1);
 }
 
 TEST_F(EventFileTest, SavingKeepsABackupAndClearsTheModifiedFlag)

@@ -49,6 +49,46 @@ TEST_F(ListTest, WhatBelongsToNoEventActsForNoneNotForTheOpenOne)
     staged.SetReadEvent(nullptr);
 }
 
+// A role name an import does not know becomes a role of the event imported
+// into, also while another one is open; the open event's roles stay as
+// they were until an import into it names one.
+TEST_F(ListTest, ImportsMakeUnknownRolesAmongTheirOwnEventsRoles)
+{
+    shippedConfig();
+    CreateFieldCatalogues();
+    TRoleConfig* open = programRoles();
+    const int openRoles = open->RoleList()->count();
+    TEventDataset other;
+    other.SetOwnRoleConfig(std::make_unique<TRoleConfig>(false));
+    TRoleConfig* own = other.OwnRoleConfig();
+    own->AddRole(0, "All", 0, false);
+    own->AddRole(5, "Band", 0, false);
+    const int ownRoles = own->RoleList()->count();
+    const QStringList columns{"FIRSTNAME", "SURNAME", "EVENTROLE"};
+
+    other.GuestList()->ImportRecords({{"Anna", "Berg", "Cook"}, {"Carl", "Moor", "cook"}, {"Dora", "Lind", "band"}}, "",
+                                     columns, false, false, nullptr);
+    const int cook = own->GetIDByRoleName("Cook");
+    ASSERT_GT(cook, 0);
+    ASSERT_EQ(other.GuestList()->count(), 3);
+    EXPECT_EQ(other.GuestList()->GuestAt(0)->GuestData()->GetField("EVENTROLE"), QString::number(cook));
+    EXPECT_EQ(other.GuestList()->GuestAt(1)->GuestData()->GetField("EVENTROLE"), QString::number(cook));
+    EXPECT_EQ(other.GuestList()->GuestAt(2)->GuestData()->GetField("EVENTROLE"), "5");
+    EXPECT_EQ(own->RoleList()->count(), ownRoles + 1);
+    EXPECT_EQ(open->RoleList()->count(), openRoles);
+    EXPECT_EQ(open->GetIDByRoleName("Cook"), 0);
+
+    // A test run makes none.
+    other.GuestList()->ImportRecords({{"Emil", "Ott", "Driver"}}, "", columns, false, true, nullptr);
+    EXPECT_EQ(own->GetIDByRoleName("Driver"), 0);
+
+    ev->GuestList()->ImportRecords({{"Fritz", "Ebner", "Cook"}}, "", columns, false, false, nullptr);
+    const int openCook = open->GetIDByRoleName("Cook");
+    ASSERT_GT(openCook, 0);
+    EXPECT_EQ(ev->GuestList()->GuestAt(0)->GuestData()->GetField("EVENTROLE"), QString::number(openCook));
+    EXPECT_EQ(own->RoleList()->count(), ownRoles + 1);
+}
+
 TEST_F(ListTest, GuestKeysAndTheNextIndex)
 {
     TGuestIndex* index = ev->GuestList()->GuestIndex();

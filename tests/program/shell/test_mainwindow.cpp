@@ -794,7 +794,7 @@ TEST_F(ShellTest, GuestScoresAreRecomputedForTheWholeEvent)
     const float expected = linked->GuestScore();
     linked->SetGuestScore(12345);
     unseated->SetGuestScore(12345);
-    UpdateOpenEventScores();
+    UpdateEventScores(ProgramState()->EventData());
     EXPECT_FLOAT_EQ(linked->GuestScore(), expected);
     EXPECT_FLOAT_EQ(unseated->GuestScore(), -100);
     w.SetEModified(false);

@@ -111,6 +111,13 @@ void TSeatingEnv::OpenEvent(const QString& path)
     event_->SetModified(false);
 }
 
+QList<TOV_Guest*> TSeatingEnv::Guests()
+{
+    QList<TOV_Guest*> guests;
+    event_->GuestList()->GetGuests(guests);
+    return guests;
+}
+
 TOV_Guest* TSeatingEnv::AddGuest(const QString& first, const QString& last)
 {
     TOV_Guest* g = event_->AddNewGuest();

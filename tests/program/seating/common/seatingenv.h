@@ -39,6 +39,8 @@ public:
     TFakeMainForm& MainWindow() { return mainForm_; }
     ov::ScriptedPromptService& Prompts() { return prompts_; }
 
+    // Every guest of the event in list order.
+    QList<TOV_Guest*> Guests();
     // A guest of the event with these names.
     TOV_Guest* AddGuest(const QString& first, const QString& last);
     // Sets a link field ("GUESTLINKS", "ESCORTLINKS", "ESCORTLINK") from

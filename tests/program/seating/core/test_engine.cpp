@@ -85,7 +85,7 @@ protected:
         const TOracleResult want = OracleSeat(grp, filter, list, rel);
         QList<TOV_Guest*> sorted = list;
         TGuestSeater seater(grp, filter);
-        const int trials = seater.SeatGuestsAutomatic(sorted, rel);
+        const int trials = seater.SeatGuestsAutomatic(env.Guests(), sorted, rel);
         ASSERT_EQ(trials, want.trials) << what;
         ASSERT_EQ(seater.BestSeatPopulation() != nullptr, want.haveBest) << what;
         if (!want.haveBest)
@@ -194,7 +194,7 @@ TEST_F(SeatingTest, PlusAndMinusSixAreWishesNotEscorts)
     QList<TOV_Guest*> list{a, b, c};
     QList<TOV_Guest*> sorted = list;
     TGuestSeater seater(room, false);
-    seater.SeatGuestsAutomatic(sorted, true);
+    seater.SeatGuestsAutomatic(env.Guests(), sorted, true);
     ASSERT_TRUE(a->IsSeated() && b->IsSeated() && c->IsSeated());
     EXPECT_EQ(a->Seat()->EParent(), b->Seat()->EParent());
     // b takes a seat next to a (no seat of the table is nearer).
@@ -247,6 +247,44 @@ TEST_F(SeatingTest, RelatedGuestFromElsewhereIsBroughtInOnlyWithRelations)
     EXPECT_EQ(friendOfG->Seat()->EParent(), room);
     EXPECT_FLOAT_EQ(friendOfG->Seat()->CalcDistance(g->Seat()), 1.f);
     EXPECT_FALSE(away[0]->IsOccupied());
+}
+
+// Seating in a room of an event that is not the open one works on that
+// event's guests: filling the relation matrix computes their scores, and a
+// related guest of that event is brought in (not the open event's guests).
+TEST_F(SeatingTest, TheEngineWorksOnTheGuestsOfTheRoomsEventNotOnTheOpenOnes)
+{
+    TOV_Guest* openGuest = env.AddGuest("Open", "O");
+    TEventDataset other;
+    TOV_Group* room = other.RoomList()->AddRoomInternal("Hall");
+    QList<TOV_Seat*> seats = env.AddSeatRow(room, 4, 0, 0);
+    TOV_Group* away = other.RoomList()->AddRoomInternal("Other");
+    QList<TOV_Seat*> awaySeats = env.AddSeatRow(away, 1, 0, 0);
+    TOV_Guest* g = other.AddNewGuest();
+    TOV_Guest* friendOfG = other.AddNewGuest();
+    env.Link(friendOfG, g, 4);
+    awaySeats[0]->SetGuest(friendOfG);
+
+    QList<TOV_Guest*> guests;
+    other.GuestList()->GetGuests(guests);
+    friendOfG->CalculateScore();
+    const float score = friendOfG->GuestScore();
+    friendOfG->SetGuestScore(12345);
+    openGuest->SetGuestScore(12345);
+    TRelMatrix m;
+    m.FillFromList(guests, nullptr);
+    EXPECT_FLOAT_EQ(friendOfG->GuestScore(), score);
+    EXPECT_FLOAT_EQ(openGuest->GuestScore(), 12345);
+    EXPECT_EQ(m.GetRelation(friendOfG, g), 4);
+
+    QList<TOV_Guest*> list{g};
+    EXPECT_GT(SeatGuestsInRoom(room, list, true, false), 0);
+    ASSERT_TRUE(g->IsSeated());
+    ASSERT_TRUE(friendOfG->IsSeated());
+    EXPECT_TRUE(seats.contains(g->Seat()) && seats.contains(friendOfG->Seat()));
+    EXPECT_FLOAT_EQ(friendOfG->Seat()->CalcDistance(g->Seat()), 1.f);
+    EXPECT_FALSE(awaySeats[0]->IsOccupied());
+    EXPECT_FALSE(openGuest->IsSeated());
 }
 
 TEST_F(SeatingTest, RoleSeatsGoFirstToCompatibleGuests)
@@ -335,7 +373,7 @@ TEST_F(SeatingTest, SeatListIsSortedStablyByPositiveRank)
     env.Link(g[3], g[0], 5);
     QList<TOV_Guest*> list{g[0], g[1], g[2], g[3], g[4], g[5]};
     TGuestSeater seater(room, false);
-    seater.SeatGuestsAutomatic(list, false);
+    seater.SeatGuestsAutomatic(env.Guests(), list, false);
     // Ranks: 0:5 1:2 2:2 3:5 4:2 5:2; equal ranks keep their order.
     EXPECT_EQ(list, (QList<TOV_Guest*>{g[0], g[3], g[1], g[2], g[4], g[5]}));
 }
@@ -444,7 +482,7 @@ TEST_F(SeatingTest, SeveralRoomsGiveExactlyThePlainResult)
         const TOracleResult want = OracleSeatRooms(inst.rooms, false, inst.guests, true);
         QList<TOV_Guest*> list = inst.guests;
         std::unique_ptr<TGuestSeater> seater = TGuestSeater::CreateMultiRoom(inst.rooms, false);
-        ASSERT_EQ(seater->SeatGuestsAutomatic(list, true), want.trials);
+        ASSERT_EQ(seater->SeatGuestsAutomatic(env.Guests(), list, true), want.trials);
         ASSERT_TRUE(want.haveBest);
         EXPECT_EQ(seater->BestScore(), want.bestScore);
         for (int p = 0; p < want.seats.size(); ++p)
@@ -484,7 +522,7 @@ TEST_F(SeatingTest, SampleEventGivesExactlyThePlainResult)
     const TOracleResult want = OracleSeatRooms(rooms, false, guests, true);
     QList<TOV_Guest*> list = guests;
     std::unique_ptr<TGuestSeater> seater = TGuestSeater::CreateMultiRoom(rooms, false);
-    ASSERT_EQ(seater->SeatGuestsAutomatic(list, true), want.trials);
+    ASSERT_EQ(seater->SeatGuestsAutomatic(env.Guests(), list, true), want.trials);
     EXPECT_EQ(seater->BestScore(), want.bestScore);
     for (int p = 0; p < want.seats.size(); ++p)
         ASSERT_EQ(want.seats[p]->GetGuest(), want.best[p]) << "seat " << p;
@@ -511,7 +549,7 @@ TEST_F(SeatingTest, EngineScoreIsBoundedByTheExhaustiveOptimum)
         EXPECT_GT(opt.assignments, 5040);
         QList<TOV_Guest*> list = inst.guests;
         TGuestSeater seater(inst.rooms[0], false);
-        seater.SeatGuestsAutomatic(list, true);
+        seater.SeatGuestsAutomatic(env.Guests(), list, true);
         const QList<TOV_Guest*> seating = SeatingOf(seats);
         const std::vector<TOV_Guest*> got(seating.begin(), seating.end());
         EXPECT_EQ(OracleCandidateScore(seats, got), seater.BestScore()) << "seed " << seed;
