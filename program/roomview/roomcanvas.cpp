@@ -663,8 +663,8 @@ void TRoomCanvas::modified()
 {
     if (FHost)
         FHost->ContentModified();
-    else
-        MarkEventModified(OpenEvent());
+    else if (FObjTree)
+        MarkEventModified(FObjTree->OwnerEvent());
 }
 
 void TRoomCanvas::repaintViews()
@@ -1079,7 +1079,7 @@ bool TRoomCanvas::DropAt(const QMimeData* data, const QPoint& pt)
             s->SetHighlighted(false);
             s->SetESeatRole(id);
         }
-        AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
+        AnnounceSeatListChanged(GuestNoticesOf(FObjTree->OwnerEvent()));
         modified();
         repaintViews();
         return true;
@@ -1133,7 +1133,7 @@ bool TRoomCanvas::dropGuests(TGuestDragObject* drag, const QPoint& pt)
     }
     FObjTree->InvalidateViews();
     UpdateEventScores(FObjTree->OwnerEvent());
-    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
+    AnnounceSeatListChanged(GuestNoticesOf(FObjTree->OwnerEvent()));
     modified();
     update();
     return true;

@@ -121,7 +121,7 @@ void TRoomWindow::createEditCommands()
          [this, table] {
              if (TOV_Table* t = table()) {
                  t->UnseatAllGuests();
-                 AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
+                 AnnounceSeatListChanged(GuestNoticesOf(RoomEvent()));
                  if (FRoom)
                      FRoom->InvalidateViews();
                  ContentModified();
@@ -150,7 +150,7 @@ void TRoomWindow::unseatContextGuest()
     if (!guest)
         return;
     guest->Unseat();
-    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
+    AnnounceSeatListChanged(GuestNoticesOf(RoomEvent()));
     UpdateEventScores(guest->Event());
     if (FRoom)
         FRoom->InvalidateViews();
@@ -167,7 +167,7 @@ void TRoomWindow::removeCommandTable()
     c->ClearSelection();
     FRoom->RemoveObject(t);
     c->FContextObject = nullptr;
-    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
+    AnnounceSeatListChanged(GuestNoticesOf(RoomEvent()));
     c->FitSize();
     FRoom->InvalidateViews();
     ContentModified();
@@ -369,7 +369,7 @@ void TRoomWindow::setContextSeatRole(int role)
 {
     if (!ApplySeatRole(FOVView->ContextMenuObject(), role))
         return;
-    AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
+    AnnounceSeatListChanged(GuestNoticesOf(RoomEvent()));
     if (FRoom)
         FRoom->InvalidateViews();
     ContentModified();

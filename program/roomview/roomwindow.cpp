@@ -884,10 +884,12 @@ void TRoomWindow::SetCaption(const QString& caption)
         }
 }
 
+IEventData* TRoomWindow::RoomEvent() const { return FRoom ? FRoom->OwnerEvent() : nullptr; }
+
 void TRoomWindow::ContentModified()
 {
     FObjTreeChanged = true;
-    MarkEventModified(OpenEvent());
+    MarkEventModified(RoomEvent());
 }
 
 void TRoomWindow::applyModeColours()

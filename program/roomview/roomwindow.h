@@ -24,6 +24,7 @@ class QLabel;
 class QPainter;
 class QScrollArea;
 class QToolBar;
+class IEventData;
 class TEventDataset;
 
 // Zoom values of the configuration ("Room Settings", "ZoomFactors"): the
@@ -210,6 +211,8 @@ public:
     // Something is being dragged over the canvas.
     bool Dragging() const;
     TOV_Group* Room() const { return FRoom; }
+    // The event of the room shown (nullptr: none, or a room of no event).
+    IEventData* RoomEvent() const;
 
     // Shows `room` (nullptr: none): stops following the room shown before,
     // clears the canvas's selection and context object, follows the notices
