@@ -407,8 +407,9 @@ TEST_F(PlanWindows, ChoosingAnotherTemplateRebuildsItsWindow)
         EXPECT_NE(pages(), before);
         EXPECT_TRUE(target->HasPages());
         EXPECT_EQ(target->BoundDataSet(), data);
-        if (c.typedField)
+        if (c.typedField) {
             EXPECT_EQ(data->GetField(QLatin1String(c.typedField)), "1234");
+        }
         EXPECT_FALSE(target->Frame()->IsModified());
         EXPECT_TRUE(Doc().Modified());
         EXPECT_EQ(w.PageControl()->currentWidget(), target);
@@ -449,8 +450,9 @@ TEST_F(PlanWindows, TheEventWindowRebuildsTheGuestForm)
         EXPECT_EQ(form->FormEnabled(), c.enabled);
         // A form built anew has controls of its own.
         EXPECT_NE(form->FieldControl(QStringLiteral("FIRSTNAME")), before);
-        if (c.guest)
+        if (c.guest) {
             EXPECT_EQ(form->LocalData()->GetField("FIRSTNAME"), guest->GetFieldValue(QStringLiteral("FIRSTNAME")));
+        }
     }
     EXPECT_EQ(prompts.totalAsked(), 0);
 
