@@ -5,10 +5,18 @@
 # sanitizer build with all tests, the windows' included, then the fuzz targets
 # built with clang-14, each seed run once. Run as root on Debian 12; prints
 # how long each step took.
+#
+# --quick is a contributor's run: no packages installed, no test data
+# fetched, the `dev` preset (no benchmarks) built and its tests run once;
+# tests whose service could not be started skip.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-./scripts/fetch-test-data.sh || echo "warning: optional test data could not be fetched; those tests are skipped"
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+if [ "$quick" = 0 ]; then
+  ./scripts/install-deps.sh
+  ./scripts/fetch-test-data.sh || echo "warning: optional test data could not be fetched; those tests are skipped"
+fi
 
 # Widgets tests (and their discovery) run on the offscreen platform.
 export QT_QPA_PLATFORM=offscreen
@@ -64,12 +72,22 @@ mkdir -p "$services"
 # The printing tests' scheduler with a PDF queue.
 start_service cups ./scripts/start-cups.sh
 # As root the printing tests must find the queue; elsewhere they may skip.
-[ "$(id -u)" = 0 ] && export OV_REQUIRE_CUPS=1
+[ "$(id -u)" = 0 ] && [ "$quick" = 0 ] && export OV_REQUIRE_CUPS=1
 # The data source tests' throw-away PostgreSQL cluster (OV_PG_*).
 start_service postgres ./scripts/start-postgres.sh
 # As root the data source tests must reach it; elsewhere they may skip.
-[ "$(id -u)" = 0 ] && export OV_REQUIRE_PG=1
+[ "$(id -u)" = 0 ] && [ "$quick" = 0 ] && export OV_REQUIRE_PG=1
 step "checks and services"
+
+if [ "$quick" = 1 ]; then
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev -j "$jobs"
+  step "dev build"
+  ctest --preset dev -j "$jobs" || status=1
+  step "dev tests"
+  echo "time: all $(($(date +%s) - started)) s"
+  exit $status
+fi
 
 # The release build also checks that no class or enum of the program is
 # defined twice (OV_ODR_CHECK).
