@@ -160,9 +160,9 @@ public:
     void SetEMessageText(const QString&) override {}
     void SetEMinValue(int) override {}
     void SetEMaxValue(int) override {}
-    void SetEPosition(int) override { ++reported_; }
+    void SetEPosition(int) override {}
     void StartTime() override { reported_ = 0; }
-    void UpdateTime() override {}
+    void UpdateTime() override { ++reported_; } // once after each trial
     bool Stopped() const override { return reported_ >= limit_; }
     bool Aborted() const override { return false; }
     bool IsShown() const override { return false; }
@@ -258,6 +258,6 @@ BENCHMARK(BM_SeatTableVersusOptimum)
     ->Iterations(3)
     ->UseRealTime();
 
-BENCHMARK(BM_SeatLargestEvent)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SeatLargestEvent)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) { return RunOffscreenBenchmarks<QGuiApplication>(argc, argv); }
