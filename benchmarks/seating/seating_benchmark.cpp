@@ -12,11 +12,16 @@
 #include "seatingoracle.h"
 
 #include "common/benchmain.h"
+#include "event/eventparser.h"
 #include "event/seating.h"
+#include "event/seatingprogress.h"
 #include "rooms/guestlink.h"
 #include "rooms/scores.h"
 
+#include <QFile>
 #include <QSet>
+
+#include <chrono>
 
 namespace {
 
@@ -147,6 +152,98 @@ void BM_SeatTableVersusOptimum(benchmark::State& state)
     state.counters["gap%"] = optimum != 0 ? 100.0 * (optimum - score) / optimum : 0;
 }
 
+// A progress window that answers Stop once the engine has reported the
+// given number of trials.
+class TStopAfter : public ISeatingProgress {
+public:
+    explicit TStopAfter(int trials) : limit_(trials) {}
+    void SetEMessageText(const QString&) override {}
+    void SetEMinValue(int) override {}
+    void SetEMaxValue(int) override {}
+    void SetEPosition(int) override {}
+    void StartTime() override { reported_ = 0; }
+    void UpdateTime() override { ++reported_; } // once after each trial
+    bool Stopped() const override { return reported_ >= limit_; }
+    bool Aborted() const override { return false; }
+    bool IsShown() const override { return false; }
+
+private:
+    int limit_;
+    int reported_ = 0;
+};
+
+// A value of /proc/self/status in MB ("VmRSS", "VmHWM").
+double ProcStatusMB(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The largest event an event file may hold: as many rooms and seats as the
+// reader takes (tables of five seats, five to a room), 5,000 guests to seat
+// with their relations in one pass over every seat. A full pass runs one
+// trial per free seat; the benchmark stops it after state.range(0) trials
+// (the engine then writes back the best of them) and reports the setup, the
+// time per trial and the process's memory.
+void BM_SeatLargestEvent(benchmark::State& state)
+{
+    const double rssStart = ProcStatusMB("VmRSS");
+    TSeatingEnv env;
+    TSeatingInstanceSpec spec;
+    spec.guests = 5000;
+    spec.rooms = MaxRoomsPerText;
+    spec.minTableSeats = spec.maxTableSeats = 5;
+    spec.spareSeatsPercent = MaxSeatsPerText * 100 / spec.guests - 100;
+    spec.roleSeats = 4;
+    spec.vipGuests = 4;
+    spec.seed = 2026;
+    const TSeatingInstance inst = GenerateSeatingInstance(env, spec);
+    const double rssEvent = ProcStatusMB("VmRSS");
+    const int limit = static_cast<int>(state.range(0));
+    TStopAfter progress(limit);
+    SetSeatingProgressWindow(
+        TSeatingProgressWindow{[&progress] { return &progress; }, [&progress] { return &progress; }, [] {}});
+    SetSeatingIdleHandler([] {});
+    int trials = 0;
+    int seats = 0;
+    double setupMs = 0;
+    double held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        UnseatAll(inst.guests);
+        QList<TOV_Guest*> list = inst.guests;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::unique_ptr<TGuestSeater> seater = TGuestSeater::CreateMultiRoom(inst.rooms, false);
+        setupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        progress.StartTime();
+        trials = seater->SeatGuestsAutomatic(env.Guests(), list, true);
+        seats = seater->SeatCount();
+        held = static_cast<double>(seater->Distances().HeldEntries());
+    }
+    SetSeatingIdleHandler(nullptr);
+    SetSeatingProgressWindow(TSeatingProgressWindow{});
+    int seated = 0;
+    for (TOV_Guest* g : inst.guests)
+        seated += g->IsSeated() ? 1 : 0;
+    state.counters["rooms"] = static_cast<double>(inst.rooms.size());
+    state.counters["tables"] = inst.tableCount;
+    state.counters["seats"] = seats;
+    state.counters["guests"] = static_cast<double>(inst.guests.size());
+    state.counters["links"] = inst.linkCount;
+    state.counters["seated"] = seated;
+    state.counters["trials"] = trials;
+    state.counters["setup_ms"] = setupMs;
+    state.counters["distEntries"] = held;
+    state.counters["eventMB"] = rssEvent - rssStart;
+    state.counters["peakMB"] = ProcStatusMB("VmHWM");
+}
+
 } // namespace
 
 BENCHMARK(BM_SeatEvent)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -160,5 +257,7 @@ BENCHMARK(BM_SeatTableVersusOptimum)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+BENCHMARK(BM_SeatLargestEvent)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) { return RunOffscreenBenchmarks<QGuiApplication>(argc, argv); }

@@ -18,6 +18,8 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 // ---------------------------------------------------------------------------
@@ -34,6 +36,7 @@ constexpr TSeatingDistanceTables BuiltInDistances{
 };
 
 int RunDepth = 0;
+std::size_t DistanceRowBudget = std::size_t(1) << 22; // distances kept: 16 MB
 std::function<void()> IdleHandler;
 
 // From the start of a run until its result is written back.
@@ -153,32 +156,153 @@ float SeatingTrialScore(float candidateScore, int placedGuests, int eventGuests)
 }
 
 // ---------------------------------------------------------------------------
-// TSeatDistanceMatrix
+// TSeatDistances
 
-TSeatDistanceMatrix::TSeatDistanceMatrix(const QList<TOV_Seat*>& seats) { Update(seats); }
+namespace {
 
-void TSeatDistanceMatrix::Update(const QList<TOV_Seat*>& seats)
+// Grid cells of four seat widths: a table's seats share a few cells, and
+// the strong wishes (a couple, a family) look no further than a few cells.
+constexpr double CellSeats = 4;
+constexpr std::int64_t CellLimit = std::int64_t(1) << 30;
+
+std::int64_t CellOf(double v, double cellSize)
+{
+    const double c = std::floor(v / cellSize);
+    return static_cast<std::int64_t>(std::clamp(c, -double(CellLimit), double(CellLimit))) + CellLimit;
+}
+
+} // namespace
+
+TSeatDistances::TSeatDistances(const QList<TOV_Seat*>& seats) { Update(seats); }
+
+void TSeatDistances::Update(const QList<TOV_Seat*>& seats)
 {
     FSeats = seats;
     FCount = static_cast<int>(seats.size());
-    FMatrix.assign(static_cast<std::size_t>(FCount) * FCount, 0.f);
+    FNodes.clear();
+    FSeatNode.assign(FCount, -1);
+    FBounded = true;
+
+    // One node per seat and per ancestor of a seat.
+    QHash<TOV_Object*, int> nodeOf;
+    nodeOf.reserve(FCount);
+    auto node = [&](TOV_Object* o) {
+        auto it = nodeOf.constFind(o);
+        if (it != nodeOf.constEnd())
+            return it.value();
+        const int k = static_cast<int>(FNodes.size());
+        FNodes.push_back(TNode{o->EWorldPoint().X, o->EWorldPoint().Y, -1});
+        nodeOf.insert(o, k);
+        return k;
+    };
     for (int i = 0; i < FCount; ++i) {
         seats[i]->MatrixIndex = i;
-        for (int j = 0; j < i; ++j) {
-            const float d = seats[i]->CalcDistance(seats[j]);
-            FMatrix[static_cast<std::size_t>(i) * FCount + j] = d;
-            FMatrix[static_cast<std::size_t>(j) * FCount + i] = d;
+        FSeatNode[i] = node(seats[i]);
+    }
+    for (int i = 0; i < FCount; ++i) {
+        if (!seats[i]->EParent())
+            FBounded = false;
+        // Up to the first ancestor linked already: its chain is complete.
+        TOV_Object* o = seats[i];
+        int k = FSeatNode[i];
+        while (TOV_Object* parent = o->EParent()) {
+            if (FNodes[k].parent >= 0)
+                break;
+            const int pk = node(parent);
+            FNodes[k].parent = pk;
+            o = parent;
+            k = pk;
         }
     }
+    for (const TNode& n : FNodes)
+        if (!std::isfinite(n.x) || !std::isfinite(n.y))
+            FBounded = false;
+
+    // The grid: seat indexes sorted by cell.
+    FCellSize = CellSeats * RoomUnitsPerSeat;
+    FCellKeys.clear();
+    FCellStart.clear();
+    FCellSeats.clear();
+    if (!FBounded)
+        return;
+    std::vector<std::pair<std::int64_t, int>> keyed;
+    keyed.reserve(FCount);
+    for (int i = 0; i < FCount; ++i) {
+        const TNode& n = FNodes[FSeatNode[i]];
+        keyed.emplace_back(CellKey(CellOf(n.x, FCellSize), CellOf(n.y, FCellSize)), i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    FCellSeats.reserve(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+        if (k == 0 || keyed[k].first != keyed[k - 1].first) {
+            FCellKeys.push_back(keyed[k].first);
+            FCellStart.push_back(static_cast<int>(k));
+        }
+        FCellSeats.push_back(keyed[k].second);
+    }
+    FCellStart.push_back(static_cast<int>(keyed.size()));
 }
 
-float TSeatDistanceMatrix::GetDistance(TOV_Seat* seat1, TOV_Seat* seat2) const
+// As TOV_Object::CalcDistance, step for step in the same float arithmetic.
+float TSeatDistances::NodeDistance(int a, int b) const
+{
+    const TNode& p = FNodes[a];
+    const TNode& q = FNodes[b];
+    const float dx = p.x - q.x;
+    const float dy = p.y - q.y;
+    float d = std::sqrt(dx * dx + dy * dy);
+    if (p.parent != q.parent) {
+        if (p.parent >= 0 && q.parent >= 0)
+            d = NodeDistance(p.parent, q.parent) * 1000 + d;
+        else
+            d = 100000;
+    }
+    return d / RoomUnitsPerSeat;
+}
+
+float TSeatDistances::DistanceVia(int i, int j, float parentDistance) const
+{
+    const TNode& p = FNodes[FSeatNode[i]];
+    const TNode& q = FNodes[FSeatNode[j]];
+    const float dx = p.x - q.x;
+    const float dy = p.y - q.y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    return (parentDistance * 1000 + d) / RoomUnitsPerSeat;
+}
+
+float TSeatDistances::GetDistance(TOV_Seat* seat1, TOV_Seat* seat2) const
 {
     const int i = seat1->MatrixIndex;
     const int j = seat2->MatrixIndex;
     if (i < 0 || j < 0 || i >= FCount || j >= FCount)
         return 0;
     return Distance(i, j);
+}
+
+bool TSeatDistances::SeatsNear(int i, float radius, std::vector<int>& out) const
+{
+    // Seats with parents are at least their world distance apart (in seat
+    // widths): another table or room only adds to it. The margin covers
+    // the rounding of that division.
+    if (!FBounded || i < 0 || i >= FCount || !(radius >= 0))
+        return false;
+    const double reach = double(radius) * RoomUnitsPerSeat * (1 + 1e-4) + 1;
+    if (!std::isfinite(reach))
+        return false;
+    const TNode& n = FNodes[FSeatNode[i]];
+    const std::int64_t x0 = CellOf(n.x - reach, FCellSize), x1 = CellOf(n.x + reach, FCellSize);
+    const std::int64_t y0 = CellOf(n.y - reach, FCellSize), y1 = CellOf(n.y + reach, FCellSize);
+    // A reach over most of the grid is no cheaper than every seat.
+    if (double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(FCellKeys.size()))
+        return false;
+    for (std::int64_t y = y0; y <= y1; ++y) {
+        auto it = std::lower_bound(FCellKeys.begin(), FCellKeys.end(), CellKey(x0, y));
+        for (; it != FCellKeys.end() && *it <= CellKey(x1, y); ++it) {
+            const std::size_t c = static_cast<std::size_t>(it - FCellKeys.begin());
+            out.insert(out.end(), FCellSeats.begin() + FCellStart[c], FCellSeats.begin() + FCellStart[c + 1]);
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -361,7 +485,7 @@ struct TSeatingSnapshot {
     int n = 0;           // seats
     int eventGuests = 0; // N
     int guestCount = 0;  // N + outsiders
-    const TSeatDistanceMatrix* dist = nullptr;
+    const TSeatDistances* dist = nullptr;
     const TRelMatrix* rel = nullptr;
     TSeatingDistanceTables tables = SeatingDistanceTables();
     QList<TOV_Guest*> guests;   // by number
@@ -397,15 +521,37 @@ struct TPlacedPartner {
     int in;
 };
 
+std::size_t RowBudget() { return DistanceRowBudget; }
+
+// The distance up to which relation r scores otherwise than its far value;
+// infinite when no distance bounds it.
+float NearRadius(const TSeatingDistanceTables& t, int r)
+{
+    const int i = (r < -6 ? -6 : r > 6 ? 6 : r) + 6;
+    const float dmin = t.dmin[i];
+    const float dmax = t.dmax[i];
+    if (std::isnan(dmin) || std::isnan(dmax))
+        return std::numeric_limits<float>::infinity();
+    return std::max(dmin, dmax);
+}
+
 class TTrialRunner {
 public:
     explicit TTrialRunner(TSeatingSnapshot& s)
-        : S(s), occ(s.n, -1), testSeat(s.guestCount, -1), candidateScores(s.n, 0.f)
+        : S(s), occ(s.n, -1), testSeat(s.guestCount, -1), candidateScores(s.n, 0.f), rowSlot(s.n, -1),
+          freeBits((static_cast<std::size_t>(s.n) + 63) / 64, 0), stamp(s.n, 0)
     {
+        maxRows = std::clamp<std::size_t>(RowBudget() / std::max<std::size_t>(1, static_cast<std::size_t>(S.n)), 1,
+                                          static_cast<std::size_t>(std::max(1, S.n)));
+        allRowsFit = maxRows >= static_cast<std::size_t>(S.n);
+        rows.reserve(maxRows * static_cast<std::size_t>(S.n));
+        for (int p = 0; p < S.n; ++p)
+            MarkFree(p);
         for (int p = 0; p < S.n; ++p)
             if (S.initialGuest[p] >= 0) {
                 occ[p] = S.initialGuest[p];
                 testSeat[occ[p]] = p;
+                MarkTaken(p);
                 if (occ[p] < S.eventGuests)
                     ++initialPlaced;
             }
@@ -416,6 +562,7 @@ public:
     {
         for (int g : placed) {
             occ[testSeat[g]] = -1;
+            MarkFree(testSeat[g]);
             testSeat[g] = -1;
         }
         placed.clear();
@@ -427,18 +574,32 @@ public:
     {
         occ[pos] = g;
         testSeat[g] = pos;
+        MarkTaken(pos);
         placed.push_back(g);
+    }
+
+    // The first free seat at or after `from`, -1 when there is none.
+    int FreeFrom(int from) const
+    {
+        if (from < 0 || from >= S.n)
+            return -1;
+        std::size_t w = static_cast<std::size_t>(from) / 64;
+        std::uint64_t bits = freeBits[w] & (~std::uint64_t(0) << (from % 64));
+        while (!bits) {
+            if (++w >= freeBits.size())
+                return -1;
+            bits = freeBits[w];
+        }
+        return static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
     }
 
     int NextFreeSeat(int a) const
     {
-        for (int i = a + 1; i < S.n; ++i)
-            if (occ[i] < 0)
-                return i;
-        for (int i = 0; i <= a && i < S.n; ++i)
-            if (occ[i] < 0)
-                return i;
-        return -1;
+        const int after = FreeFrom(a + 1);
+        if (after >= 0)
+            return after;
+        const int first = FreeFrom(0);
+        return first >= 0 && first <= a ? first : -1;
     }
 
     // One trial's placements from `start`.
@@ -450,18 +611,16 @@ public:
                 continue;
             if (cursor == -1)
                 break;
-            int i = cursor;
-            bool found = false;
-            do {
-                if (occ[i] < 0 && S.Admits(i, g)) {
-                    found = true;
-                    break;
-                }
-                if (++i >= S.n)
-                    i = 0;
-            } while (i != cursor);
-            if (found)
-                Place(g, i);
+            // The first free seat that admits g, from the cursor round.
+            int found = -1;
+            for (int i = FreeFrom(cursor); i >= 0 && found < 0; i = FreeFrom(i + 1))
+                if (S.Admits(i, g))
+                    found = i;
+            for (int i = FreeFrom(0); i >= 0 && i < cursor && found < 0; i = FreeFrom(i + 1))
+                if (S.Admits(i, g))
+                    found = i;
+            if (found >= 0)
+                Place(g, found);
             else if (occ[cursor] >= 0)
                 break; // no free seat left at all
             for (int r : S.Related(g)) {
@@ -491,64 +650,118 @@ public:
                   [](const TPlacedPartner& a, const TPlacedPartner& b) { return a.pos < b.pos; });
     }
 
+    // The first free seat that admits r and is not marked, -1 for none.
+    int FirstFreeAdmitted(int r, bool skipMarked) const
+    {
+        for (int i = FreeFrom(0); i >= 0; i = FreeFrom(i + 1))
+            if (S.Admits(i, r) && !(skipMarked && stamp[i] == stampId))
+                return i;
+        return -1;
+    }
+
     // The free seat that gives r the highest guest score (the first of
-    // equal ones); only scores above -100 count.
+    // equal ones); only scores above -100 count. Seats beyond every
+    // partner's near radius all score the sum of the far values, so of them
+    // only the first can win; the grid names the others.
     int BestSeat(int r)
     {
         PlacedPartners(r);
-        if (partners.empty()) {
-            // Every free seat scores 0.
-            for (int i = 0; i < S.n; ++i)
-                if (occ[i] < 0 && S.Admits(i, r))
-                    return i;
-            return -1;
-        }
+        if (partners.empty())
+            return FirstFreeAdmitted(r, false); // every free seat scores 0
         candidates.clear();
-        for (int i = 0; i < S.n; ++i)
-            if (occ[i] < 0 && S.Admits(i, r))
-                candidates.push_back(i);
+        near.clear();
+        // While every seat's row fits the budget, the rows answer faster
+        // than the grid could narrow the search.
+        bool everySeat = allRowsFit;
+        for (std::size_t k = 0; k < partners.size() && !everySeat; ++k) {
+            const TPlacedPartner& p = partners[k];
+            const float radius = std::max(p.out != 0 ? NearRadius(S.tables, p.out) : 0.f,
+                                          p.in != 0 ? NearRadius(S.tables, p.in) : 0.f);
+            if (!S.dist->SeatsNear(p.pos, radius, near))
+                everySeat = true;
+        }
+        if (++stampId == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            stampId = 1;
+        }
+        if (everySeat) {
+            for (int i = FreeFrom(0); i >= 0; i = FreeFrom(i + 1))
+                if (S.Admits(i, r))
+                    candidates.push_back(i);
+        } else {
+            for (int i : near)
+                if (occ[i] < 0 && stamp[i] != stampId && S.Admits(i, r)) {
+                    stamp[i] = stampId;
+                    candidates.push_back(i);
+                }
+            std::sort(candidates.begin(), candidates.end());
+        }
         sums.assign(candidates.size(), 0.f);
         // Partner after partner, so every seat's sum takes its terms in
         // position order.
         for (const TPlacedPartner& p : partners) {
-            const float* row = S.dist->Row(p.pos);
-            for (std::size_t c = 0; c < candidates.size(); ++c)
-                sums[c] += SeatingPairScore(S.tables, p.out, p.in, row[candidates[c]]);
+            if (everySeat) {
+                const float* row = Row(p.pos);
+                for (std::size_t c = 0; c < candidates.size(); ++c)
+                    sums[c] += SeatingPairScore(S.tables, p.out, p.in, row[candidates[c]]);
+            } else {
+                for (std::size_t c = 0; c < candidates.size(); ++c)
+                    sums[c] += SeatingPairScore(S.tables, p.out, p.in, Distance(p.pos, candidates[c]));
+            }
         }
         float best = -100.f;
         int bestPos = -1;
-        for (std::size_t c = 0; c < candidates.size(); ++c)
-            if (sums[c] > best) {
+        int farPos = everySeat ? -1 : FirstFreeAdmitted(r, true);
+        float farSum = 0;
+        if (farPos >= 0)
+            for (const TPlacedPartner& p : partners)
+                farSum += SeatingPairScore(S.tables, p.out, p.in, std::numeric_limits<float>::infinity());
+        for (std::size_t c = 0; c <= candidates.size(); ++c) {
+            if (farPos >= 0 && (c == candidates.size() || farPos < candidates[c])) {
+                if (farSum > best) {
+                    best = farSum;
+                    bestPos = farPos;
+                }
+                farPos = -1;
+            }
+            if (c < candidates.size() && sums[c] > best) {
                 best = sums[c];
                 bestPos = candidates[c];
             }
+        }
         return bestPos;
     }
 
     float GuestScore(int q, int g)
     {
         PlacedPartners(g);
-        const float* row = S.dist->Row(q);
         float sum = 0;
         for (const TPlacedPartner& p : partners)
-            sum += SeatingPairScore(S.tables, p.out, p.in, row[p.pos]);
+            sum += SeatingPairScore(S.tables, p.out, p.in, allRowsFit ? Row(q)[p.pos] : Distance(q, p.pos));
         return sum;
     }
 
+    // The trial's score over the occupied seats in seat order; the scores of
+    // free seats are filled in by FreeSeatScores when they are wanted.
     float Evaluate()
     {
         float total = 0;
         int k = 0;
-        for (int q = 0; q < S.n; ++q) {
-            const int g = occ[q];
-            if (g < 0) {
-                candidateScores[q] = -100.f;
-                continue;
+        lastEvaluated.clear();
+        evaluated = true;
+        for (std::size_t w = 0; w < freeBits.size(); ++w) {
+            std::uint64_t taken = ~freeBits[w];
+            if (w + 1 == freeBits.size() && S.n % 64)
+                taken &= (std::uint64_t(1) << (S.n % 64)) - 1;
+            for (; taken; taken &= taken - 1) {
+                const int q = static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(taken)));
+                const int g = occ[q];
+                const float s = SeatingSeatScore(S.RoleScore(q, g), GuestScore(q, g), S.totalRank[g]);
+                candidateScores[q] = s;
+                lastEvaluated.push_back(q);
+                total += s;
+                ++k;
             }
-            const float s = SeatingSeatScore(S.RoleScore(q, g), GuestScore(q, g), S.totalRank[g]);
-            candidateScores[q] = s;
-            total += s;
-            ++k;
         }
         const float c = SeatingCandidateScore(total, k, S.n);
         int placedGuests = initialPlaced;
@@ -556,6 +769,71 @@ public:
             if (g < S.eventGuests)
                 ++placedGuests;
         return SeatingTrialScore(c, placedGuests, S.eventGuests);
+    }
+
+    // Seat distances, the last two tables' distance kept: a search walks
+    // the seats of one table after another.
+    float Distance(int i, int j)
+    {
+        const int pi = S.dist->ParentNode(i);
+        const int pj = S.dist->ParentNode(j);
+        if (pi == pj || pi < 0 || pj < 0)
+            return S.dist->Distance(i, j);
+        if (pi != cachedA || pj != cachedB) {
+            cachedA = pi;
+            cachedB = pj;
+            cachedDistance = S.dist->NodeDistance(pi, pj);
+        }
+        return S.dist->DistanceVia(i, j, cachedDistance);
+    }
+
+    // The distances from seat p to every seat. A search over every seat
+    // asks for the rows of the partners' seats, which recur from guest to
+    // guest and from trial to trial; a fixed budget of rows is kept, the
+    // oldest given up first, so the memory does not grow with the seats'
+    // square.
+    const float* Row(int p)
+    {
+        const std::size_t n = static_cast<std::size_t>(S.n);
+        int slot = rowSlot[p];
+        if (slot >= 0)
+            return rows.data() + static_cast<std::size_t>(slot) * n;
+        if (rowOwner.size() < maxRows) {
+            slot = static_cast<int>(rowOwner.size());
+            rowOwner.push_back(p);
+            rows.resize(rowOwner.size() * n);
+        } else {
+            slot = static_cast<int>(nextVictim);
+            nextVictim = (nextVictim + 1) % maxRows;
+            rowSlot[rowOwner[slot]] = -1;
+            rowOwner[slot] = p;
+        }
+        rowSlot[p] = slot;
+        float* row = rows.data() + static_cast<std::size_t>(slot) * n;
+        for (int j = 0; j < S.n; ++j)
+            row[j] = Distance(p, j);
+        return row;
+    }
+
+    // The seats left free by the last evaluation score -100.
+    void FreeSeatScores()
+    {
+        if (!evaluated)
+            return;
+        std::vector<float> scores(static_cast<std::size_t>(S.n), -100.f);
+        for (int q : lastEvaluated)
+            scores[q] = candidateScores[q];
+        candidateScores.swap(scores);
+    }
+
+    // The seating of the present trial, as placements over the room's.
+    std::vector<std::pair<int, int>> Placements() const
+    {
+        std::vector<std::pair<int, int>> out;
+        out.reserve(placed.size());
+        for (int g : placed)
+            out.emplace_back(testSeat[g], g);
+        return out;
     }
 
     TSeatingSnapshot& S;
@@ -566,7 +844,25 @@ public:
     int initialPlaced = 0;
 
 private:
+    void MarkFree(int p) { freeBits[static_cast<std::size_t>(p) / 64] |= std::uint64_t(1) << (p % 64); }
+    void MarkTaken(int p) { freeBits[static_cast<std::size_t>(p) / 64] &= ~(std::uint64_t(1) << (p % 64)); }
+
+    std::size_t maxRows = 1;
+    bool allRowsFit = false;
+    std::size_t nextVictim = 0;
+    std::vector<int> rowSlot;  // per seat: its row's slot, -1 none
+    std::vector<int> rowOwner; // per slot: the seat
+    std::vector<float> rows;
+    int cachedA = -1;
+    int cachedB = -1;
+    float cachedDistance = 0;
+    std::vector<int> lastEvaluated; // the occupied seats of the last evaluation
+    bool evaluated = false;
+    std::vector<std::uint64_t> freeBits; // per seat: free in this trial
+    std::vector<std::uint32_t> stamp;    // per seat: a candidate of the current search
+    std::uint32_t stampId = 0;
     std::vector<TPlacedPartner> partners;
+    std::vector<int> near;
     std::vector<int> candidates;
     std::vector<float> sums;
 };
@@ -589,10 +885,7 @@ QList<TOV_Seat*> TGuestSeater::CollectSeats(TOV_Object* grp, bool bFilterRoleSea
     return seats;
 }
 
-TGuestSeater::TGuestSeater(const QList<TOV_Seat*>& seats) : FDistanceMatrix(seats)
-{
-    FSeatPopulation.CreateSeats(seats);
-}
+TGuestSeater::TGuestSeater(const QList<TOV_Seat*>& seats) : FDistances(seats) { FSeatPopulation.CreateSeats(seats); }
 
 TGuestSeater::TGuestSeater(TOV_Object* grp, bool bFilterRoleSeats) : TGuestSeater(CollectSeats(grp, bFilterRoleSeats))
 {
@@ -685,7 +978,7 @@ void ClassifySeats(TSeatingSnapshot& S, const QList<TOV_Seat*>& seats, TRoleConf
 }
 
 struct TTrialResult {
-    std::vector<int> best; // the best trial's guest per seat
+    std::vector<std::pair<int, int>> best; // the best trial's placements (seat, guest)
     bool haveBest = false;
     int trials = 0;
     bool aborted = false;
@@ -704,7 +997,7 @@ TTrialResult RunTrials(TTrialRunner& T, int n, float& score, float& bestScore)
         score = T.Evaluate();
         ++r.trials;
         if (!r.haveBest || score > bestScore) {
-            r.best = T.occ;
+            r.best = T.Placements();
             bestScore = score;
             r.haveBest = true;
         }
@@ -748,7 +1041,7 @@ void WriteBackSeating(const TSeatGuestPopulation& best, const QList<TOV_Seat*>& 
 int TGuestSeater::SeatGuestsAutomatic(const QList<TOV_Guest*>& eventGuests, QList<TOV_Guest*>& seatguestlist,
                                       bool bWithRelations)
 {
-    const int n = FDistanceMatrix.Count();
+    const int n = FDistances.Count();
     if (n == 0)
         return 0;
     TRunGuard running;
@@ -762,9 +1055,9 @@ int TGuestSeater::SeatGuestsAutomatic(const QList<TOV_Guest*>& eventGuests, QLis
 
     TSeatingSnapshot S;
     S.n = n;
-    S.dist = &FDistanceMatrix;
+    S.dist = &FDistances;
     S.rel = &FRelationMatrix;
-    const QList<TOV_Seat*>& seats = FDistanceMatrix.Seats();
+    const QList<TOV_Seat*>& seats = FDistances.Seats();
     NumberGuests(S, FRelationMatrix, seats, eventGuests, seatguestlist);
     ClassifySeats(S, seats, ProgramRoleConfig());
     S.totalRank.assign(S.guestCount, 0);
@@ -777,6 +1070,7 @@ int TGuestSeater::SeatGuestsAutomatic(const QList<TOV_Guest*>& eventGuests, QLis
     const TTrialResult result = RunTrials(T, n, FScore, FBestScore);
 
     // The working values of the last trial stay with the guests.
+    T.FreeSeatScores();
     for (int g = 0; g < S.guestCount; ++g)
         S.guests[g]->TestSeatIndex = T.testSeat[g];
     FSeatPopulation.ClearPopulation();
@@ -788,7 +1082,9 @@ int TGuestSeater::SeatGuestsAutomatic(const QList<TOV_Guest*>& eventGuests, QLis
         FBestSeatPopulation = std::make_unique<TSeatGuestPopulation>();
         FBestSeatPopulation->CreateSeats(seats);
         for (int p = 0; p < n; ++p)
-            FBestSeatPopulation->SetGuestAt(p, result.best[p] >= 0 ? S.guests[result.best[p]] : nullptr);
+            FBestSeatPopulation->SetGuestAt(p, S.initialGuest[p] >= 0 ? S.guests[S.initialGuest[p]] : nullptr);
+        for (const auto& [p, g] : result.best)
+            FBestSeatPopulation->SetGuestAt(p, S.guests[g]);
     }
     if (result.aborted || !result.haveBest)
         return result.trials;
@@ -860,5 +1156,10 @@ int SeatGuestsInRooms(const QList<TOV_Group*>& groups, QList<TOV_Guest*>& seatgu
 }
 
 bool SeatingEngineRunning() { return RunDepth > 0; }
+
+void SetSeatingDistanceBudget(std::size_t distances)
+{
+    DistanceRowBudget = distances ? distances : std::size_t(1) << 22;
+}
 
 void SetSeatingIdleHandler(std::function<void()> handler) { IdleHandler = std::move(handler); }

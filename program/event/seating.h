@@ -123,22 +123,54 @@ struct TGLItem {
 };
 
 // Seat distances of one pass (CalcDistance, seat widths; seats of different
-// tables count as far apart). Sets each seat's MatrixIndex.
-class TSeatDistanceMatrix {
+// tables count as far apart), computed on demand from a copy of the seats'
+// world points and those of their tables and rooms, so that what a pass
+// holds grows with its seats and not with their square. Beside them a grid
+// of the seats' world points answers which seats may lie within a distance.
+// Sets each seat's MatrixIndex.
+class TSeatDistances {
 public:
-    explicit TSeatDistanceMatrix(const QList<TOV_Seat*>& seats);
+    explicit TSeatDistances(const QList<TOV_Seat*>& seats);
     void Update(const QList<TOV_Seat*>& seats);
-    // The cell of the two seats' matrix indexes.
+    // The distance of the two seats by their matrix indexes.
     float GetDistance(TOV_Seat* seat1, TOV_Seat* seat2) const;
-    float Distance(int i, int j) const { return FMatrix[static_cast<std::size_t>(i) * FCount + j]; }
-    const float* Row(int i) const { return FMatrix.data() + static_cast<std::size_t>(i) * FCount; }
+    // Bit for bit what seat i's CalcDistance gives for seat j.
+    float Distance(int i, int j) const { return NodeDistance(FSeatNode[i], FSeatNode[j]); }
+    // The node of seat i's parent (-1: none), and the distance of two
+    // nodes; seats of two parents are their parents' distance apart, times
+    // a thousand, plus their own (Via gives it from the parents' distance).
+    int ParentNode(int i) const { return FNodes[FSeatNode[i]].parent; }
+    float NodeDistance(int a, int b) const;
+    float DistanceVia(int i, int j, float parentDistance) const;
+    // Appends every seat whose distance from seat i may be radius or less
+    // (and possibly others); false when the grid cannot bound them, and then
+    // out is left as it was.
+    bool SeatsNear(int i, float radius, std::vector<int>& out) const;
     const QList<TOV_Seat*>& Seats() const { return FSeats; }
     int Count() const { return FCount; }
+    // The entries held for the distances: points and grid entries.
+    std::size_t HeldEntries() const
+    {
+        return FNodes.size() + FSeatNode.size() + FCellKeys.size() + FCellStart.size() + FCellSeats.size();
+    }
 
 private:
+    struct TNode {
+        float x;
+        float y;
+        int parent; // -1: none
+    };
+    static std::int64_t CellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) + cx; }
+
     QList<TOV_Seat*> FSeats; // not owned
     int FCount = 0;
-    std::vector<float> FMatrix;
+    std::vector<TNode> FNodes;           // seats, then their ancestors
+    std::vector<int> FSeatNode;          // per seat
+    bool FBounded = true;                // every seat has a parent: d >= world distance / seat width
+    float FCellSize = 1;                 // world units
+    std::vector<std::int64_t> FCellKeys; // sorted, one per occupied cell
+    std::vector<int> FCellStart;         // into FCellSeats, one more than FCellKeys
+    std::vector<int> FCellSeats;         // seat indexes by cell
 };
 
 // The directed relations between all guests of the event: cell[a][b] is what
@@ -236,20 +268,20 @@ public:
     int SeatGuestsAutomatic(const QList<TOV_Guest*>& eventGuests, QList<TOV_Guest*>& seatguestlist,
                             bool bWithRelations);
 
-    int SeatCount() const { return FDistanceMatrix.Count(); }
+    int SeatCount() const { return FDistances.Count(); }
     // Score of the last trial and of the best one.
     float Score() const { return FScore; }
     float BestScore() const { return FBestScore; }
     // nullptr before the first scored trial.
     const TSeatGuestPopulation* BestSeatPopulation() const { return FBestSeatPopulation.get(); }
-    const TSeatDistanceMatrix& DistanceMatrix() const { return FDistanceMatrix; }
+    const TSeatDistances& Distances() const { return FDistances; }
     const TRelMatrix& RelationMatrix() const { return FRelationMatrix; }
 
 private:
     explicit TGuestSeater(const QList<TOV_Seat*>& seats);
     static QList<TOV_Seat*> CollectSeats(TOV_Object* grp, bool bFilterRoleSeats);
 
-    TSeatDistanceMatrix FDistanceMatrix;
+    TSeatDistances FDistances;
     TRelMatrix FRelationMatrix;
     TSeatGuestPopulation FSeatPopulation;
     float FScore = 0;
@@ -272,6 +304,13 @@ int SeatGuestsInRooms(const QList<TOV_Group*>& groups, QList<TOV_Guest*>& seatgu
 // (closing or loading an event, auto-load, deleting, another run) check it
 // and wait.
 bool SeatingEngineRunning();
+
+// How many seat distances a pass keeps at most (rows of one seat's
+// distances to every seat). While every row fits, a pass searches every
+// seat; beyond, it looks only near the placed partners, through the grid.
+// 0 restores the default (4,194,304: 16 MB; every row fits up to 2,048
+// seats). Tests make it small to search small events through the grid.
+void SetSeatingDistanceBudget(std::size_t distances);
 
 // What the engine does after each trial to keep the window alive. The
 // default processes pending events (user input only while the application-

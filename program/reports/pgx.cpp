@@ -74,6 +74,10 @@ struct LineReader {
 
     QString readRest() { return pos + 1 <= line.size() ? line.mid(pos + 1) : QString(); }
 
+    // The layout library escapes the text it draws; the preview and the
+    // printer must draw what its own drivers draw into the PDF.
+    QString readEscapedRest() { return PgxUnescapeDrawnText(readRest()); }
+
     std::int32_t readCount(const char* what)
     {
         const std::int32_t n = readInt(what);
@@ -84,7 +88,7 @@ struct LineReader {
 };
 
 // Argument letters: i integer, y byte, b Boolean, d double, q quoted
-// string, t token, r rest of the line.
+// string, t token, r rest of the line, x rest of the line unescaped.
 struct Mnemonic {
     TPGXOpType type;
     const char* args;
@@ -99,9 +103,9 @@ const QHash<QString, Mnemonic>& MnemonicTable()
         } entries[] = {
             {"DS", {pgxDS, ""}},          {"DF", {pgxDF, ""}},           {"PF", {pgxPF, "ii"}},
             {"NP", {pgxNP, ""}},          {"EP", {pgxEP, ""}},           {"SP", {pgxSP, "i"}},
-            {"F", {pgxF, "F"}},           {"FX", {pgxFx, "F"}},          {"T", {pgxT, "iir"}},
-            {"RT", {pgxRT, "iiir"}},      {"CT", {pgxCT, "iiir"}},       {"RCT", {pgxRCT, "iiiir"}},
-            {"CTC", {pgxCTC, "br"}},      {"DL", {pgxDL, "iiiii"}},      {"DR", {pgxDR, "iiiii"}},
+            {"F", {pgxF, "F"}},           {"FX", {pgxFx, "F"}},          {"T", {pgxT, "iix"}},
+            {"RT", {pgxRT, "iiix"}},      {"CT", {pgxCT, "iiix"}},       {"RCT", {pgxRCT, "iiiix"}},
+            {"CTC", {pgxCTC, "bx"}},      {"DL", {pgxDL, "iiiii"}},      {"DR", {pgxDR, "iiiii"}},
             {"FR", {pgxFR, "iiii"}},      {"CR", {pgxCR, "iiii"}},       {"FCR", {pgxFCR, "yyy"}},
             {"FCG", {pgxFCG, "y"}},       {"TCR", {pgxTCR, "yyy"}},      {"TCG", {pgxTCG, "y"}},
             {"LCR", {pgxLCR, "yyy"}},     {"LCG", {pgxLCG, "y"}},        {"PB", {pgxPB, ""}},
@@ -137,6 +141,7 @@ TPgxRecordPtr ReadRecord(const Mnemonic& m, LineReader& r)
         case 'q': rec->addArg(r.readQuoted()); break;
         case 't': rec->addArg(r.nextToken()); break;
         case 'r': rec->addArg(r.readRest()); break;
+        case 'x': rec->addArg(r.readEscapedRest()); break;
         case 'F': // font: name, italic, weight, size, encoding[, exact size]
             rec->addArg(r.readQuoted());
             rec->addArg(r.readBool());
@@ -193,6 +198,38 @@ bool TPgxParser::parse(const QStringList& input)
 }
 
 QString PgxUnescape(const QString& text) { return UnescapeText(text, u'"'); }
+
+QString PgxUnescapeDrawnText(const QString& text)
+{
+    if (!text.contains(u'\\'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= text.size())
+            break; // the library drops a lone backslash at the end
+        switch (const QChar e = text.at(i); e.unicode()) {
+        case 'z': out += QChar(0); break;
+        case 'i': out += QChar(6); break;
+        case 'a': out += QChar(7); break;
+        case 'b': out += QChar(8); break;
+        case 't': out += QChar(9); break;
+        case 'n': out += QChar(10); break;
+        case 'v': out += QChar(11); break;
+        case 'f': out += QChar(12); break;
+        case 'r': out += QChar(13); break;
+        case 's': out += u'"'; break;
+        case '_': out += u' '; break;
+        default: out += e; // as the library: the backslash goes, the character stays
+        }
+    }
+    return out;
+}
 
 // ---------------------------------------------------------------------------
 // Pages

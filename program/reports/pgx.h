@@ -283,3 +283,9 @@ private:
 // Text of MI and SVGbg records with its backslash sequences turned into
 // characters.
 QString PgxUnescape(const QString& text);
+// Text of the drawing records (T, RT, CT, RCT, CTC) with the layout
+// library's PGX escapes undone by the library's own rule: "\s" a double
+// quote, "\_" a blank, "\z", "\i", "\a", "\b", "\t", "\n", "\v", "\f", "\r"
+// the control characters, a backslash before any other character that
+// character, a lone backslash at the end nothing.
+QString PgxUnescapeDrawnText(const QString& text);

@@ -1,7 +1,12 @@
 // The PGX reader and the page renderer, seen through a driver that records
 // its calls as lines.
 
+#include "reports/ovlayoutdll.h"
 #include "reports/pgx.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,7 @@ public:
     }
     void drawcomplextext(int x, int y, int f, const QString& t) override { add("drawcomplextext " + t); }
     void drawrcomplextext(int, int, int, int, const QString& t) override { add("drawrcomplextext " + t); }
+    void setcomplextextcontext(bool suffix, const QString& t) override { add("context " + n(suffix) + " [" + t + "]"); }
     void drawrect(int x, int y, int w, int h, int lw) override
     {
         add(QStringLiteral("drawrect %1 %2 %3 %4 %5").arg(x).arg(y).arg(w).arg(h).arg(lw));
@@ -196,3 +202,79 @@ TEST(PgxRenderer, PagesReplayWithTheirOwnSizeAndState)
 }
 
 TEST(PgxRenderer, UnescapesMetaInformation) { EXPECT_EQ(PgxUnescape("a\\sb\\nc\\\\d\\ze"), QString("a\"b\nc\\de")); }
+
+// Drawn text comes escaped from the layout library; every text record draws
+// what the library's own PGX reader would hand its drivers.
+TEST(PgxRenderer, TextRecordsDrawTheTextTheLibraryEscaped)
+{
+    Pgx p;
+    ASSERT_TRUE(p.read("NP\nT 1 2 Table \\sRose\\s C:\\\\dir\nRT 1 2 90 a\\tb\\nc\n"
+                       "CT 1 2 0 \\z\\i\\a\\b\\v\\f\\r\n"
+                       "RCT 1 2 1 45 x\\_y \\q\\\nCTC 0 \\sPre\\s\nCTC 1 Grüße\\\\\nEP"));
+    EXPECT_EQ(p.page(0),
+              QStringList({"drawtext 1 2 [Table \"Rose\" C:\\dir]", "drawrtext 1 2 90 [a\tb\nc]",
+                           QString("drawcomplextext ") + QString(QChar(0)) + "\x06\a\b\v\f\r", "drawrcomplextext x y q",
+                           "context 0 [\"Pre\"]", QString::fromUtf8("context 1 [Grüße\\]")}));
+}
+
+namespace {
+
+QString PdfText(const QString& pdf)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+// Quotes, backslashes and tabs printed through the library reach the preview
+// as they reach the saved PDF.
+TEST(PgxRenderer, DrawnTextMatchesTheSavedPdf)
+{
+    TOVLayoutDLL dll;
+    dll.SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
+    const lyt_dochandle h = dll.doc_create(QStringLiteral("ovdoc"), QStringLiteral("PGX"));
+    ASSERT_NE(h, 0u);
+    dll.doc_setencoding(h, "UTF-8");
+    dll.rpt_startelement(h, "PAGE_STYLE");
+    dll.rpt_setattribute(h, "page_width", "210mm");
+    dll.rpt_setattribute(h, "page_height", "297mm");
+    dll.rpt_endelement(h, "PAGE_STYLE");
+    const QStringList printed = {QStringLiteral("Table \"Rose\" C:\\dir"), QStringLiteral("a\tb \\\\ \\s \"\""),
+                                 QString::fromUtf8("Grüße \"\\\"")};
+    for (const QString& text : printed) {
+        dll.rpt_startelement(h, "BLOCK");
+        dll.rpt_printtext(h, text);
+        dll.rpt_endelement(h, "BLOCK");
+    }
+    int size = 0;
+    dll.doc_output2buf(h, nullptr, size);
+    QByteArray pgx(size, '\0');
+    ASSERT_EQ(dll.doc_output2buf(h, pgx.data(), size), 0);
+    dll.doc_destroy(h);
+    pgx.truncate(pgx.indexOf('\0') < 0 ? pgx.size() : pgx.indexOf('\0'));
+
+    Pgx p;
+    ASSERT_TRUE(p.read(QString::fromUtf8(pgx)));
+    ASSERT_EQ(p.renderer.PageCount(), 1);
+    QString drawn;
+    for (const QString& call : p.page(0))
+        if (call.startsWith(QLatin1String("drawtext ")))
+            drawn += call.mid(call.indexOf(u'[') + 1).chopped(1) + u'\n';
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+    const lyt_dochandle d = dll.doc_create(QStringLiteral("ovpdfdoc"), QStringLiteral("PDF"));
+    ASSERT_NE(d, 0u);
+    dll.doc_appendpgx(d, pgx);
+    ASSERT_EQ(dll.doc_output2file(d, pdf), 0);
+    dll.doc_destroy(d);
+
+    // Both as words: the PDF keeps no tab, only the gap it leaves.
+    auto words = [](const QString& s) { return s.simplified(); };
+    for (const QString& text : printed)
+        EXPECT_TRUE(words(drawn).contains(words(text))) << drawn.toStdString();
+    EXPECT_EQ(words(drawn), words(PdfText(pdf)));
+}

@@ -98,6 +98,31 @@ protected:
             EXPECT_EQ(want.seats[p]->GetGuest(), want.best[p]) << what << " written back, seat " << p;
         }
     }
+
+    // Forty guests in two rooms seated with few distance rows kept (the
+    // search through the grid, as on large events), against the oracle.
+    void RoomsAgainstOracle(std::uint32_t seed)
+    {
+        env.NewEvent();
+        TSeatingInstanceSpec spec;
+        spec.guests = 40;
+        spec.rooms = 2;
+        spec.preseated = 3;
+        spec.seed = seed;
+        TSeatingInstance inst = GenerateSeatingInstance(env, spec);
+        const TOracleResult want = OracleSeatRooms(inst.rooms, false, inst.guests, true);
+        QList<TOV_Guest*> list = inst.guests;
+        std::unique_ptr<TGuestSeater> seater = TGuestSeater::CreateMultiRoom(inst.rooms, false);
+        // Few rows kept: the search goes through the grid as on large events.
+        SetSeatingDistanceBudget(seed % 2 ? 50 : 4 * 50);
+        const int trials = seater->SeatGuestsAutomatic(env.Guests(), list, true);
+        SetSeatingDistanceBudget(0);
+        ASSERT_EQ(trials, want.trials);
+        ASSERT_TRUE(want.haveBest);
+        EXPECT_EQ(seater->BestScore(), want.bestScore) << "seed " << seed;
+        for (int p = 0; p < want.seats.size(); ++p)
+            ASSERT_EQ(want.seats[p]->GetGuest(), want.best[p]) << "seed " << seed << " seat " << p;
+    }
 };
 
 TEST_F(SeatingTest, RelationMatrixCellsRanksAndRelatedGuests)
@@ -494,6 +519,63 @@ TEST_F(SeatingTest, SeveralRoomsGiveExactlyThePlainResult)
         EXPECT_GT(inFirst, 0);
         EXPECT_GT(inSecond, 0);
     }
+}
+
+// On large events the engine looks only near a placed partner where the
+// thresholds bound the distances that score; with the built-in thresholds
+// and others (some bounded, some reaching every seat, one not a number) it
+// gives the plain result.
+TEST_F(SeatingTest, SearchNearPartnersGivesExactlyThePlainResult)
+{
+    for (std::uint32_t seed = 56; seed < 60; ++seed)
+        RoomsAgainstOracle(seed);
+    TGenericDataSet sys;
+    sys.SetField("DELTA_MAX_POS_1", "30");
+    sys.SetField("DELTA_MIN_POS_2", "150");
+    sys.SetField("DELTA_MAX_POS_2", "120");
+    sys.SetField("DELTA_MAX_NEG_6", "12");
+    sys.SetField("DELTA_MIN_NEG_5", "nan");
+    sys.SetField("DELTA_MAX_POS_6", "0");
+    LoadSeatingDistanceThresholds(&sys);
+    for (std::uint32_t seed = 60; seed < 64; ++seed)
+        RoomsAgainstOracle(seed);
+    ResetSeatingDistanceTables();
+}
+
+// A pass holds its seats' points and a grid of them, not a distance for
+// every pair: twice the seats hold about twice the entries, not four times.
+TEST_F(SeatingTest, DistancesHeldGrowWithTheSeatsNotTheirSquare)
+{
+    auto held = [this](int guests) {
+        env.NewEvent();
+        TSeatingInstanceSpec spec;
+        spec.guests = guests;
+        spec.rooms = 4;
+        spec.seed = 9;
+        TSeatingInstance inst = GenerateSeatingInstance(env, spec);
+        std::unique_ptr<TGuestSeater> seater = TGuestSeater::CreateMultiRoom(inst.rooms, false);
+        return std::pair<double, double>(seater->SeatCount(), double(seater->Distances().HeldEntries()));
+    };
+    const auto [seats, entries] = held(600);
+    const auto [seats2, entries2] = held(1200);
+    ASSERT_GT(seats, 600);
+    ASSERT_NEAR(seats2 / seats, 2.0, 0.1);
+    EXPECT_LT(entries2 / entries, 2.3) << entries << " entries for " << seats << " seats, " << entries2 << " for "
+                                       << seats2;
+    // The distances still agree with the seats' own, pair by pair.
+    env.NewEvent();
+    TSeatingInstanceSpec spec;
+    spec.guests = 60;
+    spec.rooms = 3;
+    TSeatingInstance inst = GenerateSeatingInstance(env, spec);
+    std::unique_ptr<TGuestSeater> seater = TGuestSeater::CreateMultiRoom(inst.rooms, false);
+    const TSeatDistances& d = seater->Distances();
+    for (int i = 0; i < d.Count(); ++i)
+        for (int j = 0; j < d.Count(); ++j) {
+            const float want = d.Seats()[i]->CalcDistance(d.Seats()[j]);
+            const float got = d.Distance(i, j);
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof(float)), 0) << i << " " << j;
+        }
 }
 
 // The shipped sample event: both passes over its first room and one pass
