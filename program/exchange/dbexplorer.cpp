@@ -784,7 +784,9 @@ void TFormDBExplorer::DB_ADD_QUERYExecute()
     std::unique_ptr<TGenericDataSet> owner(values);
     values->SetField(QStringLiteral("DB_NAME"), s->Name());
     values->SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(s));
-    values->SetField(QStringLiteral("DB_QUERY_NAME"), QStringLiteral("New Query"));
+    values->SetField(
+        QStringLiteral("DB_QUERY_NAME"),
+        LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("DB_NEW_QUERY"), QStringLiteral("New Query")));
     if (!ShowDynamicPrompt(QStringLiteral("ADD_DBQUERY"), values))
         return;
     TOVDatabaseQuery* q = s->AddQuery(values->GetField(QStringLiteral("DB_QUERY_NAME")),
