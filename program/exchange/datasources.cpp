@@ -90,6 +90,55 @@ QList<TConnectItem> ConnectItems(const QString& text)
     return items;
 }
 
+// The keys an ODBC driver may be given, by driver. A driver runs what
+// some of its keys say at connect, outside the read-only transaction
+// (psqlODBC's ConnSettings and Pqopt, the SQLite driver's LoadExt), and a
+// file DSN brings keys of its own: a stored source names only what opens a
+// database. Passwords are taken out before the file is written, so any
+// spelling of them passes.
+enum class TOdbcKind { Named, PostgreSQL, SQLite, MDBTools, Other };
+
+TOdbcKind OdbcKind(const QList<TConnectItem>& items)
+{
+    for (const TConnectItem& item : items) {
+        if (item.key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString driver = item.value.toLower();
+        if (driver.contains(QLatin1String("postgres")) && !driver.contains(QLatin1String("sqlite")))
+            return TOdbcKind::PostgreSQL;
+        if (driver.contains(QLatin1String("sqlite")) && !driver.contains(QLatin1String("postgres")))
+            return TOdbcKind::SQLite;
+        if (driver == QLatin1String("mdbtools"))
+            return TOdbcKind::MDBTools;
+        return TOdbcKind::Other;
+    }
+    return TOdbcKind::Named;
+}
+
+bool KeyAllowed(TOdbcKind kind, const QString& key)
+{
+    static const QStringList common = {QStringLiteral("DRIVER"), QStringLiteral("DSN")};
+    static const QStringList server = {QStringLiteral("SERVER"), QStringLiteral("PORT"), QStringLiteral("DATABASE"),
+                                       QStringLiteral("UID"), QStringLiteral("USERNAME")};
+    static const QStringList postgres = {QStringLiteral("SERVERNAME"), QStringLiteral("SSLMODE")};
+    static const QStringList sqlite = {
+        QStringLiteral("DATABASE"), QStringLiteral("STEPAPI"),   QStringLiteral("TIMEOUT"),
+        QStringLiteral("NOCREAT"),  QStringLiteral("LONGNAMES"), QStringLiteral("SHORTNAMES"),
+        QStringLiteral("NOWCHAR"),  QStringLiteral("BIGINT"),    QStringLiteral("JDCONV")};
+    static const QStringList mdb = {QStringLiteral("DBQ")};
+    const QString k = key.trimmed().toUpper();
+    if (IsPasswordKey(k) || common.contains(k))
+        return true;
+    switch (kind) {
+    case TOdbcKind::PostgreSQL: return server.contains(k) || postgres.contains(k);
+    case TOdbcKind::SQLite: return sqlite.contains(k);
+    case TOdbcKind::MDBTools: return mdb.contains(k);
+    case TOdbcKind::Named:
+    case TOdbcKind::Other: return server.contains(k);
+    }
+    return false;
+}
+
 // While a question waits for the user, the pointer is no wait cursor (a
 // listing of tables may ask for a password).
 class TQuestionCursor {
@@ -210,7 +259,11 @@ void SetUpConnection(QSqlDatabase& db, const TConnectSpec& spec, const QString& 
 {
     sqliteguard::Install();
     db.setDatabaseName(spec.database);
-    db.setPassword(password);
+    // Qt appends ";PWD=" and the password as it is: one with ";" in it
+    // would end early and give the driver the rest as keys.
+    const bool braced = spec.driver == QLatin1String("QODBC") && !password.contains(u'}') &&
+        (password.contains(u';') || password.startsWith(u'{'));
+    db.setPassword(braced ? u'{' + password + u'}' : password);
     if (spec.driver == QLatin1String("QSQLITE"))
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     else
@@ -297,6 +350,37 @@ QString StripPassword(const QString& connect, QString* password)
     return stripped ? connect.left(body) + kept.join(u';') : connect;
 }
 
+QString RefusedConnectKey(const QString& connect, const QString& password)
+{
+    const qsizetype colon = connect.indexOf(u':');
+    if (colon <= 0 || connect.left(colon).trimmed().toUpper() != QLatin1String("QODBC"))
+        return {};
+    const QString body = connect.mid(colon + 1);
+    const QList<TConnectItem> items = ConnectItems(body);
+    const TOdbcKind kind = OdbcKind(items);
+    for (const TConnectItem& item : items) {
+        if (!KeyAllowed(kind, item.key))
+            return item.key;
+        // A driver given as a file is any library: only an installed
+        // driver's name is loaded.
+        if (item.key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0 &&
+            (item.value.contains(u'/') || item.value.contains(u'\\')))
+            return item.key;
+    }
+    // The drivers know no quotes: a quoted value with ";" in it gives them
+    // keys of its own.
+    for (const QString& part : body.split(u';')) {
+        const QString key = part.section(u'=', 0, 0);
+        if (!part.trimmed().isEmpty() && !KeyAllowed(kind, key))
+            return key.trimmed();
+    }
+    // Qt hands the password on as written, after ";PWD=": one with ";" in
+    // it goes in braces, which may not hold a closing brace then.
+    if (password.contains(u'}') && (password.contains(u';') || password.startsWith(u'{')))
+        return QStringLiteral("PWD");
+    return {};
+}
+
 // ---- Sources -----------------------------------------------------------------------------------------
 
 TOVDatabase::TOVDatabase(TDBManager* owner, const QString& connectstring, const QString& name)
@@ -341,6 +425,11 @@ bool TOVDatabase::Connect(QString* error)
                          {FName});
         return false;
     }
+    if (const QString refused = ConnectRefusal(); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     if (spec.driver == QLatin1String("MDB")) {
         // Nothing stays open: each listing runs an mdbtools program.
         if (QFileInfo(spec.database).isFile())
@@ -359,7 +448,21 @@ bool TOVDatabase::Connect(QString* error)
                                                               : QSqlDatabase::addDatabase(spec.driver, FConnectionName);
     SetUpConnection(db, spec, FPassword);
     bool open = db.open();
-    if (!open && askPassword(spec)) {
+    const TAsked asked = open ? TAsked::No : askPassword(spec);
+    if (asked == TAsked::Cancelled) {
+        // The driver's words would only say that no password came.
+        if (error)
+            *error = Msg("DB_PASSWORD_CANCELLED",
+                         "The password of the data source %s was cancelled: the source is not opened.", {FName});
+        return false;
+    }
+    if (asked == TAsked::Given) {
+        if (const QString refused = ConnectRefusal(); !refused.isEmpty()) {
+            FPassword.clear();
+            if (error)
+                *error = refused;
+            return false;
+        }
         SetUpConnection(db, spec, FPassword);
         open = db.open();
         // A password that did not open the source is asked for again.
@@ -383,15 +486,26 @@ bool TOVDatabase::Connect(QString* error)
     return true;
 }
 
-bool TOVDatabase::askPassword(const TConnectSpec& spec)
+QString TOVDatabase::ConnectRefusal() const
+{
+    const QString key = RefusedConnectKey(FConnectString, FPassword);
+    if (key.isEmpty())
+        return {};
+    return Msg("DB_CONNECT_KEY_REFUSED",
+               "The connection of the data source %s holds the item \u201c%s\u201d, which its driver is not given: "
+               "the source is not opened.",
+               {FName, key});
+}
+
+TOVDatabase::TAsked TOVDatabase::askPassword(const TConnectSpec& spec)
 {
     // Only a server (or a configured ODBC source) asks for one; a file
     // that does not open has another reason.
     if (spec.driver != QLatin1String("QODBC") || !FPassword.isEmpty())
-        return false;
+        return TAsked::No;
     if (!HasItem(spec.database, "SERVER") && !HasItem(spec.database, "HOST") && !HasItem(spec.database, "SERVERNAME") &&
         !HasItem(spec.database, "DSN"))
-        return false;
+        return TAsked::No;
     QString user;
     for (const TConnectItem& item : ConnectItems(spec.database))
         if (item.key.compare(QLatin1String("UID"), Qt::CaseInsensitive) == 0 ||
@@ -411,29 +525,37 @@ bool TOVDatabase::askPassword(const TConnectSpec& spec)
     const TQuestionCursor cursor;
     const std::optional<QString> answer = ov::Prompts().promptText(request);
     if (!answer || answer->isEmpty())
-        return false;
+        return TAsked::Cancelled;
     FPassword = *answer;
-    return true;
+    return TAsked::Given;
 }
 
 void TOVDatabase::readRights(const QSqlDatabase& db)
 {
     FRights = 0;
     FRoleName.clear();
-    // A member of a role may take it on with a query (set_config('role',
-    // ...)): membership counts, inherited or not.
+    // A role acts with the rights of every role it is a member of: those it
+    // inherits, and those it may take on with a query (SET ROLE, or
+    // set_config('role', ...)). pg_has_role's MEMBER counts both, and the
+    // role itself.
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT r.rolname, r.rolsuper, r.rolreplication, "
-                               "coalesce((SELECT bool_or(pg_has_role(current_user, g.oid, 'MEMBER')) FROM pg_roles g "
-                               "WHERE g.rolname IN ('pg_write_server_files', 'pg_execute_server_program')), false), "
-                               "coalesce((SELECT bool_or(pg_has_role(current_user, g.oid, 'MEMBER')) FROM pg_roles g "
-                               "WHERE g.rolname = 'pg_signal_backend'), false) "
-                               "FROM pg_roles r WHERE r.rolname = current_user")) ||
+    if (!q.exec(QStringLiteral(
+            "SELECT current_user, coalesce(bool_or(r.rolsuper), false), coalesce(bool_or(r.rolreplication), false), "
+            "coalesce(bool_or(r.rolname = 'pg_write_server_files'), false), "
+            "coalesce(bool_or(r.rolname = 'pg_signal_backend'), false), "
+            "coalesce(bool_or(r.rolcreaterole), false), coalesce(bool_or(r.rolbypassrls), false), "
+            "coalesce(bool_or(r.rolname = 'pg_execute_server_program'), false), "
+            "coalesce(bool_or(r.rolname = 'pg_read_server_files'), false), "
+            "coalesce(bool_or(r.rolname IN ('pg_monitor', 'pg_read_all_settings', 'pg_read_all_stats', "
+            "'pg_stat_scan_tables')), false) "
+            "FROM pg_roles r WHERE pg_has_role(current_user, r.oid, 'MEMBER')")) ||
         !q.next())
         return;
     FRoleName = q.value(0).toString();
-    const unsigned rights[] = {rtSuperuser, rtReplication, rtWriteServerFiles, rtSignalSessions};
-    for (int i = 0; i < 4; ++i)
+    const unsigned rights[] = {rtSuperuser,      rtReplication,     rtWriteServerFiles,
+                               rtSignalSessions, rtCreateRoles,     rtBypassRowSecurity,
+                               rtServerPrograms, rtReadServerFiles, rtMonitor};
+    for (int i = 0; i < 9; ++i)
         if (q.value(i + 1).toBool())
             FRights |= rights[i];
 }
@@ -443,15 +565,26 @@ bool TOVDatabase::confirmRights()
     if (!FRights || FRightsAccepted)
         return true;
     QStringList may;
-    if (FRights & rtSuperuser)
+    if (FRights & rtSuperuser) {
+        // A superuser may do everything else too.
         may << Msg("DB_RIGHT_SUPERUSER", "do anything as a superuser");
-    if (FRights & rtReplication)
-        may << Msg("DB_RIGHT_REPLICATION",
-                   "create replication slots, which keep the server's write-ahead log until its disk is full");
-    if (FRights & rtWriteServerFiles)
-        may << Msg("DB_RIGHT_SERVER_FILES", "write files on the server");
-    if (FRights & rtSignalSessions)
-        may << Msg("DB_RIGHT_SIGNAL_SESSIONS", "end other sessions");
+    } else {
+        const std::pair<unsigned, QString> named[] = {
+            {rtReplication,
+             Msg("DB_RIGHT_REPLICATION",
+                 "create replication slots, which keep the server's write-ahead log until its disk is full")},
+            {rtCreateRoles, Msg("DB_RIGHT_CREATE_ROLES", "create roles and give them rights")},
+            {rtBypassRowSecurity, Msg("DB_RIGHT_BYPASS_ROW_SECURITY", "read rows that row security hides")},
+            {rtWriteServerFiles, Msg("DB_RIGHT_SERVER_FILES", "write files on the server")},
+            {rtServerPrograms, Msg("DB_RIGHT_SERVER_PROGRAMS", "run programs on the server")},
+            {rtReadServerFiles, Msg("DB_RIGHT_READ_SERVER_FILES", "read files on the server")},
+            {rtSignalSessions, Msg("DB_RIGHT_SIGNAL_SESSIONS", "end other sessions")},
+            {rtMonitor, Msg("DB_RIGHT_MONITOR", "read the server's settings and what other sessions run")},
+        };
+        for (const auto& [right, text] : named)
+            if (FRights & right)
+                may << text;
+    }
     const TQuestionCursor cursor;
     FRightsAccepted = AskYesNo(QStringLiteral("DB_PRIVILEGED_ROLE"), {FName, FRoleName, may.join(QStringLiteral("; "))},
                                1) == ov::mrYes;

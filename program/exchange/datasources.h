@@ -61,6 +61,11 @@ TConnectSpec ParseConnectString(const QString& connect);
 // but a file path); the password (the last one given) into `password`
 // when not null.
 QString StripPassword(const QString& connect, QString* password = nullptr);
+// The first key of an ODBC connection string that its driver may not be
+// given (each driver has its list: some run statements or load code at
+// connect), "PWD" for a password that cannot be handed on whole; empty
+// when the string may be opened. Files and other drivers have no keys.
+QString RefusedConnectKey(const QString& connect, const QString& password = QString());
 
 // `name` quoted as an identifier of `driver` (its own quote characters,
 // inner closing quotes doubled).
@@ -100,8 +105,13 @@ public:
     // it may hold (ResultByteCap: BytesCapped()); the first are kept.
     bool Truncated() const { return FTruncated; }
     bool BytesCapped() const { return FBytesCapped; }
+    // The columns whose values were longer than the byte cap: they hold
+    // the values' beginnings (no value is read whole first, not even by
+    // the driver). A row with such a value fills the result.
+    const QStringList& CutColumns() const { return FCutColumns; }
 
     QStringList FFields;
+    QStringList FCutColumns;
     std::vector<std::unique_ptr<TGenericDataSet>> FRecords;
     bool FTruncated = false;
     bool FBytesCapped = false;
@@ -226,7 +236,19 @@ public:
     // What the role of a PostgreSQL connection may do that no read-only
     // transaction stops (known once connected): a query the user typed
     // would run with these rights.
-    enum TRight : unsigned { rtSuperuser = 1, rtReplication = 2, rtWriteServerFiles = 4, rtSignalSessions = 8 };
+    // Each counts for every role the connection may act as: its own, those
+    // it inherits and those it may take on by SET ROLE.
+    enum TRight : unsigned {
+        rtSuperuser = 1,
+        rtReplication = 2,
+        rtWriteServerFiles = 4,
+        rtSignalSessions = 8,
+        rtCreateRoles = 16,
+        rtBypassRowSecurity = 32,
+        rtServerPrograms = 64,
+        rtReadServerFiles = 128,
+        rtMonitor = 256,
+    };
     unsigned Rights() const { return FRights; }
     // Runs `sql` (one reading statement) read only, on a connection of its
     // own in a worker thread, with a window that offers Cancel while it
@@ -241,8 +263,13 @@ public:
     // The number of rows `sql` selects, or the database's message.
     QString TestQuery(const QString& sql);
 
-    // dbconfig.ini
-    void SaveDatasource();
+    // The refusal of a connection string whose driver may not be given one
+    // of its keys (RefusedConnectKey), in the user's words; empty when none.
+    QString ConnectRefusal() const;
+
+    // dbconfig.ini; a source whose connection is refused (ConnectRefusal)
+    // is not written: false.
+    bool SaveDatasource();
     void Delete();
     void Rename(const QString& newname);
 
@@ -250,7 +277,8 @@ private:
     friend class TDBManager;
     void readQueries();
     std::unique_ptr<TDBResultSet> runAccess(TOVDatabaseDataset* dataset, QString* error);
-    bool askPassword(const TConnectSpec& spec);
+    enum class TAsked { No, Given, Cancelled };
+    TAsked askPassword(const TConnectSpec& spec);
     void readRights(const QSqlDatabase& db);
     bool confirmRights();
     TDBManager* FOwner;
@@ -287,7 +315,8 @@ public:
     TOVDatabase* FindByName(const QString& name) const;
     TUTF8IniFile* Config() const { return FDBConfig.get(); }
     const QString& FileName() const { return FFileName; }
-    // Keeps the file private to the user after every write.
+    // Keeps the file private to the user: before every write (a missing
+    // file is created so, before a byte is in it) and after it.
     void Protect() const;
 
 private:

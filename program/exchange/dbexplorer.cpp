@@ -342,6 +342,12 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
         OpenSelected();
     });
     connect(DatabaseTree, &QTreeWidget::itemSelectionChanged, this, &TFormDBExplorer::UpdateActions);
+    // The rows shown belong to one source: once another is chosen they
+    // would pass for its rows, and be imported with its mapping.
+    connect(DatabaseTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && FTableSource && item->data(0, SourceRole).toUInt() != FTableSource)
+            ShowResult(nullptr);
+    });
     // Choosing rows enables their import.
     connect(ResultList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TFormDBExplorer::UpdateActions);
@@ -357,6 +363,9 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
                 TOVDatabase* s = SourceOf(handle);
                 if (!s || s->TablesRead())
                     return;
+                // Another source is opened: the rows shown are not its.
+                if (FTableSource && FTableSource != handle)
+                    ShowResult(nullptr);
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 (void)s->Tables();
                 QApplication::restoreOverrideCursor();
@@ -533,6 +542,9 @@ void TFormDBExplorer::OpenSelected()
     }
     ShowResult(ds);
     const TDBResultSet* result = ds->ResultSet();
+    if (result && !result->CutColumns().isEmpty())
+        ShowInfoMessage(QStringLiteral("DB_VALUES_CUT"),
+                        {name, ResultByteCap() / (1024 * 1024), result->CutColumns().join(QStringLiteral(", "))});
     if (result && result->BytesCapped())
         ShowInfoMessage(QStringLiteral("DB_RESULT_BYTES_CAPPED"),
                         {name, result->Count(), ResultByteCap() / (1024 * 1024)});
@@ -784,7 +796,9 @@ void TFormDBExplorer::DB_ADD_QUERYExecute()
     std::unique_ptr<TGenericDataSet> owner(values);
     values->SetField(QStringLiteral("DB_NAME"), s->Name());
     values->SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(s));
-    values->SetField(QStringLiteral("DB_QUERY_NAME"), QStringLiteral("New Query"));
+    values->SetField(
+        QStringLiteral("DB_QUERY_NAME"),
+        LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("DB_NEW_QUERY"), QStringLiteral("New Query")));
     if (!ShowDynamicPrompt(QStringLiteral("ADD_DBQUERY"), values))
         return;
     TOVDatabaseQuery* q = s->AddQuery(values->GetField(QStringLiteral("DB_QUERY_NAME")),
@@ -815,7 +829,7 @@ void TFormDBExplorer::DB_ADD_DATABASEExecute()
     TOVDatabase* raw = source.get();
     raw->Rename(dialog.SourceName());
     m->AddDataSource(std::move(source));
-    raw->SaveDatasource();
+    (void)raw->SaveDatasource();
     UpdateDatabaseTree(raw);
 }
 
@@ -843,7 +857,7 @@ void TFormDBExplorer::DB_MODIFY_DATABASEExecute()
     if (FTableSource == s->Handle() && s->ConnectString() != before.connect)
         ShowResult(nullptr);
     s->Rename(dialog.SourceName());
-    s->SaveDatasource();
+    (void)s->SaveDatasource();
     UpdateDatabaseTree(s);
 }
 
@@ -915,9 +929,11 @@ bool TDataSourceForm::NameTaken() const
 bool TDataSourceForm::Validate() const
 {
     TGenericDataSet* local = fdynform->LocalFormData();
+    TOVDatabase* s = Source();
+    if (s && !s->ConnectRefusal().isEmpty())
+        return false;
     if (!FAdding)
         return !SourceName().isEmpty();
-    TOVDatabase* s = Source();
     return s && !SourceName().isEmpty() && !local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() &&
         !local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty() && s->HasMappedDatasets();
 }
@@ -926,9 +942,11 @@ QString TDataSourceForm::Missing() const
 {
     if (SourceName().isEmpty())
         return Label("DB_MISSING_NAME", "OK needs a name for the data source.");
+    TOVDatabase* s = Source();
+    if (s && !s->ConnectRefusal().isEmpty())
+        return s->ConnectRefusal();
     if (!FAdding)
         return {};
-    TOVDatabase* s = Source();
     TGenericDataSet* local = fdynform->LocalFormData();
     if (!s || local->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty() ||
         local->GetField(QStringLiteral("DB_TYPE")).trimmed().isEmpty())
@@ -981,6 +999,14 @@ void TDataSourceForm::SELECT_DATASOURCEExecute()
     FConfigDB = std::make_unique<TOVDatabase>(nullptr, connect, name);
     SetValue(QStringLiteral("DB_CONNECTSTRING"), FConfigDB->ConnectString());
     SetValue(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(FConfigDB.get()));
+    tellRefusal(FConfigDB.get());
+}
+
+void TDataSourceForm::tellRefusal(TOVDatabase* source)
+{
+    const QString key = RefusedConnectKey(source->ConnectString(), QString());
+    if (!key.isEmpty())
+        ShowErrorMessage(QStringLiteral("DB_CONNECT_KEY_REFUSED"), {source->Name(), key});
 }
 
 void TDataSourceForm::CONFIG_DATASOURCEExecute()
@@ -1000,6 +1026,7 @@ void TDataSourceForm::CONFIG_DATASOURCEExecute()
     s->SetConnectString(*text);
     s->ForgetTables();
     SetValue(QStringLiteral("DB_CONNECTSTRING"), s->ConnectString());
+    tellRefusal(s);
 }
 
 void TDataSourceForm::CONFIG_DATASETExecute()

@@ -174,6 +174,9 @@ public:
     void SELECT_DATASOURCEExecute();
     void CONFIG_DATASOURCEExecute();
     void CONFIG_DATASETExecute();
+    // Tells the user at once when `source` names a key its driver is not
+    // given (OK stays grey then).
+    static void tellRefusal(TOVDatabase* source);
     bool Validate() const;
 
     QAction* SELECT_DATASOURCE;

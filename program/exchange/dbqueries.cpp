@@ -228,6 +228,7 @@ void TOVDatabase::RemoveQuery(TOVDatabaseQuery* query)
     for (auto it = FQueries.begin(); it != FQueries.end(); ++it)
         if (it->get() == query) {
             if (FOwner) {
+                FOwner->Protect();
                 FOwner->Config()->BeginUpdate();
                 FOwner->Config()->DeleteKey(FName, QStringLiteral("Query.") + query->Name());
                 FOwner->Config()->DeleteKey(FName, QStringLiteral("FieldMap.") + query->Name());

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLibrary>
 #include <QProcess>
 #include <QProgressDialog>
@@ -106,6 +107,7 @@ public:
     qint64 maxBytes = 0;
 
     QStringList fields;
+    QStringList cutColumns; // whose values were cut to the byte cap
     QList<QStringList> rows;
     qint64 bytes = 0; // the text the rows hold
     bool truncated = false;
@@ -193,6 +195,84 @@ public:
 
 private:
     enum class Kind { None, Odbc, Sqlite };
+    enum class Dialect { PostgreSQL, SQLite };
+
+    // No value longer than the byte cap is held whole, not even in the driver: the statement is asked for its
+    // columns first (it gives no row then), and then runs within one that
+    // hands each text value on cut to one character more than the cap
+    // holds, so that a cut shows. A binary column, which is left out, is
+    // not asked for at all (SQLite names the kind of a column that
+    // declares none by its rows: such a value is cut too). The rows keep
+    // their order; the result keeps the statement's names for its columns.
+    bool bound(QSqlDatabase& db, bool qtSqlite, Dialect dialect)
+    {
+        QSqlRecord described;
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool done = q.prepare(QStringLiteral("SELECT * FROM (\n") + sql +
+                                  QStringLiteral("\n) AS orvanel_described LIMIT 0"));
+            if (done && !qtSqlite)
+                publish(Kind::Odbc, q.result()->handle());
+            done = done && !cancelled && q.exec();
+            if (!qtSqlite)
+                publish(Kind::None, {});
+            if (!done) {
+                if (!cancelled) {
+                    failure = Failure::Statement;
+                    reason = q.lastError().text();
+                }
+                return false;
+            }
+            described = q.record();
+        }
+        if (described.isEmpty()) {
+            failure = Failure::NotReading;
+            return false;
+        }
+        const qint64 keep = maxValueChars() + 1;
+        QStringList names;
+        QStringList columns;
+        for (int i = 0; i < described.count(); ++i) {
+            const QString c = QStringLiteral("c%1").arg(i + 1);
+            names << c;
+            const QSqlField f = described.field(i);
+            if (IsBinary(f))
+                continue;
+            FNames.insert(c, described.fieldName(i));
+            if (dialect == Dialect::SQLite)
+                columns << QStringLiteral("CASE WHEN length(%1) > %2 THEN substr(%1, 1, %2) ELSE %1 END AS %1")
+                               .arg(c)
+                               .arg(keep);
+            else if (f.metaType().id() == QMetaType::QString)
+                columns << QStringLiteral("substr(%1::text, 1, %2) AS %1").arg(c).arg(keep);
+            else
+                columns << c;
+        }
+        // Only binary columns: the rows count, with no value to show.
+        if (columns.isEmpty())
+            columns << (dialect == Dialect::PostgreSQL ? QStringLiteral("NULL::bytea") : QStringLiteral("x''"));
+        if (dialect == Dialect::PostgreSQL)
+            sql = QStringLiteral("SELECT %1 FROM (\n%2\n) AS orvanel_row(%3)")
+                      .arg(columns.join(QStringLiteral(", ")), sql, names.join(QStringLiteral(", ")));
+        else
+            sql = QStringLiteral("WITH orvanel_row(%1) AS (\n%2\n) SELECT %3 FROM orvanel_row")
+                      .arg(names.join(QStringLiteral(", ")), sql, columns.join(QStringLiteral(", ")));
+        return true;
+    }
+
+    qint64 maxValueChars() const { return std::max<qint64>(1, maxBytes / qint64(sizeof(QChar))); }
+
+    // The columns of a result that are not binary, under the names the
+    // statement gave them.
+    std::vector<int> textColumns(const QSqlRecord& rec)
+    {
+        QStringList names;
+        const std::vector<int> columns = TextColumns(rec, names);
+        for (const QString& n : std::as_const(names))
+            fields << FNames.value(n, n);
+        return columns;
+    }
 
     void publish(Kind kind, const QVariant& handle)
     {
@@ -232,8 +312,9 @@ private:
                 publish(Kind::None, {});
                 return;
             }
-            readFromCursor(db);
-        } else {
+            if (bound(db, false, Dialect::PostgreSQL))
+                readFromCursor(db);
+        } else if (!sqlite || bound(db, qtSqlite, Dialect::SQLite)) {
             readStatement(db, qtSqlite);
         }
         if (transaction)
@@ -256,7 +337,7 @@ private:
             done = false;
         }
         if (done) {
-            const std::vector<int> columns = TextColumns(q.record(), fields);
+            const std::vector<int> columns = textColumns(q.record());
             qint64 size = 0;
             while (!cancelled && q.next() && take(q, columns, &size)) {}
             // A driver that steps through the rows may fail on any of them.
@@ -300,7 +381,7 @@ private:
             bool more = done;
             if (done) {
                 if (std::exchange(first, false))
-                    columns = TextColumns(q.record(), fields);
+                    columns = textColumns(q.record());
                 qint64 size = 0;
                 while (more && !cancelled && q.next()) {
                     ++got;
@@ -334,9 +415,34 @@ private:
         QStringList row;
         row.reserve(static_cast<qsizetype>(columns.size()));
         *size = 0;
+        QList<qsizetype> cut;
         for (int c : columns) {
             row << ValueText(q.value(c));
+            if (row.back().size() > maxValueChars()) {
+                row.back().truncate(maxValueChars());
+                cut << row.size() - 1;
+                const QString& name = fields.value(row.size() - 1);
+                if (!cutColumns.contains(name))
+                    cutColumns << name;
+            }
             *size += row.back().size() * qint64(sizeof(QChar));
+        }
+        // A row with a value cut is cut to what the result still holds,
+        // its last cut values first: it fills the result.
+        if (bytes + *size > maxBytes && !cut.isEmpty()) {
+            for (auto it = cut.crbegin(); it != cut.crend() && bytes + *size > maxBytes; ++it) {
+                QString& value = row[*it];
+                const qsizetype drop = std::min<qsizetype>(value.size(),
+                                                           (bytes + *size - maxBytes + 1) / qint64(sizeof(QChar)));
+                value.chop(drop);
+                *size -= drop * qint64(sizeof(QChar));
+            }
+            if (bytes + *size <= maxBytes) {
+                bytes += *size;
+                rows << row;
+                truncated = bytesCapped = true;
+                return false;
+            }
         }
         if (bytes + *size > maxBytes) {
             truncated = bytesCapped = true;
@@ -347,6 +453,7 @@ private:
         return true;
     }
 
+    QHash<QString, QString> FNames; // the bounding statement's column names: the statement's
     std::mutex FLock;
     Kind FKind = Kind::None;
     void* FHandle = nullptr;
@@ -517,6 +624,7 @@ std::unique_ptr<TDBResultSet> TOVDatabase::Run(const QString& sql, TOVDatabaseDa
     result->FFields = run.fields;
     result->FTruncated = run.truncated;
     result->FBytesCapped = run.bytesCapped;
+    result->FCutColumns = run.cutColumns;
     result->FRecords.reserve(static_cast<size_t>(run.rows.size()));
     for (const QStringList& values : std::as_const(run.rows)) {
         auto row = std::make_unique<TGenericDataSet>();

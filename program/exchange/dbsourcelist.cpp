@@ -32,6 +32,7 @@ void TOVDatabaseDataset::writeKey(const char* prefix, const QString& value) cons
     TDBManager* m = FDatabase->Owner();
     if (!m)
         return;
+    m->Protect();
     m->Config()->WriteString(FDatabase->Name(), QLatin1String(prefix) + FName, value);
     m->Protect();
 }
@@ -97,10 +98,11 @@ QString TOVDatabase::DatasetsString() const
     return names.join(u',');
 }
 
-void TOVDatabase::SaveDatasource()
+bool TOVDatabase::SaveDatasource()
 {
-    if (!FOwner)
-        return;
+    if (!FOwner || !ConnectRefusal().isEmpty())
+        return false;
+    FOwner->Protect();
     TUTF8IniFile* ini = FOwner->Config();
     ini->BeginUpdate();
     ini->WriteString(kSources, FName, FConnectString);
@@ -114,12 +116,14 @@ void TOVDatabase::SaveDatasource()
         }
     ini->EndUpdate();
     FOwner->Protect();
+    return true;
 }
 
 void TOVDatabase::Delete()
 {
     if (!FOwner)
         return;
+    FOwner->Protect();
     TUTF8IniFile* ini = FOwner->Config();
     ini->BeginUpdate();
     ini->EraseSection(FName);
@@ -136,6 +140,7 @@ void TOVDatabase::Rename(const QString& newname)
     }
     // Sections and keys are found ignoring case: the old ones go before the
     // new ones are written, so that a change of case keeps the lines.
+    FOwner->Protect();
     TUTF8IniFile* ini = FOwner->Config();
     QStringList lines;
     ini->ReadSectionValues(FName, lines);
@@ -154,11 +159,6 @@ void TOVDatabase::Rename(const QString& newname)
 
 TDBManager::TDBManager(const QString& iniFile) : FFileName(iniFile)
 {
-    if (!QFileInfo::exists(iniFile)) {
-        QFile f(iniFile);
-        if (f.open(QIODevice::WriteOnly))
-            f.close();
-    }
     Protect();
     FDBConfig = std::make_unique<TUTF8IniFile>(iniFile);
     readconfig();
@@ -171,7 +171,19 @@ TDBManager::~TDBManager()
         FDBConfig->UpdateFile();
 }
 
-void TDBManager::Protect() const { QFile::setPermissions(FFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
+void TDBManager::Protect() const
+{
+    // A missing file is made private before anything is written to it: the
+    // writer's temporary file takes the mode of the file it replaces, and a
+    // new one would follow the umask until it is changed.
+    constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(FFileName)) {
+        QFile f(FFileName);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner))
+            f.close();
+    }
+    QFile::setPermissions(FFileName, owner);
+}
 
 void TDBManager::readconfig()
 {
@@ -188,6 +200,7 @@ void TDBManager::readconfig()
         // the file.
         const TOVDatabase* source = Fdatasources.back().get();
         if (source->DataLinkFile().isEmpty() && source->ConnectString() != value) {
+            Protect();
             FDBConfig->WriteString(kSources, name, source->ConnectString());
             Protect();
         }

@@ -8,9 +8,122 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <atomic>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 using namespace ovexchange;
 
 using DataSourceTest = ExchangeTest;
+
+namespace {
+// While set, changes of a file's mode do nothing: a file keeps the mode it
+// was created with, so that a file made readable to others and changed
+// after shows.
+std::atomic<bool> g_modesKept{false};
+
+struct KeptModes {
+    KeptModes() : umask_(::umask(0)) { g_modesKept = true; }
+    ~KeptModes()
+    {
+        g_modesKept = false;
+        ::umask(umask_);
+    }
+    KeptModes(const KeptModes&) = delete;
+    KeptModes& operator=(const KeptModes&) = delete;
+    mode_t umask_;
+};
+} // namespace
+
+extern "C" int chmod(const char* path, mode_t mode)
+{
+    using Fn = int (*)(const char*, mode_t);
+    static const auto next = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "chmod"));
+    return g_modesKept ? 0 : next(path, mode);
+}
+
+extern "C" int fchmod(int fd, mode_t mode)
+{
+    using Fn = int (*)(int, mode_t);
+    static const auto next = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fchmod"));
+    return g_modesKept ? 0 : next(fd, mode);
+}
+
+TEST_F(DataSourceTest, TheSourcesFileIsPrivateFromItsFirstByte)
+{
+    const QString ini = userDir.filePath("dbconfig.ini");
+    auto othersMayRead = [&] { return (QFile::permissions(ini) & 0x0077) != 0; };
+    const KeptModes kept;
+    auto manager = std::make_unique<TDBManager>(ini);
+    ASSERT_TRUE(QFileInfo::exists(ini));
+    EXPECT_FALSE(othersMayRead()) << "created private";
+    auto source = std::make_unique<TOVDatabase>(nullptr, "QSQLITE:/nowhere.db", "Gäste \"A\"");
+    TOVDatabase* raw = source.get();
+    manager->AddDataSource(std::move(source));
+    EXPECT_TRUE(raw->SaveDatasource());
+    EXPECT_FALSE(othersMayRead()) << "written private";
+    // A file gone while the program runs is written anew, private too.
+    QFile::remove(ini);
+    raw->Rename("B");
+    ASSERT_TRUE(QFileInfo::exists(ini));
+    EXPECT_FALSE(othersMayRead()) << "written anew private";
+    EXPECT_TRUE(ReadAll(ini).contains("B=QSQLITE:/nowhere.db"));
+}
+
+TEST_F(DataSourceTest, EachDriverIsGivenOnlyTheKeysItMayBe)
+{
+    struct Case {
+        const char* connect;
+        const char* refused; // "" when it may be opened
+    } cases[] = {
+        // The strings the program offers and users keep.
+        {"QODBC:DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=5432;DATABASE=g;UID=anna", ""},
+        {"QODBC:driver={PostgreSQL ANSI};Servername=db;Port=1;Database=g;Username=anna;SSLMode=require", ""},
+        {"QODBC:DRIVER={SQLite3};DATABASE=/data/g.db;StepAPI=1", ""},
+        {"QODBC:DRIVER={MDBTools};DBQ=/data/g.mdb", ""},
+        {"QODBC:DSN=guests;UID=anna", ""},
+        {"QSQLITE:/data/LoadExt=x;ConnSettings=y.sqlite", ""},
+        {"MDB:/data/g.mdb", ""},
+        // What runs at connect.
+        {"QODBC:DRIVER={PostgreSQL Unicode};SERVER=h;ConnSettings=DELETE FROM g", "ConnSettings"},
+        {"QODBC:DRIVER={PostgreSQL Unicode};SERVER=h;A6=DELETE FROM g", "A6"},
+        {"QODBC:DRIVER={PostgreSQL Unicode};SERVER=h;pqopt={options=-c x=y}", "pqopt"},
+        {"QODBC:DRIVER={SQLite3};DATABASE=/data/g.db;LoadExt=/tmp/evil.so", "LoadExt"},
+        {"QODBC:DRIVER={SQLite3};DATABASE=/data/g.db;JournalMode=WAL", "JournalMode"},
+        {"QODBC:DSN=guests;ConnSettings=DELETE FROM g", "ConnSettings"},
+        {"QODBC:FILEDSN=/tmp/x.dsn", "FILEDSN"},
+        {"QODBC:DRIVER={MDBTools};DBQ=/data/g.mdb;SERVER=x", "SERVER"},
+        // A driver given as a file is any library.
+        {"QODBC:DRIVER=/tmp/evil.so;DATABASE=g", "DRIVER"},
+        // Quotes the drivers do not know hide nothing.
+        {"QODBC:DRIVER={PostgreSQL Unicode};SERVER='h;ConnSettings=DELETE FROM g'", "ConnSettings"},
+        {"QODBC:DRIVER={SQLite3};DATABASE=\"/g;LoadExt=/tmp/e.so\"", "LoadExt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connect);
+        EXPECT_EQ(RefusedConnectKey(QString::fromUtf8(c.connect)), QString::fromUtf8(c.refused));
+        // Refused when saved and when read: never written, never opened,
+        // the key named.
+        const QString ini = userDir.filePath("keys.ini");
+        QFile::remove(ini);
+        TDBManager manager(ini);
+        auto source = std::make_unique<TOVDatabase>(nullptr, QString::fromUtf8(c.connect), "K");
+        TOVDatabase* raw = source.get();
+        manager.AddDataSource(std::move(source));
+        EXPECT_EQ(raw->SaveDatasource(), !*c.refused);
+        EXPECT_EQ(ReadAll(ini).contains("K="), !*c.refused);
+        if (*c.refused) {
+            QString error;
+            EXPECT_FALSE(raw->Connect(&error));
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refused))) << error;
+            EXPECT_TRUE(prompts.textPrompts().isEmpty()) << "no password is asked for";
+        }
+    }
+    // A password is handed on whole: one with ";" in braces.
+    EXPECT_EQ(RefusedConnectKey("QODBC:DSN=g", "a;b"), "");
+    EXPECT_EQ(RefusedConnectKey("QODBC:DSN=g", "a;b}c"), "PWD");
+}
 
 TEST_F(DataSourceTest, OnlyOneReadingStatementMayRun)
 {

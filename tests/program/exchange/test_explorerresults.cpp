@@ -196,6 +196,39 @@ TEST_F(ExplorerResultTest, ResultsPastTheByteCapAreNamedWithTheCap)
     EXPECT_TRUE(prompts.messages()[0].text.contains("at most 1 MB")) << prompts.messages()[0].text.toStdString();
 }
 
+// A view whose column is built long: opened as a table, its rows show with
+// the value's beginning, and the user is told which column was cut.
+TEST_F(ExplorerResultTest, ALongValueOfAViewIsCutAndItsColumnNamed)
+{
+    SetResultByteCap(1024 * 1024);
+    const QString file = MakeGuestFile(QStringLiteral("long.sqlite"), 3);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("longview"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        EXPECT_TRUE(QSqlQuery(db).exec("CREATE VIEW \"long view\" AS SELECT first, last, "
+                                       "replace(hex(zeroblob(2000000)), '0', 'w') AS \"town's\" FROM people"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("longview"));
+    ConfigureConnection("QSQLITE:" + file, "FieldMap.long view=FIRSTNAME=first,SURNAME=last,CITY=town's\n");
+    TOVMainWindow& w = OvWithSample();
+    TFormDBExplorer* explorer = OpenExplorer(w);
+    ASSERT_NE(explorer, nullptr);
+    OpenTablesFolder(explorer);
+    ASSERT_NE(Node(explorer, "long view"), nullptr);
+    DoubleClickNode(explorer, Node(explorer, "long view"));
+    // The first row fills the result, its value cut to what is left.
+    ASSERT_EQ(explorer->Results->rowCount(), 1);
+    ASSERT_NE(explorer->Results->Result(), nullptr);
+    EXPECT_EQ(explorer->Results->Result()->RecordAt(0)->GetField("town's"),
+              QString((ResultByteCap() - 2 * (4 + 5)) / 2, u'w')); // "Anna", "Meyer", then the value
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(prompts.messages()[0].text.contains("town's")) << prompts.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompts.messages()[0].text.contains("1 MB")) << prompts.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompts.messages()[1].text.contains("the first 1 rows")) << prompts.messages()[1].text.toStdString();
+}
+
 // Catches the drag a widget starts (Qt's drag gives the widget its QDrag
 // as a child).
 class DragCatcher : public QObject {

@@ -388,3 +388,36 @@ TEST_F(SourcesInProgramTest, TheFieldListOfATableNamesTheFieldsInTheUsersLanguag
 }
 
 } // namespace
+
+namespace {
+
+// The name a new query is offered is in the user's language, and the query
+// added keeps it.
+TEST_F(SourcesInProgramTest, ANewQueryIsOfferedANameInTheUsersLanguage)
+{
+    ConfigureSource(MakeGuestFile());
+    struct Case {
+        const char* language;
+        const char* name;
+    } cases[] = {{"DE", "Neue Abfrage"}, {"EN", "New Query"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        window.reset();
+        UseLanguage(QString::fromLatin1(c.language));
+        TFormDBExplorer* explorer = OpenExplorer(OvWithSample());
+        ASSERT_NE(explorer, nullptr);
+        ClickNode(explorer, Node(explorer, "Guests"));
+        prompts.clearRecord();
+        prompts.queueForm(true, {{"DB_DATASET_SQL", "SELECT first FROM people"}});
+        PressTool(explorer, "DB_ADD_QUERY");
+        ASSERT_EQ(prompts.formPrompts().size(), 1);
+        QString offered = QStringLiteral("<none>");
+        for (const auto& [key, value] : prompts.formPrompts()[0].values)
+            if (key == QLatin1String("DB_QUERY_NAME"))
+                offered = value;
+        EXPECT_EQ(offered, QString::fromUtf8(c.name));
+        EXPECT_NE(Node(explorer, QString::fromUtf8(c.name)), nullptr);
+    }
+}
+
+} // namespace

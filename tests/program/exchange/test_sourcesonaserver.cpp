@@ -28,6 +28,9 @@ protected:
         qunsetenv("PGPASSFILE");
         if (!table.isEmpty())
             Ask("DROP TABLE IF EXISTS " + table);
+        for (const QString& role : std::as_const(roles))
+            Ask("DO $$BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role +
+                "') THEN EXECUTE 'DROP OWNED BY " + role + "'; EXECUTE 'DROP ROLE " + role + "'; END IF; END$$");
         ExplorerInProgramTest::TearDown();
     }
 
@@ -53,7 +56,26 @@ protected:
         Ask("INSERT INTO " + table + " VALUES ('Anna', 'Meyer'), ('Bert', 'Zoller')");
     }
 
+    // A role of the test's own, dropped after it, made by `statements`
+    // (%1 the role, %2 its password).
+    QString MakeRole(const QString& name, const QStringList& statements)
+    {
+        const QString role = QStringLiteral("%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+        roles.prepend(role);
+        for (const QString& sql : statements)
+            Ask(QString(sql).replace(QLatin1String("%1"), role).replace(QLatin1String("%2"), RolePassword()));
+        return role;
+    }
+    static QString RolePassword() { return QStringLiteral("pw%1").arg(QCoreApplication::applicationPid()); }
+    // The cluster's connection for `role`.
+    static QString ConnectionOf(const QString& role)
+    {
+        const QString connect = PgClusterConnection();
+        return connect.left(connect.lastIndexOf(QLatin1String("UID="))) + "UID=" + role;
+    }
+
     QString table;
+    QStringList roles;
 };
 
 TEST_F(SourcesOnAServerTest, ASourceWhoseRoleMayDoMoreThanReadSaysSoBeforeItsFirstTypedQuery)
@@ -169,6 +191,121 @@ TEST_F(SourcesOnAServerTest, AServerSourceAsksForThePasswordItNeverStores)
     EXPECT_EQ(Node(explorer, table), nullptr);
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages()[0].text.contains("Guests")) << prompts.messages()[0].text.toStdString();
+}
+
+// A role is asked about with the rights of every role it may act as: one
+// it is a member of (inheriting its rights, or taking it on by SET ROLE),
+// directly or through another.
+TEST_F(SourcesOnAServerTest, ARoleThatMayActAsAPrivilegedRoleSaysSoBeforeItsFirstTypedQuery)
+{
+    OV_NEED_PG_CLUSTER();
+    MakeGuestTable();
+    const QString superuser = qEnvironmentVariable("OV_PG_USER");
+    const QString login = QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'");
+    const QString connect = "GRANT CONNECT ON DATABASE " + qEnvironmentVariable("OV_PG_DATABASE") + " TO %1";
+    struct Case {
+        QString role;
+        const char* says;
+    };
+    const QString group = MakeRole("ov_group", {"CREATE ROLE %1 NOLOGIN REPLICATION"});
+    const Case cases[] = {
+        {MakeRole("ov_member", {login, connect, "GRANT " + superuser + " TO %1"}), "superuser"},
+        {MakeRole("ov_setrole", {login + " NOINHERIT", connect, "GRANT " + superuser + " TO %1"}), "superuser"},
+        {MakeRole("ov_replication", {login, connect, "GRANT " + group + " TO %1"}), "replication slots"},
+        {MakeRole("ov_files", {login, connect, "GRANT pg_read_server_files TO %1"}), "read files on the server"},
+        {MakeRole("ov_programs", {login, connect, "GRANT pg_execute_server_program TO %1"}),
+         "run programs on the server"},
+        {MakeRole("ov_monitor", {login, connect, "GRANT pg_monitor TO %1"}), "what other sessions run"},
+        {MakeRole("ov_roles", {login + " CREATEROLE", connect}), "create roles"},
+    };
+    qputenv("PGPASSWORD", RolePassword().toUtf8());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role.toStdString());
+        window.reset();
+        prompts.clearRecord();
+        ConfigureConnection("QODBC:" + ConnectionOf(c.role),
+                            "Query.Names=SELECT first, last FROM " + table + "\nFieldMap.Names=FIRSTNAME=first\n");
+        TFormDBExplorer* explorer = OpenExplorer(OvWithSample());
+        ASSERT_NE(explorer, nullptr);
+        prompts.queueMessage(ov::mrNo);
+        DoubleClickNode(explorer, Node(explorer, "Names"));
+        ASSERT_EQ(prompts.messages().size(), 1) << "asked before the query runs";
+        EXPECT_TRUE(prompts.messages()[0].text.contains(QString::fromUtf8(c.says)))
+            << prompts.messages()[0].text.toStdString();
+        EXPECT_EQ(explorer->CurrentDataset(), nullptr) << "the query did not run";
+    }
+}
+
+// A password prompt cancelled says so in the user's words, and the rows of
+// the source shown before do not stay under the source that was not opened.
+TEST_F(SourcesOnAServerTest, ACancelledPasswordSaysSoAndLeavesNoOtherSourcesRowsToImport)
+{
+    OV_NEED_PG_CLUSTER();
+    MakeGuestTable();
+    const QString file = MakeGuestFile();
+    struct Case {
+        const char* language;
+        const char* says;
+    } cases[] = {{"EN", "cancelled"}, {"DE", "abgebrochen"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        window.reset();
+        prompts.clearRecord();
+        UseLanguage(QString::fromLatin1(c.language));
+        {
+            QFile f(DBConfigFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(("[Data Sources]\nGuests=QSQLITE:" + file + "\nServer=QODBC:" + PgReaderConnection() +
+                     "\n[Guests]\nFieldMap.people=FIRSTNAME=first,SURNAME=last\n[Server]\nQuery.Names=SELECT first, "
+                     "last FROM " +
+                     table + "\nFieldMap.Names=FIRSTNAME=first,SURNAME=last\n")
+                        .toUtf8());
+        }
+        TFormDBExplorer* explorer = OpenExplorer(OvWithSample());
+        ASSERT_NE(explorer, nullptr);
+        auto importable = [&] {
+            explorer->UpdateActions();
+            return explorer->ToolBar->widgetForAction(explorer->Action("DBRESULTS_IMPORT"))->isEnabled();
+        };
+        auto showPeople = [&] {
+            DoubleClickNode(explorer, Node(explorer, "people"));
+            explorer->ResultList->selectAll();
+        };
+        OpenPeople(explorer);
+        explorer->ResultList->selectAll();
+        ASSERT_EQ(explorer->Results->rowCount(), 3);
+        ASSERT_TRUE(importable());
+
+        // The server's tables opened, its password cancelled.
+        prompts.queueText(std::nullopt);
+        OpenTablesFolder(explorer, "Server");
+        ASSERT_EQ(prompts.textPrompts().size(), 1);
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_TRUE(prompts.messages()[0].text.contains(QString::fromUtf8(c.says)))
+            << prompts.messages()[0].text.toStdString();
+        EXPECT_FALSE(prompts.messages()[0].text.contains("no password supplied"));
+        EXPECT_EQ(explorer->Results->rowCount(), 0);
+        EXPECT_FALSE(importable());
+
+        // Its query opened, the password cancelled again.
+        showPeople();
+        ASSERT_EQ(explorer->Results->rowCount(), 3);
+        prompts.queueText(std::nullopt);
+        DoubleClickNode(explorer, Node(explorer, "Names"));
+        ASSERT_EQ(prompts.textPrompts().size(), 2);
+        ASSERT_EQ(prompts.messages().size(), 2);
+        EXPECT_TRUE(prompts.messages()[1].text.contains(QString::fromUtf8(c.says)))
+            << prompts.messages()[1].text.toStdString();
+        EXPECT_EQ(explorer->Results->rowCount(), 0);
+        EXPECT_FALSE(importable());
+
+        // Choosing the other source is enough.
+        showPeople();
+        ASSERT_EQ(explorer->Results->rowCount(), 3);
+        ClickNode(explorer, Node(explorer, "Server"));
+        EXPECT_EQ(explorer->Results->rowCount(), 0);
+        EXPECT_FALSE(importable());
+    }
 }
 
 } // namespace

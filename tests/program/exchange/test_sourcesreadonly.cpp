@@ -345,3 +345,97 @@ TEST_F(ReadOnlySourceTest, ResultsAreReadInPortionsThatStayWithinTheCaps)
 }
 
 } // namespace
+
+namespace {
+
+// A stored source whose connection names what its driver runs at connect
+// (the SQLite driver's LoadExt loads a library, psqlODBC's ConnSettings
+// runs statements outside the read-only transaction) is read from the file
+// but never opened: the refusal names the key.
+TEST_F(ReadOnlySourceTest, AStoredSourceWhoseDriverWouldRunWhatItsConnectionSaysIsNotOpened)
+{
+    const QString library = QStringLiteral(OV_LOADABLE_CODE);
+    const QString mark = docsDir.filePath("loaded");
+    qputenv("OV_LOADABLE_CODE_MARK", mark.toUtf8());
+    const QString file = MakeSqliteFile("keys.sqlite");
+    const QString table = QStringLiteral("kept_%1").arg(QCoreApplication::applicationPid());
+    struct Case {
+        QString connect;
+        QString key;
+    };
+    QList<Case> cases;
+    if (QSqlDatabase::isDriverAvailable("QODBC"))
+        cases.append({"QODBC:DRIVER={SQLite3};DATABASE=" + file + ";LoadExt=" + library, "LoadExt"});
+    if (!PgReaderConnection().isEmpty()) {
+        Ask("DROP TABLE IF EXISTS " + table);
+        Ask("CREATE TABLE " + table + " (name text)");
+        Ask("INSERT INTO " + table + " VALUES ('Anna'), ('Bert')");
+        Ask("GRANT DELETE ON " + table + " TO " + qEnvironmentVariable("OV_PG_READER"));
+        cases.append({"QODBC:" + PgReaderConnection() + ";ConnSettings={DELETE FROM " + table + "}", "ConnSettings"});
+    }
+    if (cases.isEmpty())
+        GTEST_SKIP() << "no ODBC driver";
+    qputenv("PGPASSWORD", PgReaderPassword().toUtf8());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        const QString ini = userDir.filePath("stored.ini");
+        WriteFile(ini, ("[Data Sources]\nStored=" + c.connect + "\n[Stored]\nFieldMap.kept=SURNAME=name\n").toUtf8());
+        TDBManager manager(ini);
+        TOVDatabase* source = manager.FindByName("Stored");
+        ASSERT_NE(source, nullptr) << "listed, to be changed or removed";
+        EXPECT_EQ(source->TableCount(), 0);
+        EXPECT_TRUE(source->TablesError().contains(c.key)) << source->TablesError();
+        QString error;
+        EXPECT_EQ(source->Run("SELECT 1 AS x", nullptr, &error), nullptr);
+        EXPECT_TRUE(error.contains(c.key)) << error;
+        EXPECT_FALSE(QFileInfo::exists(mark)) << "no library was loaded";
+    }
+    qunsetenv("PGPASSWORD");
+    qunsetenv("OV_LOADABLE_CODE_MARK");
+    if (!PgReaderConnection().isEmpty()) {
+        EXPECT_EQ(Ask("SELECT count(*) FROM " + table).toInt(), 2) << "no statement ran at connect";
+        Ask("DROP TABLE " + table);
+    }
+}
+
+// One long value is cut before the program holds it whole: the server is
+// asked for the value's beginning, SQLite hands on only that; the result
+// names the column cut.
+TEST_F(ReadOnlySourceTest, ALongValueIsCutBeforeItIsHeldWholeAndItsColumnNamed)
+{
+    const QString file = MakeSqliteFile("long.sqlite",
+                                        {"CREATE VIEW long AS SELECT id, name, "
+                                         "replace(hex(zeroblob(4000000)), '0', 'v') AS big FROM kept"});
+    struct Case {
+        QString connect;
+        QString sql;
+    };
+    QList<Case> cases;
+    for (const QString& connect : SqliteConnections(file)) {
+        cases.append({connect, "SELECT id, name, big FROM long ORDER BY id"});
+        cases.append(
+            {connect, "SELECT id, name, replace(hex(zeroblob(4000000)), '0', 'v') AS big FROM kept ORDER BY id"});
+    }
+    if (!PgReaderConnection().isEmpty())
+        cases.append(
+            {Reader(), "SELECT x AS id, 'Anna' AS name, repeat('v', 8000000) AS big FROM generate_series(1, 2) x"});
+    // A value may hold at most what the whole result may hold; the row
+    // that brings it fills the result.
+    SetResultByteCap(4 * 1024 * 1024);
+    const qsizetype kept = (ResultByteCap() - 2 * (1 + 4)) / 2; // "1", "Anna", then the value
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.connect.left(30) + " " + c.sql.left(40)).toStdString());
+        TOVDatabase source(nullptr, c.connect, "Long");
+        QString error;
+        std::unique_ptr<TDBResultSet> rows = source.Run(c.sql, nullptr, &error);
+        ASSERT_NE(rows, nullptr) << error.toStdString();
+        EXPECT_EQ(rows->Fields(), (QStringList{"id", "name", "big"}));
+        ASSERT_EQ(rows->Count(), 1);
+        EXPECT_EQ(rows->RecordAt(0)->GetField("name"), "Anna");
+        EXPECT_EQ(rows->RecordAt(0)->GetField("big"), QString(kept, u'v'));
+        EXPECT_EQ(rows->CutColumns(), QStringList{"big"});
+        EXPECT_TRUE(rows->BytesCapped());
+    }
+}
+
+} // namespace
