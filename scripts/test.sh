@@ -82,6 +82,7 @@ step "checks and services"
 if [ "$quick" = 1 ]; then
   cmake --preset dev >/dev/null
   cmake --build --preset dev -j "$jobs"
+  ./scripts/check-unused.sh build/dev || status=1
   step "dev build"
   ctest --preset dev -j "$jobs" || status=1
   step "dev tests"
@@ -93,6 +94,9 @@ fi
 # defined twice (OV_ODR_CHECK).
 cmake --preset release -DOV_ODR_CHECK=ON >/dev/null
 cmake --build --preset release -j "$jobs"
+# No function that nothing in the program or the library calls, beyond the
+# known ones of scripts/unused-functions.txt.
+./scripts/check-unused.sh build/release || status=1
 step "release build"
 ctest --preset release -j "$jobs" || status=1
 step "release tests"
