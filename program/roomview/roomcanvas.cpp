@@ -1175,7 +1175,18 @@ void TRoomCanvas::proposeDragCursor(QDropEvent* event, bool accepted)
     // A guest drag's cursor says whether a drop here seats the guest (on a
     // seat or a table) or takes it off its seat; the drag shows the cursor
     // of the action proposed here.
-    auto* guests = dynamic_cast<TGuestDragObject*>(DragObjectOf(event->mimeData()));
+    TDragObjectEx* drag = DragObjectOf(event->mimeData());
+    if (dynamic_cast<TGroupDragObject*>(drag)) {
+        // A room object the room takes shows the size-all cursor (the drag
+        // holds it for the place action) where the drag allows that action.
+        if (TGroupDragObject::GetDragCursor(accepted, true) == crSizeAll &&
+            (event->possibleActions() & ovdrag::PlaceAction)) {
+            event->setDropAction(ovdrag::PlaceAction);
+            event->accept();
+        }
+        return;
+    }
+    auto* guests = dynamic_cast<TGuestDragObject*>(drag);
     if (!guests || !accepted)
         return;
     const QPoint at = event->position().toPoint();
