@@ -1168,13 +1168,22 @@ void TEditCanvas::enterDraggedCopy(TGroupDragObject* drag, TOV_Object* copy, con
 {
     const TPoint p = GetPoint(pt);
     copy->MoveAbsolute(p.x, p.y);
-    SnapObject(copy);
+    const QPoint at = snappedDragPos(copy, pt);
     FObjTree->TreeChange();
     drag->SetGroup(copy);
     SelectObject(copy, true);
-    FLastDragPos = pt;
+    FLastDragPos = at;
     FitSize();
     update();
+}
+
+QPoint TEditCanvas::snappedDragPos(TOV_Object* obj, const QPoint& pt) const
+{
+    const TPoint before = obj->ETopLeft();
+    if (!SnapObject(obj))
+        return pt;
+    const TPoint after = obj->ETopLeft();
+    return pt + ViewToScreen(QPoint(after.x - before.x, after.y - before.y));
 }
 
 TOV_Object* TEditCanvas::settleDrop(TGroupDragObject* drag)

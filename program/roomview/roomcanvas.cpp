@@ -1030,10 +1030,13 @@ bool TRoomCanvas::dragRoomObjectOver(TGroupDragObject* drag, const QPoint& pt)
     if (!obj)
         return true;
     if (obj->EObjType() == ovLabel || obj->GetParentGroup() == FObjTree) {
+        // Snapped at every step as the drop snaps it, so that the object
+        // does not jump when it is let go; the pointer keeps its hold on
+        // the snapped place.
         const QPoint d = pt - FLastDragPos;
         obj->MoveRelative(ScreenToView(d.x()), ScreenToView(d.y()));
         modified();
-        FLastDragPos = pt;
+        FLastDragPos = snappedDragPos(obj, pt);
         update();
         return true;
     }
