@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -29,6 +31,32 @@ void SetPicture(QDrag* drag, TDragObjectEx* obj)
         return;
     drag->setPixmap(QPixmap::fromImage(image));
     drag->setHotSpot(PictureHotSpot(*obj, image));
+}
+
+// The size-all cursor as a picture (a drag shows pictures only): four
+// arrows from the centre, black with a white rim, the hot spot in the
+// middle.
+QPixmap SizeAllPixmap()
+{
+    QPixmap picture(31, 31);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrows;
+    arrows.moveTo(15.5, 1.5);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        QTransform turn;
+        turn.translate(15.5, 15.5).rotate(90.0 * quarter).translate(-15.5, -15.5);
+        const QPolygonF head{{15.5, 1.5},  {21.5, 7.5}, {17.5, 7.5}, {17.5, 13.5},
+                             {13.5, 13.5}, {13.5, 7.5}, {9.5, 7.5}};
+        arrows.addPolygon(turn.map(head));
+        arrows.closeSubpath();
+    }
+    arrows.addRect(QRectF(13.5, 13.5, 4, 4));
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(Qt::black);
+    p.drawPath(arrows.simplified());
+    return picture;
 }
 
 // Watches the keyboard while a drag runs (installed once the drag has
@@ -70,17 +98,26 @@ bool UpdateEscort(bool ctrlHeld)
     return true;
 }
 
-Qt::DropAction Exec(QObject* source, QMimeData* data, Qt::DropActions actions, Qt::DropAction defaultAction)
+QDrag* MakeDrag(QObject* source, QMimeData* data)
 {
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
     TDragObjectEx* obj = DragObjectOf(data);
     SetPicture(drag, obj);
     if (dynamic_cast<TGuestDragObject*>(obj)) {
-        actions |= SeatAction | UnseatAction;
         drag->setDragCursor(ScreenCursor(crSeat).pixmap(), SeatAction);
         drag->setDragCursor(ScreenCursor(crUnseat).pixmap(), UnseatAction);
+    } else if (dynamic_cast<TGroupDragObject*>(obj)) {
+        drag->setDragCursor(SizeAllPixmap(), PlaceAction);
     }
+    return drag;
+}
+
+Qt::DropAction Exec(QObject* source, QMimeData* data, Qt::DropActions actions, Qt::DropAction defaultAction)
+{
+    QDrag* drag = MakeDrag(source, data);
+    if (dynamic_cast<TGuestDragObject*>(DragObjectOf(data)))
+        actions |= SeatAction | UnseatAction;
     Current() = drag;
     auto* watch = new TEscortWatch(drag);
     QTimer::singleShot(0, watch, [watch] { qApp->installEventFilter(watch); });

@@ -4,7 +4,8 @@
 // drop would do. A guest drag shows the seat cursor where a drop seats the
 // guest (a room canvas's seat or table: the canvas proposes the copy
 // action there) and the unseat cursor elsewhere on a canvas (the link
-// action); pressing or releasing Ctrl while dragging one guest switches to
+// action); a dragged room object shows the size-all cursor where a room
+// canvas takes it (the move action); pressing or releasing Ctrl while dragging one guest switches to
 // dragging the guest with the escort and back, and the picture follows.
 
 #include <QObject>
@@ -20,9 +21,15 @@ namespace ovdrag {
 // The drop actions of a guest drag that stand for its cursors.
 inline constexpr Qt::DropAction SeatAction = Qt::CopyAction;
 inline constexpr Qt::DropAction UnseatAction = Qt::LinkAction;
+// The drop action of a room object drag that a room canvas takes.
+inline constexpr Qt::DropAction PlaceAction = Qt::MoveAction;
 
 // The drag that runs (nullptr between drags).
 QDrag* CurrentDrag();
+
+// A drag of `data` (taken over) from `source` with its picture and its
+// cursors, not started yet.
+QDrag* MakeDrag(QObject* source, QMimeData* data);
 
 // Starts a drag of `data` (taken over) from `source` and waits until it
 // ends; the drop action.

@@ -5,6 +5,7 @@
 #include "event/roomreader.h"
 #include "foundation/drawing.h"
 #include "foundation/mainform.h"
+#include "rooms/dragobjectlist.h"
 #include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"
 #include "rooms/helplines.h"
@@ -303,8 +304,8 @@ void TEditCanvas::MoveSelection(int dx, int dy)
 {
     if (FSelection.isEmpty())
         return;
-    for (TOV_Object* o : FSelection.Objects())
-        o->MoveRelative(dx, dy);
+    // The selection stops as a block at the top and left edges.
+    TOV_DragObjectList(FSelection.Objects()).MoveRelative(dx, dy);
     modified();
     repaintViews();
 }
@@ -903,25 +904,30 @@ void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
     if (FCurrentOp == opDragging && FDraggedObject) {
         if (dragLeaves(pt))
             return;
-        // The object moves with the pointer in whole room units, snapped;
-        // the rest of the selection keeps its place beside it.
+        // The object moves with the pointer in whole room units, snapped; the
+        // rest of the selection keeps its place beside it, and the whole block
+        // stops at the top and left edges.
         const QPoint d = pt - FLastDragPos;
-        const int dx = ScreenToView(d.x());
-        const int dy = ScreenToView(d.y());
-        if (dx == 0 && dy == 0)
-            return;
         const QList<TOV_Object*> moving = dragMovesSelection() && FSelection.contains(FDraggedObject)
             ? FSelection.Objects()
             : QList<TOV_Object*>{FDraggedObject};
+        const TOV_DragObjectList block(moving);
+        const TPoint step = block.ClampStep(ScreenToView(d.x()), ScreenToView(d.y()));
+        if (step.x == 0 && step.y == 0)
+            return;
         const TPoint before = FDraggedObject->ETopLeft();
-        FDraggedObject->MoveRelative(dx, dy);
+        FDraggedObject->MoveRelative(step.x, step.y);
         if (snap)
             SnapObject(FDraggedObject);
         const TPoint after = FDraggedObject->ETopLeft();
+        // Snapping may pull the object further than the rest can follow.
+        const TPoint moved = block.ClampStep(after.x - before.x, after.y - before.y);
+        if (moved.x != after.x - before.x || moved.y != after.y - before.y)
+            FDraggedObject->MoveRelative(moved.x - (after.x - before.x), moved.y - (after.y - before.y));
         for (TOV_Object* o : moving)
             if (o != FDraggedObject)
-                o->MoveRelative(after.x - before.x, after.y - before.y);
-        FLastDragPos += ViewToScreen(QPoint(after.x - before.x, after.y - before.y));
+                o->MoveRelative(moved.x, moved.y);
+        FLastDragPos += ViewToScreen(QPoint(moved.x, moved.y));
         modified();
         repaintViews();
         return;
@@ -1162,13 +1168,22 @@ void TEditCanvas::enterDraggedCopy(TGroupDragObject* drag, TOV_Object* copy, con
 {
     const TPoint p = GetPoint(pt);
     copy->MoveAbsolute(p.x, p.y);
-    SnapObject(copy);
+    const QPoint at = snappedDragPos(copy, pt);
     FObjTree->TreeChange();
     drag->SetGroup(copy);
     SelectObject(copy, true);
-    FLastDragPos = pt;
+    FLastDragPos = at;
     FitSize();
     update();
+}
+
+QPoint TEditCanvas::snappedDragPos(TOV_Object* obj, const QPoint& pt) const
+{
+    const TPoint before = obj->ETopLeft();
+    if (!SnapObject(obj))
+        return pt;
+    const TPoint after = obj->ETopLeft();
+    return pt + ViewToScreen(QPoint(after.x - before.x, after.y - before.y));
 }
 
 TOV_Object* TEditCanvas::settleDrop(TGroupDragObject* drag)

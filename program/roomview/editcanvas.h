@@ -360,6 +360,9 @@ protected:
     // A dragged object's copy enters the tree at `pt` (snapped), selected;
     // the drag carries the copy on from there.
     void enterDraggedCopy(TGroupDragObject* drag, TOV_Object* copy, const QPoint& pt);
+    // The dragged object snaps; the pointer position `pt` moved by as much
+    // (window pixels), from where the drag goes on.
+    QPoint snappedDragPos(TOV_Object* obj, const QPoint& pt) const;
     // The dropped object of the drag settles (snapped, selected); nullptr
     // when the drag carries none.
     TOV_Object* settleDrop(TGroupDragObject* drag);

@@ -1030,10 +1030,13 @@ bool TRoomCanvas::dragRoomObjectOver(TGroupDragObject* drag, const QPoint& pt)
     if (!obj)
         return true;
     if (obj->EObjType() == ovLabel || obj->GetParentGroup() == FObjTree) {
+        // Snapped at every step as the drop snaps it, so that the object
+        // does not jump when it is let go; the pointer keeps its hold on
+        // the snapped place.
         const QPoint d = pt - FLastDragPos;
         obj->MoveRelative(ScreenToView(d.x()), ScreenToView(d.y()));
         modified();
-        FLastDragPos = pt;
+        FLastDragPos = snappedDragPos(obj, pt);
         update();
         return true;
     }
@@ -1175,7 +1178,18 @@ void TRoomCanvas::proposeDragCursor(QDropEvent* event, bool accepted)
     // A guest drag's cursor says whether a drop here seats the guest (on a
     // seat or a table) or takes it off its seat; the drag shows the cursor
     // of the action proposed here.
-    auto* guests = dynamic_cast<TGuestDragObject*>(DragObjectOf(event->mimeData()));
+    TDragObjectEx* drag = DragObjectOf(event->mimeData());
+    if (dynamic_cast<TGroupDragObject*>(drag)) {
+        // A room object the room takes shows the size-all cursor (the drag
+        // holds it for the place action) where the drag allows that action.
+        if (TGroupDragObject::GetDragCursor(accepted, true) == crSizeAll &&
+            (event->possibleActions() & ovdrag::PlaceAction)) {
+            event->setDropAction(ovdrag::PlaceAction);
+            event->accept();
+        }
+        return;
+    }
+    auto* guests = dynamic_cast<TGuestDragObject*>(drag);
     if (!guests || !accepted)
         return;
     const QPoint at = event->position().toPoint();

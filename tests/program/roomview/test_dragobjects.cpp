@@ -4,6 +4,7 @@
 #include "roomviewtestenv.h"
 
 #include "foundation/dataset.h"
+#include "rooms/dragobjectlist.h"
 #include "rooms/dragobjects.h"
 #include "rooms/guestgroup.h"
 #include "rooms/guestnotifier.h"
@@ -171,4 +172,26 @@ TEST_F(DragObjectTest, DBEntriesAreOwned)
     drag.AddDBEntry(new TGenericDataSet);
     drag.AddDBEntry(nullptr);
     EXPECT_EQ(drag.Entries().size(), 1); // freed with the drag (checked under ASan)
+}
+
+TEST_F(DragObjectTest, AListOfObjectsMovesAsABlockThatStopsAtTheTopAndLeftEdges)
+{
+    QList<TOV_Object*> tables;
+    room()->GetTables(tables);
+    ASSERT_GE(tables.size(), 2);
+    const QList<TOV_Object*> two{tables[0], tables[1]};
+    two[0]->MoveAbsolute(10, 50);
+    two[1]->MoveAbsolute(60, 40);
+    TOV_DragObjectList block(two);
+    EXPECT_EQ(block.ETopLeft(), (TPoint{10, 40}));
+    block.MoveRelative(-30, -10);
+    EXPECT_EQ(QPoint(two[0]->ELeft(), two[0]->ETop()), QPoint(0, 40));
+    EXPECT_EQ(QPoint(two[1]->ELeft(), two[1]->ETop()), QPoint(50, 30));
+    EXPECT_EQ(block.ETopLeft(), (TPoint{0, 30}));
+    block.MoveAbsolute(-5, 7);
+    EXPECT_EQ(QPoint(two[0]->ELeft(), two[0]->ETop()), QPoint(0, 17));
+    EXPECT_EQ(QPoint(two[1]->ELeft(), two[1]->ETop()), QPoint(50, 7));
+    // Away from the edges every step is taken whole.
+    block.MoveRelative(25, 3);
+    EXPECT_EQ(block.ETopLeft(), (TPoint{25, 10}));
 }

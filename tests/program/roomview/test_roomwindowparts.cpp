@@ -6,6 +6,7 @@
 #include "roomcanvastest.h"
 
 #include "event/role.h"
+#include "foundation/cursors.h"
 #include "foundation/inifile.h"
 #include "foundation/settingsfiles.h"
 #include "rooms/seat.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDrag>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +270,31 @@ TEST_F(RoomWindowPartsTest, GuestDragsProposeTheSeatCursorOnSeatsAndTheUnseatCur
     QDragMoveEvent back(floor, all, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &back);
     EXPECT_EQ(back.dropAction(), ovdrag::UnseatAction);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(canvas, &leave);
+}
+
+TEST_F(RoomWindowPartsTest, RoomObjectDragsShowTheSizeAllCursorWhereTheRoomTakesThem)
+{
+    RegisterScreenCursors(); // as the main window does at start-up
+    window->SetViewmode(vmRoomDesigner);
+    QApplication::processEvents();
+    TOV_Object* table = tablesOf(room(0)).front();
+    // The drag as the canvas starts it holds the size-all cursor for the
+    // action the room proposes.
+    auto* mime = new TOVDragMimeData(std::make_unique<TGroupDragObject>(table, 0, 0, dsRoomEditor));
+    std::unique_ptr<QDrag> drag(ovdrag::MakeDrag(canvas, mime));
+    EXPECT_FALSE(drag->dragCursor(ovdrag::PlaceAction).isNull());
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const QPoint at = centre(table);
+    QDragEnterEvent enter(at, all, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), ovdrag::PlaceAction);
+    QDragMoveEvent over(at + QPoint(3, 0), all, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &over);
+    EXPECT_TRUE(over.isAccepted());
+    EXPECT_EQ(over.dropAction(), ovdrag::PlaceAction);
     QDragLeaveEvent leave;
     QApplication::sendEvent(canvas, &leave);
 }

@@ -1,6 +1,7 @@
 // The user's own table in the object library, opened in the table designer
 // from the library window, changed and saved over itself while the designer,
-// the library window and a room window hold it.
+// the library window and a room window hold it; and a library table dragged
+// into a room, snapped while it moves.
 
 #include "roomprogramenv.h"
 
@@ -108,6 +109,59 @@ TEST_F(OwnTableTest, ATableDeletedInOneLibraryWindowLeavesTheOtherWindowsListAnd
     // The preview and the list paint without the table.
     EXPECT_FALSE(segments->PreviewImage(QSize(120, 120)).isNull());
     SavePicture(segments, QStringLiteral("segment_library_own_table_deleted.png"));
+}
+
+// A table dragged from the object library into a room in the room designer
+// snaps at every step, as the drop snaps it: it never jumps when let go.
+TEST_F(OwnTableTest, ATableDraggedInFromTheLibrarySnapsWhileItMoves)
+{
+    TRoomWindow* w = CurrentRoomWindow();
+    ASSERT_TRUE(w && w->Room());
+    TRoomCanvas* canvas = w->Canvas();
+    QAction* grid = w->Command(QStringLiteral("SHOW_GRID"));
+    ASSERT_TRUE(grid);
+    if (!grid->isChecked())
+        grid->trigger();
+    ASSERT_TRUE(canvas->ShowGrid());
+    ShowCategory(ObjectLibrary(), QStringLiteral("TABLES_ROUND"));
+    TOV_Object* round = Library()->FindObject(QStringLiteral("ROUND_TABLE_8"));
+    ASSERT_TRUE(round);
+    // What the library's list hands a drag of the row.
+    std::unique_ptr<QMimeData> mime(ObjectLibrary()->Model()->mimeData({ObjectLibrary()->Model()->IndexOf(round)}));
+    ASSERT_TRUE(mime);
+    auto* drag = DragObjectAs<TGroupDragObject>(mime.get());
+    ASSERT_TRUE(drag);
+
+    const auto snapped = [canvas](TOV_Object* obj) {
+        TPoint p = obj->ETopLeft();
+        const TPoint before = p;
+        canvas->SnapIntPoint(p);
+        return p == before;
+    };
+    // Odd steps over the room, each less than the grid.
+    const QPoint from(canvas->width() / 3, canvas->height() / 3);
+    QDragEnterEvent enter(from, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    TOV_Object* placed = drag->Group();
+    ASSERT_TRUE(placed && placed != round);
+    ASSERT_EQ(placed->GetParentGroup(), w->Room());
+    EXPECT_TRUE(snapped(placed));
+    QPoint at = from;
+    for (int i = 1; i <= 12; ++i) {
+        at += QPoint(7, 5);
+        QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        ASSERT_TRUE(move.isAccepted());
+        EXPECT_TRUE(snapped(placed)) << "step " << i;
+    }
+    const TPoint last = placed->ETopLeft();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(placed->ETopLeft(), last) << "no jump at the drop";
+    // It followed the pointer all the same.
+    EXPECT_GT(last.x, canvas->GetPoint(from).x + 30);
 }
 
 } // namespace

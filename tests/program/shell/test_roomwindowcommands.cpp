@@ -555,3 +555,38 @@ TEST_F(RoomWindowsTest, SaveAsPdfOpensTheDialogOfAPdfNotOfAPrint)
         EXPECT_FALSE(QFileInfo::exists(file)) << "cancelled: nothing written";
     }
 }
+
+TEST_F(RoomWindowsTest, TablesMovedWithTheKeysStopAsABlockAtTheRoomsEdges)
+{
+    OvWithSample();
+    ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
+    TRoomWindow* w = CurrentRoomWindow();
+    ASSERT_TRUE(w && w->Room());
+    TRoomCanvas* canvas = w->Canvas();
+    QList<TOV_Object*> tables;
+    for (int i = 0; i < w->Room()->ChildCount(); ++i)
+        if (w->Room()->ChildAt(i)->EObjType() == ovTable)
+            tables << w->Room()->ChildAt(i);
+    ASSERT_GE(tables.size(), 2);
+    std::sort(tables.begin(), tables.end(), [](TOV_Object* a, TOV_Object* b) { return a->ELeft() < b->ELeft(); });
+    TOV_Object* near = tables.front();
+    TOV_Object* far = tables.back();
+    ASSERT_LT(near->ELeft(), far->ELeft());
+    const auto centre = [canvas](TOV_Object* obj) {
+        TXYWH r;
+        obj->GetObjectWorldRect(r);
+        return canvas->ViewToScreen(QPoint(r.x + r.width / 2, r.y + r.height / 2));
+    };
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre(near));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, centre(far));
+    ASSERT_EQ(canvas->Selection(), (QList<TOV_Object*>{near, far}));
+    const QPoint apart(far->ELeft() - near->ELeft(), far->ETop() - near->ETop());
+
+    const int steps = (std::max(near->ELeft(), near->ETop()) + far->ELeft()) / 10 + 5;
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Up})
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(canvas, key, Qt::ShiftModifier);
+    EXPECT_EQ(QPoint(far->ELeft() - near->ELeft(), far->ETop() - near->ETop()), apart);
+    EXPECT_EQ(std::min(near->ELeft(), far->ELeft()), 0);
+    EXPECT_EQ(std::min(near->ETop(), far->ETop()), 0);
+}

@@ -262,3 +262,61 @@ TEST_F(DesignerTest, TheGridOfTheShippedColourIsSeen)
 }
 
 } // namespace
+
+namespace {
+
+// Where each selected object stands against the first one: the selection's
+// shape.
+QList<QPoint> ShapeOf(const QList<TOV_Object*>& objs)
+{
+    QList<QPoint> shape;
+    for (TOV_Object* o : objs)
+        shape << QPoint(o->ELeft() - objs.front()->ELeft(), o->ETop() - objs.front()->ETop());
+    return shape;
+}
+
+QPoint TopLeftOf(const QList<TOV_Object*>& objs)
+{
+    QPoint tl(objs.front()->ELeft(), objs.front()->ETop());
+    for (TOV_Object* o : objs)
+        tl = QPoint(std::min(tl.x(), o->ELeft()), std::min(tl.y(), o->ETop()));
+    return tl;
+}
+
+} // namespace
+
+TEST_F(DesignerTest, AMovedSelectionStopsAsABlockAtTheTopAndLeftEdges)
+{
+    view->SetEZoomFactor(100);
+    QApplication::processEvents();
+    SelectAll();
+    const QList<TOV_Object*> selected = canvas->Selection();
+    ASSERT_GT(selected.size(), 2);
+    const QList<QPoint> shape = ShapeOf(selected);
+    ASSERT_NE(TopLeftOf(selected), QPoint(0, 0));
+
+    // Shift+Left and Shift+Up, far more often than the block has room.
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Up}) {
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(canvas, key, Qt::ShiftModifier);
+        EXPECT_EQ(ShapeOf(canvas->Selection()), shape) << "after the key " << key;
+    }
+    EXPECT_EQ(TopLeftOf(canvas->Selection()), QPoint(0, 0));
+
+    // Back out, then dragged with the mouse far over the corner.
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+    }
+    ASSERT_EQ(TopLeftOf(canvas->Selection()), QPoint(100, 100));
+    TOV_Object* grip = selected.back();
+    const QPoint from = Centre(grip);
+    Drag(canvas, from, from - QPoint(400, 400));
+    EXPECT_EQ(canvas->Selection(), selected);
+    EXPECT_EQ(ShapeOf(selected), shape);
+    // At the corner, give or take the grid the dragged object snaps to.
+    const QPoint corner = TopLeftOf(selected);
+    EXPECT_TRUE(corner.x() >= 0 && corner.y() >= 0 && corner.x() < 30 && corner.y() < 30)
+        << corner.x() << ", " << corner.y();
+    EXPECT_TRUE(designer->EModified());
+}
