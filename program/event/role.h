@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QString>
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -223,6 +224,10 @@ private:
     THashMap FGroupRoleByGroupIDMap;
     THashMap FRoleByNameMap; // case-sensitive
     THashMap FRoleByIdMap;   // "ID" + decimal id
+    // The ids 0..MaxRoleId that FRoleByIdMap holds: a free id is found
+    // without asking the map for each.
+    std::bitset<MaxRoleId + 1> FIdsInMap;
+    void PutId(int id, TOV_Role* role);
     bool FSilent = false;
     int FUpdateDepth = 0;
     bool FPendingUpdate = false;
