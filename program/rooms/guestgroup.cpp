@@ -258,7 +258,9 @@ void TOV_GuestGroup::SetOwnImage(int imageid) { SetImage(imageid); }
 int TOV_GuestGroup::AddGuest(TOV_Guest* guest)
 {
     FGroupStateDirty = true;
-    if (!guest || FGuests.contains(guest))
+    // A guest is in one group at most and knows which: a group of
+    // thousands would take their square to search its members.
+    if (!guest || guest->Group() == this)
         return -1;
     FGuests.append(guest);
     return static_cast<int>(FGuests.size()) - 1;
