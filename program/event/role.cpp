@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace {
@@ -488,7 +489,7 @@ void TOV_RoleList::Unregister(TOV_Role* role)
     if (FRoleByIdMap.Get(idKey) == role) {
         FRoleByIdMap.Remove(idKey);
         if (HugeBitsetInRange(role->FRoleId))
-            FIdsInMap.reset(static_cast<size_t>(role->FRoleId));
+            FIdsInMap[static_cast<size_t>(role->FRoleId) / 64] &= ~(std::uint64_t{1} << (role->FRoleId % 64));
     }
     QString key;
     while (FGroupRoleByGroupIDMap.RemoveObject(role, key)) {}
@@ -534,15 +535,20 @@ void TOV_RoleList::PutId(int id, TOV_Role* role)
 {
     FRoleByIdMap.Put(IdKey(id), role);
     if (HugeBitsetInRange(id))
-        FIdsInMap.set(static_cast<size_t>(id));
+        FIdsInMap[static_cast<size_t>(id) / 64] |= std::uint64_t{1} << (id % 64);
 }
 
 int TOV_RoleList::NextFreeRoleId() const
 {
     const auto firstFree = [this](int from) {
-        for (int id = from; id <= MaxRoleId; ++id)
-            if (!FIdsInMap.test(static_cast<size_t>(id)))
-                return id;
+        for (int id = from; id <= MaxRoleId;) {
+            // The ids of this word from `id` on that are taken, as ones.
+            const std::uint64_t taken = FIdsInMap[static_cast<size_t>(id) / 64] >> (id % 64);
+            const int run = std::countr_one(taken);
+            if (run < 64 - id % 64)
+                return id + run <= MaxRoleId ? id + run : -1;
+            id += 64 - id % 64;
+        }
         return -1;
     };
     // Once every id is taken (a file of thousands of groups) the answer
@@ -655,7 +661,7 @@ void TOV_RoleList::Clear()
     FGroupRoleByGroupIDMap.Clear();
     FRoleByNameMap.Clear();
     FRoleByIdMap.Clear();
-    FIdsInMap.reset();
+    FIdsInMap.fill(0);
     while (!FRoleColl.empty())
         DeleteAt(count() - 1);
 }

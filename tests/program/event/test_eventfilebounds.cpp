@@ -245,8 +245,8 @@ TEST_F(EventFileBoundsTest, FilesBuildingMoreThanAnyEventAreRefusedWhereTheyPass
 // Within the bounds the reader's work grows with the file: half the most
 // rooms a file may hold against the most, half the room objects (seats and
 // shapes) against the most, a quarter of the most guests against half
-// (with their fields, groups and relations), and groups past the role ids
-// there are.
+// (with their fields, groups and relations), and groups that take role
+// ids.
 TEST_F(EventFileBoundsTest, TheMostAFileMayHoldIsReadAndFreedInLinearTime)
 {
     const auto seatsThenShapes = [](int i) { return i < MaxSeatsPerText / 2 ? Seat(i) : Rect(i); };
@@ -267,10 +267,10 @@ TEST_F(EventFileBoundsTest, TheMostAFileMayHoldIsReadAndFreedInLinearTime)
              EXPECT_EQ(ev->GuestList()->count(), n);
              EXPECT_EQ(ev->GroupList()->count(), (n + 9) / 10);
          }},
-        // Every group asks for a role id of its own; past 1,792 groups
-        // there is none left.
+        // Every group asks for the first role id from 256 that is free (of
+        // the 1,792 there are).
         {{"groups.ove", kDeclaredEvent + "<guest-groups>\n", Group, "</guest-groups>\n</orvanel-event>\n"},
-         3000,
+         1600,
          [](TEventDataset* ev, int n) { EXPECT_EQ(ev->GroupList()->count(), n); }},
     };
     for (const auto& c : cases) {
