@@ -1,8 +1,10 @@
 // Opening and saving a large event: 5,000 guests at 500 round tables of 10,
 // every seat taken, a group per table, couples and two wishes per guest.
 // Both must stay under one second on one core. And opening the largest
-// event the reader's bounds let through: as many guests as seats (50,000
-// at 5,000 tables), a group per table, the same relations.
+// such event the reader's bounds let through: 4,500 tables of 10 (a table,
+// its ten seats and its segments make 21 room objects, 94,500 in all, of
+// the 100,000 a file may build), 45,000 guests, a group per table, the same
+// relations.
 
 #include "eventgenerator.h"
 
@@ -83,7 +85,7 @@ BENCHMARK(BM_LoadLargeEvent)->Unit(benchmark::kMillisecond)->Iterations(5);
 const QByteArray& LargestEventText()
 {
     static const QByteArray text = [] {
-        std::unique_ptr<TEventDataset> ev = GenerateLargeEvent(MaxSeatsPerText / 10, 10);
+        std::unique_ptr<TEventDataset> ev = GenerateLargeEvent(4500, 10);
         return EventFileText(ev.get());
     }();
     return text;
