@@ -108,12 +108,23 @@ inline constexpr double kLinearGrowth = 3.0;
 template <class Work>
 double DoublingGrowth(Work&& work, int n, int runs = 3)
 {
+    // Work of a few milliseconds is repeated until a measurement takes
+    // long enough that the clock and the machine's other work do not decide
+    // it.
+    constexpr long long kLeast = 50000000; // 50 ms
+    int repeats = 1;
+    const auto measure = [&](int size) {
+        const long long start = ProcessCpuNanoseconds();
+        for (int r = 0; r < repeats; ++r)
+            work(size);
+        return ProcessCpuNanoseconds() - start;
+    };
+    for (long long t = measure(n); t < kLeast && repeats < 1024; t = measure(n))
+        repeats *= 2;
     const auto fastest = [&](int size) {
         long long best = -1;
         for (int i = 0; i < runs; ++i) {
-            const long long start = ProcessCpuNanoseconds();
-            work(size);
-            const long long t = ProcessCpuNanoseconds() - start;
+            const long long t = measure(size);
             best = best < 0 ? t : std::min(best, t);
         }
         return std::max(best, 1LL);

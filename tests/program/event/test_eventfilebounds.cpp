@@ -227,16 +227,18 @@ TEST_F(EventFileBoundsTest, FilesBuildingMoreThanAnyEventAreRefusedWhereTheyPass
             path[k] = file(QByteArray::number(k) + c.file.name);
             WriteGenerated(path[k], c.file.head, c.count << k, c.file.line, c.file.tail);
         }
+        const QString where = c.line ? QStringLiteral("line %1, column ").arg(c.line) : QStringLiteral("line ");
         const ovtest::MemoryPeak peak;
-        for (const QString& p : path) {
-            const QString refused = Refusal(p);
-            const QString where = c.line ? QStringLiteral("line %1, column ").arg(c.line) : QStringLiteral("line ");
-            EXPECT_TRUE(refused.startsWith(p + ": " + where)) << c.file.name << ": " << refused.toStdString();
-            EXPECT_TRUE(refused.endsWith(": " + c.refusal)) << c.file.name << ": " << refused.toStdString();
-        }
-        EXPECT_LT(peak.megabytes(), 300) << c.file.name;
-        const double growth = ovtest::DoublingGrowth([&](int n) { Refusal(path[n == c.count ? 0 : 1]); }, c.count, 1);
+        const double growth = ovtest::DoublingGrowth(
+            [&](int n) {
+                const QString& p = path[n == c.count ? 0 : 1];
+                const QString refused = Refusal(p);
+                EXPECT_TRUE(refused.startsWith(p + ": " + where)) << c.file.name << ": " << refused.toStdString();
+                EXPECT_TRUE(refused.endsWith(": " + c.refusal)) << c.file.name << ": " << refused.toStdString();
+            },
+            c.count, ovtest::kSanitizedBuild ? 1 : 2);
         EXPECT_LT(growth, ovtest::kLinearGrowth) << c.file.name;
+        EXPECT_LT(peak.megabytes(), 300) << c.file.name;
         for (const QString& p : path)
             QFile::remove(p);
     }
@@ -316,4 +318,18 @@ TEST_F(EventFileBoundsTest, GroupRolesTakeTheFirstFreeIdsUntilNoneIsLeft)
     EXPECT_EQ(roleId(1789), 2047);
     EXPECT_EQ(roleId(1790), -1);
     EXPECT_EQ(roleId(1799), -1);
+}
+
+// A file larger than four times the largest event the bounds let through is
+// refused unread.
+TEST_F(EventFileBoundsTest, FilesBeyondTheSizeBoundAreRefusedUnread)
+{
+    const QString path = file("large.ove");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kDeclaredEvent);
+    ASSERT_TRUE(f.resize(129LL * 1024 * 1024)); // a sparse file: no disk is written
+    f.close();
+    EXPECT_EQ(Refusal(path), path + ": not a readable event file");
+    QFile::remove(path);
 }
