@@ -258,9 +258,7 @@ void TOV_GuestGroup::SetOwnImage(int imageid) { SetImage(imageid); }
 int TOV_GuestGroup::AddGuest(TOV_Guest* guest)
 {
     FGroupStateDirty = true;
-    // A guest is in one group at most and knows which: a group of
-    // thousands would take their square to search its members.
-    if (!guest || guest->Group() == this)
+    if (!guest || FGuests.contains(guest))
         return -1;
     FGuests.append(guest);
     return static_cast<int>(FGuests.size()) - 1;
