@@ -10,8 +10,11 @@
 
 class TEventDataset;
 
-// Event files larger than this are refused unread.
-inline constexpr qint64 MaxEventFileSize = 512LL * 1024 * 1024;
+// Event files larger than this are refused unread: four times the largest
+// event the reader's bounds let through (45,000 guests at 4,500 tables of
+// ten, 33 MB), so that a file within them cannot take minutes and
+// gigabytes with long texts.
+inline constexpr qint64 MaxEventFileSize = 128LL * 1024 * 1024;
 
 // Reads and parses the file. Throws EEventFileError naming the file.
 std::unique_ptr<TEventDataset> LoadEventFile(const QString& fileName);

@@ -23,6 +23,7 @@
 #include "rooms/seat.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <limits>
 #include <utility>
@@ -121,6 +122,19 @@ void TEventParser::CountRoomObject(bool seat)
                          MaxRoomObjectsPerText));
     if (seat && ++FSeatsBuilt > MaxSeatsPerText)
         Refuse(boundText("EVENTFILE_TOO_MANY_SEATS", "the file builds more than %d seats", MaxSeatsPerText));
+}
+
+void TEventParser::CountBuilt(int& built, int bound, const char* key, const char* text)
+{
+    if (++built > bound)
+        Refuse(boundText(key, text, bound));
+}
+
+// Groups come from their elements and from the group ids of guests.
+void TEventParser::CheckGroupCount(int adding)
+{
+    if (FEventDataSet && FEventDataSet->GroupList()->count() + adding > MaxGroupsPerText)
+        Refuse(boundText("EVENTFILE_TOO_MANY_GROUPS", "the file holds more than %d guest groups", MaxGroupsPerText));
 }
 
 void TEventParser::Parse(const QByteArray& text)
@@ -286,6 +300,7 @@ void TEventParser::StartRoomObject(const QString& key, const QString& name, cons
     frame.object = h->start(FCurrentObject, attribs);
     frame.handler = h;
     if (frame.object) {
+        CheckEdgesAtStart(frame.object, attribs);
         frame.kind = kObject;
         frame.textKind = key == QLatin1String("text") ? 1 : key == QLatin1String("label") ? 2 : 0;
         frame.end = &TEventParser::EndObject;
@@ -349,6 +364,56 @@ void TEventParser::WarnOverflowingNumbers(const QString& name, const TXmlAttribs
     }
 }
 
+void TEventParser::CheckEdgesAtStart(TOV_Object* obj, const TXmlAttribs& attribs)
+{
+    TXYWH bounds;
+    obj->GetRotatedBounds(bounds);
+    int edge = 0;
+    if (!__builtin_add_overflow(bounds.x, bounds.width, &edge) &&
+        !__builtin_add_overflow(bounds.y, bounds.height, &edge))
+        return;
+    static const QStringList coordinates = {QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("width"),
+                                            QStringLiteral("height")};
+    QString largest;
+    qint64 largestValue = -1;
+    for (int i = 0; i < attribs.Count(); ++i) {
+        if (!coordinates.contains(attribs.NameAt(i), Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const qint64 v = attribs.ValueAt(i).trimmed().toLongLong(&ok);
+        if (ok && qAbs(v) > largestValue) {
+            largestValue = qAbs(v);
+            largest = attribs.NameAt(i);
+        }
+    }
+    const auto [line, column] = AttributePlace(largest);
+    throw EEventFileError(QStringLiteral("line %1, column %2: ").arg(line).arg(column) +
+                          EIntOverflow(QStringLiteral("Integer overflow")).message());
+}
+
+std::pair<qint64, qint64> TEventParser::AttributePlace(const QString& attribute)
+{
+    const qint64 line = FReader ? FReader->lineNumber() : 0;
+    const qint64 column = FReader ? FReader->columnNumber() : 0;
+    const qint64 start = FReader && !attribute.isEmpty() ? FReader->startTagOffset() : -1;
+    if (start < 0)
+        return {line, column};
+    const QString tag = FReader->sourceText(start, FReader->tokenEndOffset());
+    const QRegularExpression name(QStringLiteral("\\s(%1)\\s*=").arg(QRegularExpression::escape(attribute)));
+    const QRegularExpressionMatch m = name.match(tag);
+    if (!m.hasMatch())
+        return {line, column};
+    const qsizetype at = m.capturedStart(1);
+    const qint64 attributeLine = line - QStringView(tag).mid(at).count(u'\n');
+    qsizetype lineStart = tag.lastIndexOf(u'\n', at);
+    if (lineStart >= 0)
+        return {attributeLine, at - lineStart};
+    // The tag begins on the attribute's line: count from that line's start.
+    const QString before = FReader->sourceText(std::max<qint64>(0, start - 100000), start);
+    lineStart = before.lastIndexOf(u'\n');
+    return {attributeLine, before.size() - lineStart + at};
+}
+
 void TEventParser::StartEventRoot(const TXmlAttribs& attribs, Frame&)
 {
     const QString version = attribs.Value(QStringLiteral("version"));
@@ -391,6 +456,7 @@ void TEventParser::StartReport(const TXmlAttribs& attribs, Frame& frame)
 {
     if (!FEventDataSet)
         return;
+    CountBuilt(FReportsBuilt, MaxReportsPerText, "EVENTFILE_TOO_MANY_REPORTS", "the file holds more than %d reports");
     FReport = FEventDataSet->ReportList()->AddReportInternal(attribs.Value(QStringLiteral("template")),
                                                              attribs.Value(QStringLiteral("description")));
     frame.kind = kReport;
@@ -598,6 +664,8 @@ void TEventParser::StartMemberRole(const TXmlAttribs& attribs, Frame&)
 {
     if (!FCurrentRole)
         return;
+    CountBuilt(FMemberRolesBuilt, MaxMemberRolesPerText, "EVENTFILE_TOO_MANY_MEMBER_ROLES",
+               "the file names more than %d role members");
     const QString idText = attribs.Value(QStringLiteral("id"));
     FCurrentRole->AddMemberRole(OverflowsInt(idText) ? -1 : attribs.IntValue(QStringLiteral("id"), -1));
 }
@@ -621,6 +689,8 @@ void TEventParser::StartImageConfig(const TXmlAttribs&, Frame&) { RoleConfigForS
 
 void TEventParser::StartRoleImage(const TXmlAttribs& attribs, Frame& frame)
 {
+    CountBuilt(FRoleImagesBuilt, MaxRoleImagesPerText, "EVENTFILE_TOO_MANY_ROLE_IMAGES",
+               "the file holds more than %d role images");
     if (TRoleConfig* rc = RoleConfigForSection(); rc && !FValidateOnly)
         FCurrentRoleImage = rc->AddRoleImageFromXML(attribs);
     frame.kind = kRoleImage;
@@ -653,6 +723,7 @@ void TEventParser::StartGuest(const TXmlAttribs& attribs, Frame& frame)
     TEventDataset* ev = FEventDataSet;
     if (!ev)
         return;
+    CountBuilt(FGuestsBuilt, MaxGuestsPerText, "EVENTFILE_TOO_MANY_GUESTS", "the file holds more than %d guests");
     const QString guestKey = attribs.Value(QStringLiteral("key"));
     for (const char* a : {"key", "ticket-number", "tickets-printed", "role", "alternate-role"}) {
         const QString text = attribs.Value(QString::fromLatin1(a));
@@ -693,8 +764,10 @@ void TEventParser::EndGuest(const Frame&)
 {
     if (FCurrentGuest && FEventDataSet) {
         const QString groupid = FCurrentGuest->GetFieldValue(QStringLiteral("GROUPID"));
-        if (!groupid.isEmpty())
+        if (!groupid.isEmpty()) {
             FEventDataSet->GroupList()->AddGuestToGroup(groupid, FCurrentGuest);
+            CheckGroupCount(0);
+        }
     }
     FCurrentGuest = nullptr;
 }
@@ -749,6 +822,7 @@ void TEventParser::EndDataBlock(const Frame&)
     if (FDataSetKind != 0)
         RestoreFieldOrder();
     FBlockOrder.clear();
+    FBlockFields.clear();
     FCurrentDataSet = nullptr;
     FOwnerlessBlock = false;
     FDataSetKind = 0;
@@ -774,6 +848,7 @@ void TEventParser::StartGuestGroup(const TXmlAttribs& attribs, Frame& frame)
     }
     if (FCurrentGuestGroup)
         Refuse(QStringLiteral("guest group %1 inside another guest group").arg(id));
+    CheckGroupCount(1);
     if (ev->GroupList()->GetGroupById(id))
         Refuse(QStringLiteral("the group id %1 is used twice").arg(id));
     if (OverflowsInt(attribs.Value(QStringLiteral("role-id"))))
@@ -842,13 +917,36 @@ void TEventParser::FieldText(const QString& text)
         const qint64 image = static_cast<qint64>(ok ? n : 0) + 210;
         value = QString::number(image);
     }
-    FCurrentDataSet->SetField(key, value);
+    TGenericDataSet* ds = FCurrentDataSet;
+    const int before = ds->Count();
+    ds->SetField(key, value);
+    const int added = ds->Count() - before; // with what the change handlers added
+    if (added > 0) {
+        if (ds->Count() > MaxFieldsPerRecord)
+            Refuse(boundText("EVENTFILE_TOO_MANY_FIELDS", "a record holds more than %d fields", MaxFieldsPerRecord));
+        FFieldsBuilt += added;
+        if (FFieldsBuilt > MaxFieldsPerText)
+            Refuse(
+                boundText("EVENTFILE_TOO_MANY_FIELDS_IN_ALL", "the file holds more than %d fields", MaxFieldsPerText));
+    }
+    if (FDataSetKind == 1)
+        CheckGroupCount(0); // a guest's group id makes its group
     if (FDataSetKind == 1 && FCurrentGuest &&
         (key == QLatin1String("GUESTLINKS") || key == QLatin1String("ESCORTLINKS") ||
-         key == QLatin1String("ESCORTLINK")))
+         key == QLatin1String("ESCORTLINK"))) {
         FLinkLines.insert(FCurrentGuest, Line());
-    if (FDataSetKind != 0 && !FBlockOrder.contains(key, Qt::CaseInsensitive))
-        FBlockOrder << key;
+        FRelationsBuilt += static_cast<int>(std::min<qsizetype>(SplitLinkField(value).size(), MaxRelationsPerText + 1));
+        if (FRelationsBuilt > MaxRelationsPerText)
+            Refuse(boundText("EVENTFILE_TOO_MANY_RELATIONS", "the file holds more than %d relations",
+                             MaxRelationsPerText));
+    }
+    if (FDataSetKind != 0) {
+        const QString folded = key.toCaseFolded();
+        if (!FBlockFields.contains(folded)) {
+            FBlockFields.insert(folded);
+            FBlockOrder << key;
+        }
+    }
 }
 
 // A guest's or group's fields keep the order of the file: fields that the
@@ -856,39 +954,8 @@ void TEventParser::FieldText(const QString& text)
 // would otherwise move ahead of where the file has them.
 void TEventParser::RestoreFieldOrder()
 {
-    TGenericDataSet* ds = FCurrentDataSet;
-    if (!ds || FBlockOrder.isEmpty())
-        return;
-    QStringList order;
-    for (const QString& name : FBlockOrder) {
-        bool found = false;
-        ds->GetField(name, found);
-        if (found)
-            order << name;
-    }
-    const QStringList current = ds->FieldNames();
-    for (const QString& name : current)
-        if (!order.contains(name, Qt::CaseInsensitive))
-            order << name;
-    bool same = order.size() == current.size();
-    for (qsizetype i = 0; same && i < order.size(); ++i)
-        same = order[i].compare(current[i], Qt::CaseInsensitive) == 0;
-    if (same)
-        return;
-    QList<QPair<QString, QString>> fields;
-    for (const QString& name : order) {
-        bool found = false;
-        const int at = static_cast<int>(current.indexOf(name));
-        fields.append({at >= 0 ? ds->NameAt(at) : name, ds->GetField(name, found)});
-    }
-    // Stored again without the change event: the guest already knows them.
-    auto handler = std::move(ds->OnDataChange);
-    ds->OnDataChange = nullptr;
-    for (const auto& f : fields)
-        ds->RemoveField(f.first);
-    for (const auto& f : fields)
-        ds->SetFieldInternal(f.first, f.second);
-    ds->OnDataChange = std::move(handler);
+    if (FCurrentDataSet && !FBlockOrder.isEmpty())
+        FCurrentDataSet->MoveFieldsToFront(FBlockOrder);
 }
 
 void TEventParser::endElement(const QString& /*name*/)

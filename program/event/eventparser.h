@@ -34,6 +34,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class TEventDataset;
 class IEventData;
@@ -65,6 +66,19 @@ inline constexpr int MaxRoomsPerText = 2000;
 // labels, object groups, guide lines and print areas.
 inline constexpr int MaxRoomObjectsPerText = 100000;
 inline constexpr int MaxSeatsPerText = 50000;
+// As many guests as seats; groups, relations (the entries of the guests'
+// link fields), reports, role images and role members likewise far beyond
+// any event.
+inline constexpr int MaxGuestsPerText = 50000;
+inline constexpr int MaxGroupsPerText = 20000;
+inline constexpr int MaxRelationsPerText = 250000;
+inline constexpr int MaxReportsPerText = 1000;
+inline constexpr int MaxRoleImagesPerText = 2048;
+inline constexpr int MaxMemberRolesPerText = 20000;
+// Fields of one record (a guest, a group, the event, its plan or budget, a
+// report, an object's metadata), and of all records together.
+inline constexpr int MaxFieldsPerRecord = 1000;
+inline constexpr int MaxFieldsPerText = 1000000;
 
 class TEventParser : public ov::XmlHandler {
 public:
@@ -150,11 +164,21 @@ private:
     void Warn(const QString& message, bool dropped = true);
     qint64 Line() const;
     void WarnOverflowingNumbers(const QString& name, const TXmlAttribs& attribs);
+    // Refuses an object whose far edges overflow where it stands, at the
+    // coordinate that makes them (the largest).
+    void CheckEdgesAtStart(TOV_Object* obj, const TXmlAttribs& attribs);
+    // Line and column of an attribute of the start tag being read; the end
+    // of the tag when it is not found.
+    std::pair<qint64, qint64> AttributePlace(const QString& attribute);
     bool SkipOutsideRoom(const QString& name, Frame& frame);
     // One more room, room object (a seat when `seat`) of the text; refuses
     // the text beyond its bounds.
     void CountRoom();
     void CountRoomObject(bool seat = false);
+    // One more of something else the text builds, refused beyond `bound`.
+    void CountBuilt(int& built, int bound, const char* key, const char* text);
+    // Refuses the text when its groups, with `adding` more, pass the bound.
+    void CheckGroupCount(int adding);
     static QString SeatName(TOV_Seat* seat);
     void CheckGuestKeyUnique(int key);
     bool AmongRoomObjects() const;
@@ -236,13 +260,20 @@ private:
     int FFieldDepth = 0;
     QString FFieldText;
     bool FFieldHasText = false;
-    QStringList FBlockOrder; // fields stored in the current guest or group block
+    QStringList FBlockOrder;    // fields stored in the current guest or group block
+    QSet<QString> FBlockFields; // FBlockOrder case-folded
     QString FRoleInfoText;
     bool FRoleInfoHasText = false;
     int FSkipDepth = 0;
     int FRoomsBuilt = 0;
     int FRoomObjectsBuilt = 0;
     int FSeatsBuilt = 0;
+    int FGuestsBuilt = 0;
+    int FRelationsBuilt = 0;
+    int FReportsBuilt = 0;
+    int FRoleImagesBuilt = 0;
+    int FMemberRolesBuilt = 0;
+    int FFieldsBuilt = 0;
     QList<Frame> FStack;
     QSet<int> FRoleIdsRead;
     QStringList FWarnings;

@@ -157,7 +157,11 @@ TOV_GuestGroup* TGroupList::GetGroupById(const QString& groupid) const
     TOV_GuestGroup* g = FById.value(IdKey(groupid), nullptr);
     if (g && g->EGroupID().compare(groupid, Qt::CaseInsensitive) == 0)
         return g;
-    // A group whose id changed after it was added is still found.
+    // A group whose id changed after it was added is still found. While
+    // its event is read no id changes (a user renames groups), and a file
+    // of thousands of groups would take their square.
+    if (EventLoading(FEvent))
+        return nullptr;
     for (TOV_GuestGroup* candidate : grouplist)
         if (candidate->EGroupID().compare(groupid, Qt::CaseInsensitive) == 0)
             return candidate;
@@ -189,7 +193,8 @@ TOV_GuestGroup* TGroupList::AddGuestToGroup(const QString& groupid, TOV_Guest* g
         old->removeGuest(guest);
         guest->AssignGroup(nullptr);
     }
-    group->AddGuest(guest);
+    if (guest->Group() != group)
+        group->AddGuest(guest);
     guest->AssignGroup(group);
     return group;
 }

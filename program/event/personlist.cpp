@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,11 +118,19 @@ void TGuestIndex::AddGuest(TOV_Guest* guest)
         FNextIndex = n;
     } else {
         // A key read earlier may already hold the next index.
+        std::vector<int> run;
         while (fguestindextable.contains(QString::number(FNextIndex))) {
+            run.push_back(FNextIndex);
+            if (const auto past = FTakenRun.constFind(FNextIndex); past != FTakenRun.constEnd() && *past > FNextIndex) {
+                FNextIndex = *past;
+                continue;
+            }
             if (FNextIndex == std::numeric_limits<int>::max())
                 throw EIntOverflow(QStringLiteral("No guest key is left"));
             ++FNextIndex;
         }
+        for (const int taken : run)
+            FTakenRun.insert(taken, FNextIndex);
         key = QString::number(FNextIndex);
         guest->SetKey(key);
     }
@@ -130,11 +139,16 @@ void TGuestIndex::AddGuest(TOV_Guest* guest)
     // The person list marks its own event for what goes in or out.
 }
 
-void TGuestIndex::RemoveGuest(const QString& key) { fguestindextable.remove(key); }
+void TGuestIndex::RemoveGuest(const QString& key)
+{
+    fguestindextable.remove(key);
+    FTakenRun.clear();
+}
 
 void TGuestIndex::Clear()
 {
     fguestindextable.clear();
+    FTakenRun.clear();
     FNextIndex = 1;
 }
 

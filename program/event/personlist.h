@@ -73,6 +73,10 @@ public:
 private:
     QHash<QString, TOV_Guest*> fguestindextable;
     int FNextIndex = 1;
+    // For a taken key number, a number past it such that every number
+    // between them is taken too: the next free key is found without walking
+    // the same run of keys again. Emptied when a key goes.
+    QHash<int, int> FTakenRun;
 };
 
 // ---------------------------------------------------------------------------

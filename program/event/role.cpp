@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace {
@@ -485,8 +486,11 @@ void TOV_RoleList::Unregister(TOV_Role* role)
     if (!role->FRoleName.isEmpty() && FRoleByNameMap.Get(role->FRoleName) == role)
         FRoleByNameMap.Remove(role->FRoleName);
     const QString idKey = IdKey(role->FRoleId);
-    if (FRoleByIdMap.Get(idKey) == role)
+    if (FRoleByIdMap.Get(idKey) == role) {
         FRoleByIdMap.Remove(idKey);
+        if (HugeBitsetInRange(role->FRoleId))
+            FIdsInMap[static_cast<size_t>(role->FRoleId) / 64] &= ~(std::uint64_t{1} << (role->FRoleId % 64));
+    }
     QString key;
     while (FGroupRoleByGroupIDMap.RemoveObject(role, key)) {}
 }
@@ -521,23 +525,45 @@ TOV_Role* TOV_RoleList::AddRole(int id, const QString& name, int imageid, bool b
     }
     role->FImageId = static_cast<std::int16_t>(imageid);
     FRoleByNameMap.Put(name, role);
-    FRoleByIdMap.Put(IdKey(id), role);
+    PutId(id, role);
     if (FRoleConfig)
         role->FImageIndex = FRoleConfig->GetRoleImageIndexByID(role->FImageId);
     return role;
 }
 
+void TOV_RoleList::PutId(int id, TOV_Role* role)
+{
+    FRoleByIdMap.Put(IdKey(id), role);
+    if (HugeBitsetInRange(id))
+        FIdsInMap[static_cast<size_t>(id) / 64] |= std::uint64_t{1} << (id % 64);
+}
+
 int TOV_RoleList::NextFreeRoleId() const
 {
+    const auto firstFree = [this](int from) {
+        for (int id = from; id <= MaxRoleId;) {
+            // The ids of this word from `id` on that are taken, as ones.
+            const std::uint64_t taken = FIdsInMap[static_cast<size_t>(id) / 64] >> (id % 64);
+            const int run = std::countr_one(taken);
+            if (run < 64 - id % 64)
+                return id + run <= MaxRoleId ? id + run : -1;
+            id += 64 - id % 64;
+        }
+        return -1;
+    };
+    // Once every id is taken (a file of thousands of groups) the answer
+    // is known without asking the event.
+    int id = firstFree(256);
+    if (id < 0)
+        return -1;
     // An id that a seat or a guest still names is not free: a new role
     // would inherit their reservations.
     QSet<int> named;
     if (IEventData* ev = FRoleConfig ? FRoleConfig->RolesEvent() : nullptr)
         ev->CollectRoleIdsInUse(named);
-    for (int id = 256; id <= MaxRoleId; ++id)
-        if (!FRoleByIdMap.ContainsKey(IdKey(id)) && !named.contains(id))
-            return id;
-    return -1;
+    while (id >= 0 && named.contains(id))
+        id = firstFree(id + 1);
+    return id;
 }
 
 void TOV_RoleList::ForgetInRolesEvent(int roleid)
@@ -587,7 +613,7 @@ TOV_Role* TOV_RoleList::AddGroupRole(TOV_GuestGroup* group)
     role->FImageId = -1;
     role->FGuestGroup = group;
     FGroupRoleByGroupIDMap.Put(group->EGroupID(), role);
-    FRoleByIdMap.Put(IdKey(id), role);
+    PutId(id, role);
     role->FImageIndex = -1;
     return role;
 }
@@ -635,6 +661,7 @@ void TOV_RoleList::Clear()
     FGroupRoleByGroupIDMap.Clear();
     FRoleByNameMap.Clear();
     FRoleByIdMap.Clear();
+    FIdsInMap.fill(0);
     while (!FRoleColl.empty())
         DeleteAt(count() - 1);
 }

@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -223,6 +224,10 @@ private:
     THashMap FGroupRoleByGroupIDMap;
     THashMap FRoleByNameMap; // case-sensitive
     THashMap FRoleByIdMap;   // "ID" + decimal id
+    // The ids 0..MaxRoleId that FRoleByIdMap holds, 64 to a word: a free id
+    // is found a word at a time, without asking the map for each.
+    std::array<std::uint64_t, (MaxRoleId + 64) / 64> FIdsInMap{};
+    void PutId(int id, TOV_Role* role);
     bool FSilent = false;
     int FUpdateDepth = 0;
     bool FPendingUpdate = false;

@@ -36,30 +36,113 @@ void qualifiedGet(const QString& name, TGenericDataSet* ds, QString& value, bool
 TGenericDataSet::TGenericDataSet() = default;
 TGenericDataSet::~TGenericDataSet() = default;
 
+namespace {
+
+// Up to this many fields a walk through them finds a name faster than a
+// hash, and costs no memory.
+constexpr size_t kWalkedFields = 16;
+
+} // namespace
+
 int TGenericDataSet::indexOf(const QString& name) const
 {
     const QString f = name.toCaseFolded();
-    for (size_t i = 0; i < folded_.size(); ++i)
-        if (folded_[i] == f)
+    if (!index_.isEmpty())
+        return index_.value(f, -1);
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].live && fields_[i].folded == f)
             return static_cast<int>(i);
     return -1;
+}
+
+void TGenericDataSet::append(Field field)
+{
+    if (!index_.isEmpty() || fields_.size() >= kWalkedFields) {
+        if (index_.isEmpty())
+            for (size_t i = 0; i < fields_.size(); ++i)
+                if (fields_[i].live)
+                    index_.insert(fields_[i].folded, static_cast<int>(i));
+        index_.insert(field.folded, static_cast<int>(fields_.size()));
+    }
+    fields_.push_back(std::move(field));
+}
+
+void TGenericDataSet::compact() const
+{
+    if (holes_ == 0)
+        return;
+    std::erase_if(fields_, [](const Field& f) { return !f.live; });
+    holes_ = 0;
+    if (!index_.isEmpty()) {
+        index_.clear();
+        for (size_t i = 0; i < fields_.size(); ++i)
+            index_.insert(fields_[i].folded, static_cast<int>(i));
+    }
 }
 
 void TGenericDataSet::store(const QString& name, const QString& value)
 {
     const int i = indexOf(name);
     if (value.isEmpty()) {
-        if (i >= 0) {
-            fields_.erase(fields_.begin() + i);
-            folded_.erase(folded_.begin() + i);
-        }
+        if (i < 0)
+            return;
+        Field& f = fields_[static_cast<size_t>(i)];
+        index_.remove(f.folded);
+        f = Field{};
+        f.live = false;
+        if (++holes_ > fields_.size() / 2)
+            compact();
         return;
     }
-    if (i >= 0) {
-        fields_[static_cast<size_t>(i)].second = value;
-    } else {
-        fields_.emplace_back(name, value);
-        folded_.push_back(name.toCaseFolded());
+    if (i >= 0)
+        fields_[static_cast<size_t>(i)].value = value;
+    else
+        append(Field{name, value, name.toCaseFolded()});
+}
+
+std::vector<std::pair<QString, QString>> TGenericDataSet::liveFields() const
+{
+    std::vector<std::pair<QString, QString>> out;
+    out.reserve(fields_.size() - holes_);
+    for (const Field& f : fields_)
+        if (f.live)
+            out.emplace_back(f.name, f.value);
+    return out;
+}
+
+const QString& TGenericDataSet::NameAt(int i) const
+{
+    compact();
+    return fields_[static_cast<size_t>(i)].name;
+}
+
+const QString& TGenericDataSet::ValueAt(int i) const
+{
+    compact();
+    return fields_[static_cast<size_t>(i)].value;
+}
+
+void TGenericDataSet::MoveFieldsToFront(const QStringList& names)
+{
+    compact();
+    std::vector<Field> ordered;
+    ordered.reserve(fields_.size());
+    std::vector<bool> taken(fields_.size(), false);
+    for (const QString& name : names) {
+        const int i = indexOf(name);
+        if (i < 0 || taken[static_cast<size_t>(i)])
+            continue;
+        taken[static_cast<size_t>(i)] = true;
+        ordered.push_back(fields_[static_cast<size_t>(i)]);
+    }
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (!taken[i])
+            ordered.push_back(std::move(fields_[i]));
+    fields_ = std::move(ordered);
+    if (!index_.isEmpty()) {
+        index_.clear();
+        for (size_t i = 0; i < fields_.size(); ++i)
+            index_.insert(fields_[i].folded, static_cast<int>(i));
     }
 }
 
@@ -67,7 +150,7 @@ QString TGenericDataSet::RawField(const QString& fieldname, bool& found) const
 {
     const int i = indexOf(fieldname);
     found = i >= 0;
-    return found ? fields_[static_cast<size_t>(i)].second : QString();
+    return found ? fields_[static_cast<size_t>(i)].value : QString();
 }
 
 QString TGenericDataSet::GetField(const QString& fieldname)
@@ -172,14 +255,15 @@ bool TGenericDataSet::GetFieldAsBoolean(const QString& fieldname, bool def)
 void TGenericDataSet::Clear()
 {
     fields_.clear();
-    folded_.clear();
+    holes_ = 0;
+    index_.clear();
 }
 
 void TGenericDataSet::Assign(TGenericDataSet* dataset)
 {
     if (!dataset || dataset == this)
         return;
-    const auto fields = dataset->fields_; // a copy: handlers may touch the source
+    const auto fields = dataset->liveFields(); // a copy: handlers may touch the source
     Clear();
     for (const auto& [name, value] : fields)
         SetField(name, value);
@@ -189,7 +273,7 @@ void TGenericDataSet::UpdateFrom(TGenericDataSet* dataset, const QString& prefix
 {
     if (!dataset || dataset == this)
         return;
-    const auto fields = dataset->fields_;
+    const auto fields = dataset->liveFields();
     for (const auto& [name, value] : fields)
         if (prefix.isEmpty() || StartsWithText(name, prefix))
             SetField(name, value);
@@ -215,12 +299,12 @@ QByteArray FieldLine(const QString& name, const QString& value)
 
 void TGenericDataSet::writeFields(QIODevice& out, const QString& prefix, bool filter)
 {
-    for (const auto& [name, value] : fields_) {
-        if (name.isEmpty() || name.startsWith(u'_'))
+    for (const Field& f : fields_) {
+        if (!f.live || f.name.isEmpty() || f.name.startsWith(u'_'))
             continue;
-        if (filter && !StartsWithText(name, prefix))
+        if (filter && !StartsWithText(f.name, prefix))
             continue;
-        const QByteArray line = FieldLine(name, value);
+        const QByteArray line = FieldLine(f.name, f.value);
         if (out.write(line) != line.size())
             throw EInOutError(out.errorString());
     }
@@ -390,16 +474,18 @@ QString TGenericDataSet::Evaluate(const QString& value)
 QStringList TGenericDataSet::FieldNames() const
 {
     QStringList out;
-    for (const auto& f : fields_)
-        out.append(f.first);
+    for (const Field& f : fields_)
+        if (f.live)
+            out.append(f.name);
     return out;
 }
 
 QStringList TGenericDataSet::ToLines() const
 {
     QStringList out;
-    for (const auto& f : fields_)
-        out.append(f.first + u'=' + f.second);
+    for (const Field& f : fields_)
+        if (f.live)
+            out.append(f.name + u'=' + f.value);
     return out;
 }
 

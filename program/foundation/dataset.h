@@ -20,6 +20,7 @@
 
 #include "foundation/objectref.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -87,28 +88,47 @@ public:
     // "@F[i]" a field (DATASET.FIELD allowed), "=count(F)", "=concat(a,b)",
     // anything else itself.
     QString Evaluate(const QString& value);
-    bool IsEmpty() const { return fields_.empty(); }
+    bool IsEmpty() const { return Count() == 0; }
 
     // ---- Enumeration in field order -----------------------------------------
-    int Count() const { return static_cast<int>(fields_.size()); }
-    const QString& NameAt(int i) const { return fields_[static_cast<size_t>(i)].first; }
-    const QString& ValueAt(int i) const { return fields_[static_cast<size_t>(i)].second; }
+    int Count() const { return static_cast<int>(fields_.size() - holes_); }
+    const QString& NameAt(int i) const;
+    const QString& ValueAt(int i) const;
     QStringList FieldNames() const;
     QStringList ToLines() const; // name=value
+    // Moves the named fields, those present, to the front in the order
+    // given; the others follow in their order. No change event.
+    void MoveFieldsToFront(const QStringList& names);
 
 protected:
     // The stored value without any subclass logic.
     QString RawField(const QString& fieldname, bool& found) const;
 
 private:
+    struct Field {
+        QString name;
+        QString value;
+        QString folded; // the name case-folded: what look-ups compare
+        bool live = true;
+    };
     int indexOf(const QString& name) const;
     void store(const QString& name, const QString& value);
+    void append(Field field);
+    // Drops the holes that removed fields left (positions change).
+    void compact() const;
+    std::vector<std::pair<QString, QString>> liveFields() const;
     QString applyValueMap(const QString& fieldname, const QString& value);
     void splitName(const QString& value);
     void writeFields(QIODevice& out, const QString& prefix, bool filter);
 
-    std::vector<std::pair<QString, QString>> fields_;
-    std::vector<QString> folded_; // case-folded names, parallel to fields_
+    // The fields in order. A removed field leaves a hole until positions
+    // are asked for or holes outnumber fields, so that removing stays
+    // constant time whatever the field's place.
+    mutable std::vector<Field> fields_;
+    mutable size_t holes_ = 0;
+    // Folded name -> position, kept once a record holds more fields than a
+    // walk through them costs; small records (nearly all) do without.
+    mutable QHash<QString, int> index_;
 };
 
 // The field type of a field of data set `dsetname`: for "GUESTDATA" the type

@@ -24,6 +24,8 @@ QString XmlErrorReason(const ov::XmlError& error)
                           {error.argument});
     case ov::XmlErrorKind::UnresolvedEntity:
         return promptText("XML_UNRESOLVED_ENTITY", "the entity %s is not declared", {error.argument});
+    case ov::XmlErrorKind::TooManyAttributes:
+        return promptText("XML_TOO_MANY_ATTRIBUTES", "an element has more than %s attributes", {error.argument});
     case ov::XmlErrorKind::Syntax: break;
     }
     return error.message;

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace ov {
@@ -83,6 +84,122 @@ XmlReader::BadByte firstBadUtf8(const QByteArray& bytes)
     return {};
 }
 
+QString decodeDocument(const QByteArray& bytes);
+bool needsDecodingToFindEntities(const QByteArray& bytes);
+
+// The first attribute beyond `bound` in a start tag of the text: its
+// offset, or -1 when every start tag holds at most `bound`. A light pass
+// over the markup that finds start tags as an XML parser does (skipping
+// comments, CDATA sections, processing instructions, the document type
+// declaration and quoted values) and counts their attributes by their
+// equals signs. Text that is not well-formed may be counted wrongly; the
+// parser refuses it before it gets that far.
+template <class Char>
+qsizetype firstAttributeBeyond(const Char* p, qsizetype n, int bound)
+{
+    const auto at = [&](qsizetype i, const char* s) {
+        for (qsizetype k = 0; s[k]; ++k)
+            if (i + k >= n || p[i + k] != static_cast<Char>(s[k]))
+                return false;
+        return true;
+    };
+    // Just past the next `s` from i, or n when there is none.
+    const auto past = [&](qsizetype i, const char* s) {
+        const qsizetype len = static_cast<qsizetype>(std::char_traits<char>::length(s));
+        for (; i + len <= n; ++i)
+            if (at(i, s))
+                return i + len;
+        return n;
+    };
+    const auto isSpace = [](Char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && p[i] != '<')
+            ++i;
+        if (i >= n)
+            break;
+        if (at(i, "<!--")) {
+            i = past(i + 4, "-->");
+        } else if (at(i, "<![CDATA[")) {
+            i = past(i + 9, "]]>");
+        } else if (at(i, "<?")) {
+            i = past(i + 2, "?>");
+        } else if (at(i, "<!")) {
+            // The document type declaration with its internal subset.
+            Char quote = 0;
+            bool subset = false;
+            for (i += 2; i < n; ++i) {
+                const Char c = p[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (subset && at(i, "<!--")) {
+                    i = past(i + 4, "-->") - 1;
+                } else if (subset && at(i, "<?")) {
+                    i = past(i + 2, "?>") - 1;
+                } else if (c == '[') {
+                    subset = true;
+                } else if (c == ']') {
+                    subset = false;
+                } else if (c == '>' && !subset) {
+                    break;
+                }
+            }
+            ++i;
+        } else if (at(i, "</")) {
+            i = past(i + 2, ">");
+        } else {
+            Char quote = 0;
+            int count = 0;
+            for (++i; i < n; ++i) {
+                const Char c = p[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                } else if (c == '=' && ++count > bound) {
+                    // Where the attribute's name begins.
+                    qsizetype k = i;
+                    while (k > 0 && isSpace(p[k - 1]))
+                        --k;
+                    while (k > 0 && !isSpace(p[k - 1]) && p[k - 1] != '"' && p[k - 1] != '\'')
+                        --k;
+                    return k;
+                }
+            }
+            ++i;
+        }
+    }
+    return -1;
+}
+
+// 1-based line and column (in characters) of an offset of a text of bytes
+// in UTF-8 (or one byte per character) or of UTF-16 code units.
+template <class Char>
+std::pair<qint64, qint64> lineAndColumn(const Char* p, qsizetype offset)
+{
+    qint64 line = 1;
+    qint64 column = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        const Char c = p[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= offset || p[i + 1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if constexpr (sizeof(Char) == 1) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                ++column;
+        } else if ((c & 0xFC00) != 0xDC00) {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
 } // namespace
 
 XmlReader::XmlReader(XmlLimits limits) : limits_(limits) {}
@@ -112,8 +229,29 @@ bool XmlReader::parse(const QByteArray& data, XmlHandler& handler)
     // XML declaration). The text before such a byte is read as far as it
     // goes (an error there comes first), the byte itself is refused where
     // it stands.
-    const BadByte bad = unit == 1 && !QByteArrayView(bytes).isValidUtf8() && readAsUtf8(bytes) ? firstBadUtf8(bytes)
-                                                                                               : BadByte{};
+    BadByte bad = unit == 1 && !QByteArrayView(bytes).isValidUtf8() && readAsUtf8(bytes) ? firstBadUtf8(bytes)
+                                                                                         : BadByte{};
+    if (unit != 1 || needsDecodingToFindEntities(bytes)) {
+        // A text whose markup is not in ASCII bytes is looked at decoded.
+        const QString decoded = decodeDocument(bytes);
+        if (const qsizetype at = firstAttributeBeyond(decoded.utf16(), decoded.size(), limits_.maxAttributes);
+            at >= 0) {
+            const auto [line, column] = lineAndColumn(decoded.utf16(), at);
+            errors_.clear();
+            handler.startDocument();
+            errors_.append(stopError(BadByte{at, line, column, XmlErrorKind::TooManyAttributes}));
+            handler.endDocument();
+            lastLine_ = line;
+            lastColumn_ = column;
+            return false;
+        }
+    } else {
+        const qsizetype scanned = bad.offset < 0 ? bytes.size() : bad.offset;
+        if (const qsizetype at = firstAttributeBeyond(bytes.constData(), scanned, limits_.maxAttributes); at >= 0) {
+            const auto [line, column] = lineAndColumn(bytes.constData(), at);
+            bad = BadByte{at, line, column, XmlErrorKind::TooManyAttributes};
+        }
+    }
     const QByteArray readable = bad.offset < 0 ? bytes : QByteArray::fromRawData(bytes.constData(), bad.offset);
     // Read through a device, Qt's reader decodes the text a piece at a
     // time instead of all of it ahead (twice the text's size for UTF-8).
@@ -133,11 +271,30 @@ bool XmlReader::parse(const QByteArray& data, XmlHandler& handler)
 
 bool XmlReader::parse(const QString& text, XmlHandler& handler)
 {
-    QXmlStreamReader xml(text);
+    BadByte stop;
+    if (const qsizetype at = firstAttributeBeyond(text.utf16(), text.size(), limits_.maxAttributes); at >= 0) {
+        const auto [line, column] = lineAndColumn(text.utf16(), at);
+        stop = BadByte{at, line, column, XmlErrorKind::TooManyAttributes};
+    }
+    const QString readable = stop.offset < 0 ? text : text.left(stop.offset);
+    QXmlStreamReader xml(readable);
     text_ = &text;
-    const bool ok = run(xml, handler, text.size(), nullptr);
+    const bool ok = run(xml, handler, text.size(), stop.offset < 0 ? nullptr : &stop);
     text_ = nullptr;
+    if (badByteRefused_) {
+        lastLine_ = stop.line;
+        lastColumn_ = stop.column;
+    }
     return ok;
+}
+
+XmlError XmlReader::stopError(const BadByte& stop) const
+{
+    if (stop.kind == XmlErrorKind::TooManyAttributes)
+        return XmlError{QStringLiteral("More than %1 attributes in one element").arg(limits_.maxAttributes), stop.line,
+                        stop.column, stop.kind, QString::number(limits_.maxAttributes)};
+    return XmlError{QStringLiteral("Encountered incorrectly encoded content."), stop.line, stop.column,
+                    XmlErrorKind::Syntax, QString()};
 }
 
 namespace {
@@ -475,6 +632,13 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize
             }
             const QString name = xml.qualifiedName().toString();
             const auto attrs = xml.attributes();
+            // A tag that an entity's text brings in is not seen ahead.
+            if (attrs.size() > limits_.maxAttributes) {
+                refuse(xml, XmlErrorKind::TooManyAttributes,
+                       QStringLiteral("More than %1 attributes in one element").arg(limits_.maxAttributes),
+                       QString::number(limits_.maxAttributes));
+                break;
+            }
             qint64 size = 0;
             for (const auto& a : attrs)
                 size += a.value().size();
@@ -510,9 +674,9 @@ bool XmlReader::run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize
     }
     flushText();
     if (bad && (!xml.hasError() || xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)) {
-        // The text read up to the bad byte: the byte is the fault.
-        errors_.append(XmlError{QStringLiteral("Encountered incorrectly encoded content."), bad->line, bad->column,
-                                XmlErrorKind::Syntax, QString()});
+        // The text read up to the place where reading stopped: that is the
+        // fault.
+        errors_.append(stopError(*bad));
         badByteRefused_ = true;
     } else if (xml.hasError()) {
         errors_.append(

@@ -22,7 +22,10 @@
 //
 // Safety: no DTD or external entity is ever loaded; a reference to an entity
 // that is not declared in the text itself is an error; element nesting and
-// entity expansion are bounded (XmlLimits): one entity may expand to
+// entity expansion are bounded (XmlLimits), and so are the attributes of one
+// element (a start tag beyond the bound is refused at the attribute that
+// passes it, before any XML parser reads the tag: checking names for
+// repeats costs the square of their number). One entity may expand to
 // maxEntityExpansion characters, and all entity references of a text
 // together, and everything the handler receives beyond the text's own
 // length, to expansionFactor times the text's length (at least
@@ -46,7 +49,14 @@ namespace ov {
 // What ended a parse: a syntax error (Qt's own message) or one of the
 // reader's bounds; `argument` holds the bound or the entity's name, so that
 // callers can say it in the user's language.
-enum class XmlErrorKind { Syntax, NestedTooDeep, ExpansionTooLarge, ExternalEntity, UnresolvedEntity };
+enum class XmlErrorKind {
+    Syntax,
+    NestedTooDeep,
+    ExpansionTooLarge,
+    ExternalEntity,
+    UnresolvedEntity,
+    TooManyAttributes
+};
 
 struct XmlError {
     QString message;   // in English
@@ -60,6 +70,7 @@ struct XmlError {
 
 struct XmlLimits {
     int maxDepth = 256;            // deepest element nesting accepted
+    int maxAttributes = 256;       // attributes of one element
     int maxEntityExpansion = 4096; // characters one entity may expand to
     int expansionFactor = 5;       // expansion allowed per character of the text
     qint64 minExpansionBudget = 1000000;
@@ -110,17 +121,21 @@ public:
     qint64 lineNumber() const;
     qint64 columnNumber() const;
 
-    // A byte of a text that its encoding cannot hold: its offset (-1: none),
-    // line and column (1-based, in characters).
+    // A place in a text where reading stops before the XML parser gets
+    // there (a byte its encoding cannot hold, an element of too many
+    // attributes): its offset (-1: none), line and column (1-based, in
+    // characters), and why.
     struct BadByte {
         qsizetype offset = -1;
         qint64 line = 0;
         qint64 column = 0;
+        XmlErrorKind kind = XmlErrorKind::Syntax;
     };
 
 private:
-    // `bad`: the text is read up to that byte, which is refused.
+    // `bad`: the text is read up to that place, which is refused.
     bool run(QXmlStreamReader& xml, XmlHandler& handler, qint64 inputSize, const BadByte* bad);
+    XmlError stopError(const BadByte& stop) const;
     void refuse(QXmlStreamReader& xml, XmlErrorKind kind, const QString& message, const QString& argument);
     // Refuses a text whose entity references would expand beyond the
     // budget; runs before the reader makes any expansion.

@@ -6,6 +6,7 @@
 // freed blocks: there the time bound has room and the memory check is left
 // to the release build.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,51 @@ inline long long ProcessCpuMilliseconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The processor time this process has spent so far, in nanoseconds.
+inline long long ProcessCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// How the work's time grows with its input: the processor time of work(2n)
+// against that of work(n), each the fastest of `runs` runs (a machine busy
+// with other work makes a run slower, never faster). Work that grows in
+// proportion to its input gives about 2, work that grows with its square
+// about 4; tests ask for less than kLinearGrowth. No fixed figure of time
+// is compared, so a slow or loaded machine does not fail the test.
+inline constexpr double kLinearGrowth = 3.0;
+
+template <class Work>
+double DoublingGrowth(Work&& work, int n, int runs = 3)
+{
+    // Work of a few milliseconds is repeated until a measurement takes
+    // long enough that the clock and the machine's other work do not decide
+    // it.
+    constexpr long long kLeast = 50000000; // 50 ms
+    int repeats = 1;
+    const auto measure = [&](int size) {
+        const long long start = ProcessCpuNanoseconds();
+        for (int r = 0; r < repeats; ++r)
+            work(size);
+        return ProcessCpuNanoseconds() - start;
+    };
+    for (long long t = measure(n); t < kLeast && repeats < 1024; t = measure(n))
+        repeats *= 2;
+    const auto fastest = [&](int size) {
+        long long best = -1;
+        for (int i = 0; i < runs; ++i) {
+            const long long t = measure(size);
+            best = best < 0 ? t : std::min(best, t);
+        }
+        return std::max(best, 1LL);
+    };
+    const long long once = fastest(n);
+    const long long twice = fastest(2 * n);
+    return static_cast<double>(twice) / static_cast<double>(once);
 }
 
 // Measures the processor time of the work between its making and elapsed().

@@ -256,7 +256,13 @@ TEST_F(EventFileTest, RefusedFilesNameTheirPlaceAndLeaveTheOpenEventAlone)
          "line 3, column 26: The guest key 2147483647 is too large"},
         {"<orvanel-event><rooms><room description=\"R\"><group>\n\n"
          "<table left=\"2147483000\" top=\"0\" width=\"1000\" height=\"60\"/>\n</group></room></rooms></orvanel-event>",
-         "line 3, column 60: Integer overflow"},
+         "line 3, column 8: Integer overflow"},
+        // The coordinate that overflows is named on its own line, not at
+        // the end of its table.
+        {"<orvanel-event><rooms><room description=\"R\"><group>\n"
+         "<table top=\"0\" height=\"60\"\n  width=\"1000\"\n  left=\"2147483000\">\n"
+         "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"/>\n</table>\n</group></room></rooms></orvanel-event>",
+         "line 4, column 3: Integer overflow"},
         // A name written in Latin-1 into a UTF-8 file: the byte's own place.
         {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<orvanel-event version=\"2.0\">\n<guests>\n"
          "<guest key=\"1\"><guest-data><SURNAME>M\xFCller</SURNAME></guest-data></guest>\n</guests></orvanel-event>",

@@ -4,6 +4,7 @@
 #include "foundation/ovmsgdlg.h"
 #include "foundation/programstate.h"
 
+#include "support/hostileinput.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -48,6 +49,42 @@ TEST_F(DataSetTest, FieldsKeepTheirOrder)
     EXPECT_EQ(ds.ToLines(), (QStringList{"A=10", "C=3", "B=20"}));
     ds.SetField("X", "a=b");
     EXPECT_EQ(ds.GetField("X"), "a=b");
+}
+
+// A record of many fields (a hostile file's guest) is filled, read and
+// emptied in time that grows with its fields, not with their square; the
+// order of the fields stays what it was.
+TEST_F(DataSetTest, ManyFieldsAreFoundInConstantTimeAndKeepTheirOrder)
+{
+    const auto fill = [](int n) {
+        TGenericDataSet big;
+        for (int i = 0; i < n; ++i)
+            big.SetField(QStringLiteral("F%1").arg(i), QStringLiteral("v"));
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(big.GetField(QStringLiteral("f%1").arg(i)), QStringLiteral("v"));
+        // Removed from the front, where a list would move all the others.
+        for (int i = 0; i < n; ++i)
+            big.RemoveField(QStringLiteral("F%1").arg(i));
+        EXPECT_TRUE(big.IsEmpty());
+    };
+    EXPECT_LT(ovtest::DoublingGrowth(fill, 8000), ovtest::kLinearGrowth);
+
+    for (int i = 0; i < 40; ++i)
+        ds.SetField(QStringLiteral("F%1").arg(i), QString::number(i));
+    for (int i = 0; i < 40; i += 2)
+        ds.RemoveField(QStringLiteral("f%1").arg(i));
+    ds.SetField(QStringLiteral("F0"), QStringLiteral("again"));   // appended at the end
+    ds.SetField(QStringLiteral("f1"), QStringLiteral("changed")); // keeps its place
+    ASSERT_EQ(ds.Count(), 21);
+    EXPECT_EQ(ds.NameAt(0), QStringLiteral("F1"));
+    EXPECT_EQ(ds.ValueAt(0), QStringLiteral("changed"));
+    EXPECT_EQ(ds.NameAt(19), QStringLiteral("F39"));
+    EXPECT_EQ(ds.NameAt(20), QStringLiteral("F0"));
+    EXPECT_EQ(ds.GetField(QStringLiteral("F38")), QString());
+    EXPECT_EQ(ds.GetField(QStringLiteral("f39")), QStringLiteral("39"));
+    ds.MoveFieldsToFront({QStringLiteral("f0"), QStringLiteral("MISSING"), QStringLiteral("F39")});
+    EXPECT_EQ(ds.FieldNames().mid(0, 3), QStringList({"F0", "F39", "F1"}));
+    EXPECT_EQ(ds.GetField(QStringLiteral("F3")), QStringLiteral("3"));
 }
 
 TEST_F(DataSetTest, TypedReads)

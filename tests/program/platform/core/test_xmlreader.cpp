@@ -2,6 +2,8 @@
 
 #include <QStringEncoder>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "support/hostileinput.h"
@@ -139,9 +141,7 @@ TEST(XmlReader, BoundsTheTotalExpansionByTheTextsLength)
     for (const auto& c : bombs) {
         ov::XmlReader reader;
         Recorder r;
-        const ovtest::CpuTimer timer;
         EXPECT_FALSE(reader.parse(c.xml, r)) << c.name;
-        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds) << c.name;
         const ov::XmlError e = reader.firstError();
         EXPECT_EQ(e.kind, ov::XmlErrorKind::ExpansionTooLarge) << c.name << " " << e.toString().toStdString();
         EXPECT_GE(e.line, c.line) << c.name;
@@ -149,6 +149,16 @@ TEST(XmlReader, BoundsTheTotalExpansionByTheTextsLength)
         EXPECT_EQ(r.log, (QStringList{"begin", "end"})) << c.name;
     }
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+    // Refused before anything is expanded: twice the references take about
+    // twice the time to find, not what their expansion would.
+    for (const QByteArray use : {QByteArray("<g>&x;</g>\n"), QByteArray("<g n=\"&x;\"/>\n")}) {
+        const auto refuse = [&](int refs) {
+            ov::XmlReader reader;
+            ov::XmlHandler none;
+            EXPECT_FALSE(reader.parse(manyReferences(refs, 4000, use), none));
+        };
+        EXPECT_LT(ovtest::DoublingGrowth(refuse, 25000), ovtest::kLinearGrowth) << use.constData();
+    }
 
     // An attribute default without entities, repeated on many elements: the
     // handler would receive far more than the text holds.
@@ -309,4 +319,84 @@ TEST(XmlReader, RefusesABadByteAtItsOwnLineAndColumn)
         }
         EXPECT_EQ(r.log.last(), "end") << c.name;
     }
+}
+
+namespace {
+
+// An element of `count` attributes, each on a line of its own, inside a
+// root: attribute i (from 0) stands on line 3 + i, column 2.
+QByteArray crowdedElement(int count)
+{
+    QByteArray xml = "<r>\n<g\n";
+    for (int i = 0; i < count; ++i)
+        xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"\n";
+    return xml + "/>\n</r>\n";
+}
+
+} // namespace
+
+// An element of very many attributes (checking their names for repeats
+// costs the square of their number) is refused at the attribute that passes
+// the bound, before any parser reads the tag, in every encoding; markup that
+// only looks like such a tag (comments, CDATA, values, the document type)
+// is read.
+TEST(XmlReader, BoundsTheAttributesOfOneElement)
+{
+    const int bound = ov::XmlLimits{}.maxAttributes;
+    const QByteArray crowded = crowdedElement(300000); // 4 MB
+    const QString wide = QString::fromUtf8(crowded);
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    const struct {
+        const char* name;
+        std::function<bool(ov::XmlReader&, Recorder&)> parse;
+    } inputs[] = {
+        {"UTF-8", [&](ov::XmlReader& x, Recorder& r) { return x.parse(crowded, r); }},
+        {"UTF-16", [&](ov::XmlReader& x, Recorder& r) { return x.parse(utf16, r); }},
+        {"decoded", [&](ov::XmlReader& x, Recorder& r) { return x.parse(wide, r); }},
+    };
+    for (const auto& in : inputs) {
+        ov::XmlReader reader;
+        Recorder r;
+        EXPECT_FALSE(in.parse(reader, r)) << in.name;
+        const ov::XmlError e = reader.firstError();
+        EXPECT_EQ(e.kind, ov::XmlErrorKind::TooManyAttributes) << in.name << " " << e.toString().toStdString();
+        EXPECT_EQ(e.argument, QString::number(bound)) << in.name;
+        EXPECT_EQ(e.line, 3 + bound) << in.name;
+        EXPECT_EQ(e.column, 2) << in.name;
+        EXPECT_FALSE(r.log.contains("<g")) << in.name;
+    }
+
+    // Up to the bound an element is read; what only looks like a crowded
+    // tag is no tag.
+    const QByteArray many = QByteArray(" x=\"1\"").repeated(bound + 50);
+    const QByteArray single = QByteArray(" x='1'").repeated(bound + 50);
+    const QByteArray lookalikes = "<!DOCTYPE r [<!ENTITY e \"<g" + single + ">\"><!-- <g" + many + "> -->]>\n<r v=\"" +
+        single + "\">\n<!-- <g" + many + "/> -->\n<![CDATA[<g" + many + "/>]]>\n<?pi <g" + many + "/> ?>\n<g" +
+        QByteArray(" a=\"x>y\"") + "/>\n</r>\n";
+    ov::XmlReader reader;
+    Recorder r;
+    EXPECT_TRUE(reader.parse(crowdedElement(bound), r)) << reader.firstError().toString().toStdString();
+    EXPECT_EQ(r.log.count("<g"), 1);
+    EXPECT_TRUE(reader.parse(lookalikes, r)) << reader.firstError().toString().toStdString();
+
+    // An entity's text that brings a crowded tag in is refused too.
+    QByteArray inEntity = "<!DOCTYPE r [<!ENTITY e \"<g";
+    for (int i = 0; i <= bound; ++i)
+        inEntity += " b" + QByteArray::number(i) + "='1'";
+    inEntity += "/>\">]>\n<r>&e;</r>\n";
+    ov::XmlReader entityReader;
+    EXPECT_FALSE(entityReader.parse(inEntity, r));
+    EXPECT_EQ(entityReader.firstError().kind, ov::XmlErrorKind::TooManyAttributes);
+
+    // Many elements at the bound take time in proportion to their number.
+    const auto read = [&](int elements) {
+        QByteArray xml = "<r>\n";
+        const QByteArray element = crowdedElement(bound).mid(4);
+        xml += element.left(element.size() - 5).repeated(elements) + "</r>\n";
+        ov::XmlHandler none;
+        ov::XmlReader x;
+        EXPECT_TRUE(x.parse(xml, none));
+    };
+    EXPECT_LT(ovtest::DoublingGrowth(read, 100), ovtest::kLinearGrowth);
 }
