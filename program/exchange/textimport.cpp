@@ -114,6 +114,21 @@ bool IsPhoneLike(const QString& v)
     return digit;
 }
 
+// "-5%", "+12.5 %": a spreadsheet reads a percentage as a number, whatever
+// its decimal mark.
+bool IsPercentage(QStringView v)
+{
+    qsizetype i = 0;
+    bool digit = false;
+    while (i < v.size() && (v[i].isDigit() || v[i] == u'.' || v[i] == u',')) {
+        digit = digit || v[i].isDigit();
+        ++i;
+    }
+    while (i < v.size() && v[i] == u' ')
+        ++i;
+    return digit && i + 1 == v.size() && v[i] == u'%';
+}
+
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$'; }
 
 // A name directly followed by "|": a link to another program
@@ -639,6 +654,8 @@ bool LooksLikeFormula(const QString& value)
     if (signs == 0 || IsPhoneLike(v))
         return false;
     const QStringView rest = QStringView(v).sliced(signs);
+    if (IsPercentage(rest))
+        return false;
     if ((rest.size() > 1 && rest.front() == u'=') || HoldsLink(rest))
         return true;
     TFormulaReader reader(rest);

@@ -199,6 +199,14 @@ TEST_F(HostileImportTest, OnlyImportedValuesThatASpreadsheetWouldRunAreFormulas)
                  {"+49 (30) 1234-5", false},
                  {"-12.5", false},
                  {"Anna (2)", false},
+                 // Percentages are numbers to a spreadsheet.
+                 {"-5%", false},
+                 {"+10%", false},
+                 {"+12.5 %", false},
+                 {"-0,5%", false},
+                 {"-5%*A1", true},
+                 {"+A1%", true},
+                 {"+10%+NOW()", true},
                  {"=1+1", true},
                  {"@SUM(A1:A2)", true},
                  {"+cmd|' /C calc'!A0", true},
@@ -240,6 +248,11 @@ TEST_F(HostileImportTest, OnlyImportedValuesThatASpreadsheetWouldRunAreFormulas)
     EXPECT_TRUE(said.contains("Value 3 in line 2")) << said;
     EXPECT_TRUE(importText("Emil,Zoller,+A1*2\r\n").contains("Value 3 in line 1"));
     EXPECT_EQ(guests()->count(), 3);
+    // A discount or a surcharge written as a spreadsheet shows it.
+    const QString percentages = importText("Emil,Zoller,-5%\r\nFrida,Zoller,+10%\r\n");
+    ASSERT_EQ(guests()->count(), 5) << percentages.toStdString();
+    EXPECT_EQ(guests()->GuestAt(3)->GuestData()->GetField("NOTES"), "-5%");
+    EXPECT_EQ(guests()->GuestAt(4)->GuestData()->GetField("NOTES"), "+10%");
 }
 
 TEST_F(HostileImportTest, PreviewAndImportSplitAlikeWhateverTheSeparatorAndQuote)
