@@ -147,7 +147,12 @@ TEST_F(EventFileBoundsTest, FilesBuildingMoreThanAnyEventAreRefusedWhereTheyPass
                     refused = e.message();
                 }
             }
-            EXPECT_EQ(refused, path + ": " + c.refusal) << c.name;
+            // An event file refused says first that it was not opened.
+            const QString expected = roomFile ? path + ": " + c.refusal
+                                              : QStringLiteral("The event file %1 cannot be read and was not opened; "
+                                                               "the open event stays as it was.\n%2")
+                                                    .arg(path, c.refusal);
+            EXPECT_EQ(refused, expected) << c.name;
         });
         QFile::remove(path);
     }

@@ -356,7 +356,7 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
          file(utf8,
               "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n<Nachname>M\xFCller</Nachname>"
               "</Beteiligter></Beteiligte>"),
-         "line 5)"},
+         "line 5, column"},
         {"formula",
          file(utf8,
               "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"

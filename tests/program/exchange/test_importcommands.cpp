@@ -510,3 +510,59 @@ TEST_F(ImportCommandTest, FiveThousandGuestsComeInWithinSecondsWithTheListsAndTh
     EXPECT_LT(ms, ovtest::kRefusalMilliseconds) << ms << " ms";
     w.close();
 }
+
+// A file cut off in the middle, opened as an event or imported as an
+// exchange file: the user reads that it was not taken and that the open
+// event stays as it was, then the reader's place and reason, in the
+// program's language and with no punctuation doubled where they meet.
+TEST_F(ImportCommandTest, ACutOffEventOrExchangeFileSaysItWasNotTakenThenWhereTheReaderStopped)
+{
+    struct Language {
+        const char* code;
+        const char* notOpened;
+        const char* unchanged;
+        const char* place;
+    };
+    for (const Language lang :
+         {Language{"EN", "was not opened; the open event stays as it was", "Nothing was changed", "line "},
+          Language{"DE", "wurde nicht geöffnet; die geöffnete Veranstaltung bleibt, wie sie ist",
+                   "Nichts wurde geändert", "Zeile "}}) {
+        SCOPED_TRACE(lang.code);
+        window.reset();
+        prompts.clearRecord();
+        UseLanguage(QLatin1String(lang.code));
+        TOVMainWindow& w = OvWithSample();
+        TEventDataset* open = event();
+        const int guests = open->GuestList()->count();
+        auto said = [this] { return prompts.messages().isEmpty() ? QString() : prompts.messages().last().text; };
+        auto noDoubledStops = [](const QString& text) {
+            for (const char* twice : {".,", ".)", "..", ".:"})
+                EXPECT_FALSE(text.contains(QLatin1String(twice))) << twice << " in " << text.toStdString();
+        };
+
+        const QByteArray whole = ReadFile(SampleCopy(QStringLiteral("whole.ove")));
+        const QString cutEvent = WriteFile(QStringLiteral("cut.ove"), whole.left(whole.size() / 2));
+        prompts.queueFiles(QStringList{cutEvent});
+        run("LOADEVENT");
+        QString text = said();
+        EXPECT_TRUE(text.contains(cutEvent)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(lang.notOpened))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(lang.place))) << text.toStdString();
+        noDoubledStops(text);
+        EXPECT_EQ(event(), open);
+
+        const QByteArray exchange = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Austauschdaten>\r\n<Metadaten>"
+                                    "<Richtung>EVENT_nach_Orvanel</Richtung></Metadaten>\r\n<Beteiligte>\r\n"
+                                    "<Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n";
+        prompts.clearRecord();
+        prompts.queueFiles(QStringList{WriteFile(QStringLiteral("cut.xml"), exchange)});
+        run("IMPORTGUESTLIST_EVENT");
+        text = said();
+        EXPECT_TRUE(text.contains(QLatin1String("cut.xml"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(lang.unchanged))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(lang.place) + QLatin1String("6"))) << text.toStdString();
+        noDoubledStops(text);
+        EXPECT_EQ(event()->GuestList()->count(), guests);
+        w.close();
+    }
+}
