@@ -29,6 +29,7 @@
 #include "support/testfolder.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
@@ -248,6 +249,46 @@ TEST_F(ImportCommandTest, TheExportHeaderAndTheImportColumnMenuNameTheFieldsInTh
         });
         EXPECT_TRUE(looked);
         EXPECT_TRUE(offered.contains(QLatin1String(lang.notes)));
+        w.close();
+    }
+}
+
+// The fields that identify a guest for an update are named by their
+// captions in the user's language; what the user types there is stored as
+// the fields' ids.
+TEST_F(ImportCommandTest, TheMatchingFieldsOfAnUpdateAreNamedAndTypedInTheUsersLanguage)
+{
+    struct Language {
+        const char* code;
+        const char* shown;
+        const char* typed;
+    };
+    for (const Language lang : {Language{"EN", "Last name, First name", "last name,  E-mail"},
+                                Language{"DE", "Nachname, Vorname", "Nachname, E-Mail, CITY"}}) {
+        SCOPED_TRACE(lang.code);
+        window.reset();
+        prompts.clearRecord();
+        UseLanguage(QLatin1String(lang.code));
+        TOVMainWindow& w = OvWithSample();
+        importSettings()->SetField("IMP_UPDATEEXISTING", "1");
+        importSettings()->SetField("IMP_MATCHCOLUMNS", "SURNAME,FIRSTNAME");
+        importSettings()->SetField("IMP_COLMAPPING", "SURNAME,EMAIL");
+        const QString file = docsDir.filePath(QStringLiteral("update_%1.csv").arg(QLatin1String(lang.code)));
+        WriteFile(QFileInfo(file).fileName(), "Zoller,\"d\u00f6ra@example.org\"\r\n");
+        QString shown;
+        importFile(file, "CLOSE_OK", [&](QDialog& d) {
+            TFormField* field = static_cast<TDynamicPromptForm&>(d).fdynform->GetField("IMP_MATCHCOLUMNS");
+            ASSERT_NE(field, nullptr);
+            auto* edit = qobject_cast<QLineEdit*>(field->GetWinControl());
+            ASSERT_NE(edit, nullptr);
+            shown = edit->text();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromUtf8(lang.typed));
+        });
+        EXPECT_EQ(shown, QString::fromUtf8(lang.shown));
+        EXPECT_EQ(importSettings()->GetField("IMP_MATCHCOLUMNS"),
+                  lang.code == std::string("EN") ? "SURNAME,EMAIL" : "SURNAME,EMAIL,CITY");
         w.close();
     }
 }
