@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ovexchange {
 
@@ -682,6 +683,48 @@ QString CheckRecords(const QList<QStringList>& records, const QStringList& colum
                            "Value %d in line %d (%s) is a spreadsheet formula. Nothing was imported: save the "
                            "list with the values the formulas compute.",
                            {c + 1, line, rec[c].left(40)});
+        }
+    }
+    return {};
+}
+
+QString CheckFieldRanges(const QList<QStringList>& records, const QStringList& columns, bool skipFirst,
+                         const QList<int>* firstLines, const QList<TFieldRange>& ranges)
+{
+    // The range of each imported column, looked up once.
+    QList<const TFieldRange*> rangeOf(columns.size(), nullptr);
+    bool any = false;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        for (const TFieldRange& r : ranges)
+            if (!columns[c].trimmed().isEmpty() && r.field.compare(columns[c].trimmed(), Qt::CaseInsensitive) == 0) {
+                rangeOf[c] = &r;
+                any = true;
+            }
+    if (!any)
+        return {};
+    auto fits = [](const TFieldRange& r, const QString& value) {
+        // Read as the quick entry reads a cell: a comma is a decimal mark
+        // too, and no locale changes what a number is.
+        QString t = value.trimmed();
+        t.replace(u',', u'.');
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        return ok && std::isfinite(v) && v >= double(r.least) && v <= double(r.most) &&
+            (r.decimals || v == std::trunc(v));
+    };
+    for (int rec = skipFirst ? 1 : 0; rec < records.size(); ++rec) {
+        const QStringList& values = records[rec];
+        const int line = firstLines && rec < firstLines->size() ? firstLines->at(rec) : rec + 1;
+        const int n = static_cast<int>(std::min(values.size(), columns.size()));
+        for (int c = 0; c < n; ++c) {
+            const TFieldRange* r = rangeOf[c];
+            if (!r || values[c].trimmed().isEmpty() || fits(*r, values[c]))
+                continue;
+            return Msg("IMPORT_OUT_OF_RANGE",
+                       "Value %d in line %d (%s) is no number from %d to %d, which the field %s takes. Nothing was "
+                       "imported.",
+                       {c + 1, line, values[c].left(40), r->least, r->most,
+                        LocalizedText(QStringLiteral("DATA_TEXT"), r->field, r->field)});
         }
     }
     return {};

@@ -293,6 +293,35 @@ TEST_F(ImportCommandTest, TheMatchingFieldsOfAnUpdateAreNamedAndTypedInTheUsersL
     }
 }
 
+// An age the quick entry and the forms refuse is refused by the import
+// too: the whole text, with the value's line and column and the field's
+// range; an age they take comes in.
+TEST_F(ImportCommandTest, ANumberOutsideItsFieldsRangeRefusesTheWholeImportWithLineColumnAndRange)
+{
+    TOVMainWindow& w = OvWithSample();
+    const int guests = event()->GuestList()->count();
+    importSettings()->SetField("IMP_COLMAPPING", "SURNAME,AGE");
+    importSettings()->SetField("IMP_IGNOREFIRST", "0");
+    for (const char* age : {"999", "-5", "1e9", "131", "12.5", "viele"}) {
+        SCOPED_TRACE(age);
+        prompts.clearRecord();
+        const QString file = WriteFile(QStringLiteral("ages.csv"), QByteArray("Quast,42\r\nQuirin,") + age + "\r\n");
+        importFile(file);
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        const ov::MessageRequest& m = prompts.messages().last();
+        EXPECT_EQ(m.kind, ov::MessageKind::Error);
+        EXPECT_TRUE(m.text.contains(QLatin1String("Value 2 in line 2"))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QLatin1String("from 0 to 130"))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QLatin1String("Age"))) << m.text.toStdString();
+        EXPECT_EQ(event()->GuestList()->count(), guests);
+    }
+    prompts.clearRecord();
+    importFile(WriteFile(QStringLiteral("ages.csv"), "Quast,42\r\nQuirin,0\r\nQuade,130\r\nQuandt,\r\n"));
+    ASSERT_EQ(event()->GuestList()->count(), guests + 4);
+    EXPECT_EQ(event()->GuestList()->GuestAt(guests)->GuestData()->GetField("AGE"), "42");
+    w.close();
+}
+
 TEST_F(ImportCommandTest, ImportedGroupsShowAtOnceInEveryListAndAfterReopening)
 {
     TOVMainWindow& w = OvWithSample();

@@ -68,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qFatal("a record without its line");
     ovexchange::TTextImportRun run;
     run.records = records;
-    run.columns = {"FIRSTNAME", "SURNAME", "NAME", "GROUPID", "GENDER", "EVENTROLE", "NUM_OF_AUTOESCORTS"};
+    run.columns = {"FIRSTNAME", "SURNAME", "NAME", "GROUPID", "GENDER", "EVENTROLE", "NUM_OF_AUTOESCORTS", "AGE"};
+    const QList<ovexchange::TFieldRange> ranges = {{"AGE", 0, 130, false}};
     if (!error.isEmpty() || !ovexchange::CheckRecords(records, run.columns, false, &firstLines).isEmpty() ||
+        !ovexchange::CheckFieldRanges(records, run.columns, false, &firstLines, ranges).isEmpty() ||
         !ovexchange::CheckPlannedGuests(run).isEmpty())
         return 0;
     TEventDataset event;
@@ -77,11 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ovexchange::RunTextImport(event.GuestList(), run, &result);
     if (event.GuestList()->count() > records.size() || event.GuestList()->count() > ovexchange::PlannedGuests(run))
         qFatal("more guests than records");
-    // Groups named by the records hold the guests that name them.
+    // Groups named by the records hold the guests that name them; an age
+    // that passed the check is one the quick entry takes.
     for (int i = 0; i < event.GuestList()->count(); ++i) {
         TOV_Guest* g = event.GuestList()->GuestAt(i);
         if (!g->GuestData()->GetField("GROUPID").trimmed().isEmpty() && !g->Group())
             qFatal("a guest outside the group it names");
+        const QString age = g->GuestData()->GetField("AGE").trimmed();
+        bool number = false;
+        const double years = QString(age).replace(u',', u'.').toDouble(&number);
+        if (!age.isEmpty() && (!number || years < 0 || years > 130 || years != int(years)))
+            qFatal("an age outside its range came in");
     }
     // The group import keeps its counts within the cap.
     run.groups = true;
