@@ -1007,9 +1007,17 @@ bool WellFormed(const QByteArray& text, QString* error)
     return false;
 }
 
+// A file refused while it is read says, like any other file the program
+// cannot open, that it was not opened; the reader's place and reason follow
+// on their own line, with their own punctuation.
 QString WithFile(const QString& fileName, const QString& message)
 {
-    return fileName.isEmpty() ? message : fileName + QStringLiteral(": ") + message;
+    if (fileName.isEmpty())
+        return message;
+    return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("EVENTFILE_NOT_READ"),
+                            QStringLiteral("The event file %s cannot be read and was not opened; the open event "
+                                           "stays as it was.\n%s"),
+                            {fileName, message});
 }
 
 } // namespace

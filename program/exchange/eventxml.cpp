@@ -7,6 +7,7 @@
 #include "foundation/inifile.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/xmlerrortext.h"
 #include "platform/atomicfile.h"
 #include "platform/xmlreader.h"
 #include "rooms/guest.h"
@@ -249,10 +250,12 @@ bool TOV_XMLImport::ReadExchangeData(const QByteArray& bytes, const QString& nam
     }
     if (!whole) {
         const ov::XmlError e = reader.firstError();
+        // The reader's place and reason close the text on their own line:
+        // its reason ends in its own full stop.
         FError = Msg("OV_EVENT_EXCHANGEFILE_DAMAGED",
-                     "The exchange file %s cannot be read whole (%s, line %d). It may be cut off or not be UTF-8 "
-                     "text. Nothing was changed.",
-                     {name, e.message, e.line});
+                     "The exchange file %s cannot be read whole; it may be cut off or not be UTF-8 text. Nothing "
+                     "was changed.\n%s",
+                     {name, XmlErrorAt(e)});
         return false;
     }
     QSet<QString> codes;

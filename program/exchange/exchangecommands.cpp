@@ -16,6 +16,7 @@
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
 #include "foundation/settingsfiles.h"
+#include "guestui/quickentry.h"
 #include "platform/atomicfile.h"
 #include "platform/prompts.h"
 #include "rooms/eventservices.h"
@@ -104,6 +105,28 @@ QStringList RunExport(TGenericDataSet* settings)
 {
     TOV_Export* exporter = CSVExporter();
     return exporter ? exporter->ExecuteExport(settings) : QStringList();
+}
+
+// The ranges of the imported fields whose numbers the quick entry limits:
+// an import stores no number there that typing could not.
+QList<TFieldRange> GuestFieldRanges(const QStringList& columns)
+{
+    TOVGridColumns editors;
+    editors.CreateFromTemplate(QStringLiteral("GUESTGRID"));
+    QList<TFieldRange> ranges;
+    for (const QString& column : columns) {
+        const QString field = column.trimmed();
+        if (field.isEmpty())
+            continue;
+        const int named = editors.Count();
+        const TOVGridColumn* editor = editors.FindColumnByName(field);
+        // A field the template does not name gets a column of its own.
+        if (editors.Count() != named)
+            continue;
+        if (editor->ftype == gcNumeric && editor->fMaxValue > editor->fMinValue)
+            ranges << TFieldRange{field, editor->fMinValue, editor->fMaxValue, editor->fDecimals};
+    }
+    return ranges;
 }
 
 bool IsBlank(const QStringList& lines)
@@ -198,6 +221,8 @@ bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString&
     const TTextImportRun run = TextImportRunFromSettings(settings, records);
     if (error.isEmpty())
         error = CheckRecords(records, run.columns, run.skipFirst, &firstLines);
+    if (error.isEmpty() && !run.groups)
+        error = CheckFieldRanges(records, run.columns, run.skipFirst, &firstLines, GuestFieldRanges(run.columns));
     if (error.isEmpty())
         error = CheckPlannedGuests(run);
     if (!error.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "exchange/exchangedialogs.h"
 
 #include "dynforms/gridfields.h"
+#include "event/fields.h"
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
@@ -20,6 +21,45 @@ namespace {
 // The preview shows the first records; the import takes them all.
 constexpr qsizetype MaxPreviewRecords = 500;
 constexpr qsizetype MaxPreviewCells = 50000;
+
+const QString kMatchColumns = QStringLiteral("IMP_MATCHCOLUMNS");
+
+QString FieldCaption(const QString& field) { return LocalizedText(QStringLiteral("DATA_TEXT"), field, field); }
+
+// The fields that identify a guest, as the user reads them: their captions.
+QString MatchFieldsAsShown(const QString& stored)
+{
+    QStringList captions;
+    for (const QString& field : CommaTextToList(stored))
+        if (!field.trimmed().isEmpty())
+            captions << FieldCaption(field.trimmed());
+    return captions.join(QStringLiteral(", "));
+}
+
+// The fields the user named, by caption or by id, as the import matches
+// them: their ids. A name that is no guest field stays as written.
+QString MatchFieldsAsStored(const QString& shown)
+{
+    QStringList fields;
+    const QStringList catalogue = GuestDatasetFields() ? CommaTextToList(GuestDatasetFields()->GetFieldNames())
+                                                       : QStringList();
+    for (const QString& item : shown.split(u',')) {
+        const QString name = item.trimmed();
+        if (name.isEmpty())
+            continue;
+        QString id = name;
+        for (const QString& field : catalogue) {
+            if (FieldCaption(field).compare(name, Qt::CaseInsensitive) == 0) {
+                id = field;
+                break;
+            }
+            if (field.compare(name, Qt::CaseInsensitive) == 0)
+                id = field;
+        }
+        fields << id;
+    }
+    return fields.join(u',');
+}
 
 TDialogRunner& Runner()
 {
@@ -133,6 +173,7 @@ void TFormDataImport::CLOSE_OKExecute(bool groups)
                 shown.removeLast();
             local->SetField(QLatin1String(key), ListToCommaText(shown));
         }
+    local->SetField(kMatchColumns, MatchFieldsAsStored(local->GetField(kMatchColumns)));
     const QString groupImport = groups ? QStringLiteral("1") : QStringLiteral("0");
     local->SetField(QStringLiteral("IMP_GROUPIMPORT"), groupImport);
     fdynform->SetModified(true);
@@ -153,6 +194,10 @@ bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata, std
     dialog.setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("IMP_CONFIG"), QStringLiteral("IMP_CONFIG")));
     dialog.FHeaderMenuOpens = std::move(headerMenuOpens);
+    // The dialog edits the matching fields by their captions; confirming
+    // stores their ids again.
+    dialog.fdynform->LocalFormData()->SetField(kMatchColumns, MatchFieldsAsShown(importdata->GetField(kMatchColumns)));
+    dialog.fdynform->UpdateField(kMatchColumns, true);
     dialog.IMPORTGRID_SETDATAExecute();
     return RunExchangeDialog(dialog) == QDialog::Accepted;
 }

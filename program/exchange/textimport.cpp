@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ovexchange {
 
@@ -112,6 +113,21 @@ bool IsPhoneLike(const QString& v)
             return false;
     }
     return digit;
+}
+
+// "-5%", "+12.5 %": a spreadsheet reads a percentage as a number, whatever
+// its decimal mark.
+bool IsPercentage(QStringView v)
+{
+    qsizetype i = 0;
+    bool digit = false;
+    while (i < v.size() && (v[i].isDigit() || v[i] == u'.' || v[i] == u',')) {
+        digit = digit || v[i].isDigit();
+        ++i;
+    }
+    while (i < v.size() && v[i] == u' ')
+        ++i;
+    return digit && i + 1 == v.size() && v[i] == u'%';
 }
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$'; }
@@ -639,6 +655,8 @@ bool LooksLikeFormula(const QString& value)
     if (signs == 0 || IsPhoneLike(v))
         return false;
     const QStringView rest = QStringView(v).sliced(signs);
+    if (IsPercentage(rest))
+        return false;
     if ((rest.size() > 1 && rest.front() == u'=') || HoldsLink(rest))
         return true;
     TFormulaReader reader(rest);
@@ -665,6 +683,48 @@ QString CheckRecords(const QList<QStringList>& records, const QStringList& colum
                            "Value %d in line %d (%s) is a spreadsheet formula. Nothing was imported: save the "
                            "list with the values the formulas compute.",
                            {c + 1, line, rec[c].left(40)});
+        }
+    }
+    return {};
+}
+
+QString CheckFieldRanges(const QList<QStringList>& records, const QStringList& columns, bool skipFirst,
+                         const QList<int>* firstLines, const QList<TFieldRange>& ranges)
+{
+    // The range of each imported column, looked up once.
+    QList<const TFieldRange*> rangeOf(columns.size(), nullptr);
+    bool any = false;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        for (const TFieldRange& r : ranges)
+            if (!columns[c].trimmed().isEmpty() && r.field.compare(columns[c].trimmed(), Qt::CaseInsensitive) == 0) {
+                rangeOf[c] = &r;
+                any = true;
+            }
+    if (!any)
+        return {};
+    auto fits = [](const TFieldRange& r, const QString& value) {
+        // Read as the quick entry reads a cell: a comma is a decimal mark
+        // too, and no locale changes what a number is.
+        QString t = value.trimmed();
+        t.replace(u',', u'.');
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        return ok && std::isfinite(v) && v >= double(r.least) && v <= double(r.most) &&
+            (r.decimals || v == std::trunc(v));
+    };
+    for (int rec = skipFirst ? 1 : 0; rec < records.size(); ++rec) {
+        const QStringList& values = records[rec];
+        const int line = firstLines && rec < firstLines->size() ? firstLines->at(rec) : rec + 1;
+        const int n = static_cast<int>(std::min(values.size(), columns.size()));
+        for (int c = 0; c < n; ++c) {
+            const TFieldRange* r = rangeOf[c];
+            if (!r || values[c].trimmed().isEmpty() || fits(*r, values[c]))
+                continue;
+            return Msg("IMPORT_OUT_OF_RANGE",
+                       "Value %d in line %d (%s) is no number from %d to %d, which the field %s takes. Nothing was "
+                       "imported.",
+                       {c + 1, line, values[c].left(40), r->least, r->most,
+                        LocalizedText(QStringLiteral("DATA_TEXT"), r->field, r->field)});
         }
     }
     return {};

@@ -9,9 +9,10 @@
 // byte-order mark says so), a quoted value that never closes (a truncated
 // file), a line of more than MaxImportColumns values, an imported value
 // longer than MaxFieldLength or one a spreadsheet would run as a formula,
-// and a text that would make more than MaxImportGuests guests. The preview
-// and the importer read the same records: both split the text with the
-// separator and quote of the settings (ParseRecords).
+// a number outside the range of its field, and a text that would make more
+// than MaxImportGuests guests. The preview and the importer read the same
+// records: both split the text with the separator and quote of the settings
+// (ParseRecords).
 
 #include <QByteArray>
 #include <QChar>
@@ -85,6 +86,21 @@ QList<QStringList> ParseRecords(const QStringList& lines, QChar sep, QChar quote
 // is none.
 QString CheckRecords(const QList<QStringList>& records, const QStringList& columns, bool skipFirst,
                      const QList<int>* firstLines = nullptr);
+
+// The numbers a field takes, as its editors (the quick entry, the forms)
+// take them: from `least` to `most`, whole numbers unless `decimals`.
+struct TFieldRange {
+    QString field;
+    qint64 least = 0;
+    qint64 most = 0;
+    bool decimals = false;
+};
+// The first value the import would store in a field of `ranges` that the
+// field's editors refuse (a number outside its range, a fraction where it
+// takes whole numbers, no number), with the value's column and line and the
+// field's range. Blank values are no value. Empty when there is none.
+QString CheckFieldRanges(const QList<QStringList>& records, const QStringList& columns, bool skipFirst,
+                         const QList<int>* firstLines, const QList<TFieldRange>& ranges);
 
 // A value a spreadsheet would run: "=" and more, a link to another program
 // ("+cmd|' /C calc'!A0"), or "+", "-" or "@" before an expression of

@@ -230,7 +230,7 @@ TEST_F(EventFileTest, RefusedFilesNameTheirPlaceAndLeaveTheOpenEventAlone)
     const QByteArray end = QByteArray::number(truncated.count('\n') + 1);
     struct Case {
         QByteArray text;
-        QString refusal; // the message after "x.ove: "
+        QString refusal; // the reader's place and reason, after the lead-in
     };
     const Case cases[] = {
         {truncated, "line " + end + ", column "},
@@ -273,7 +273,10 @@ TEST_F(EventFileTest, RefusedFilesNameTheirPlaceAndLeaveTheOpenEventAlone)
             parse(bad.text);
             ADD_FAILURE() << "accepted: " << bad.text.left(80).toStdString();
         } catch (const EEventFileError& e) {
-            EXPECT_TRUE(e.message().startsWith("x.ove: " + bad.refusal)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("The event file x.ove cannot be read and was not opened; the open "
+                                               "event stays as it was.\n" +
+                                               bad.refusal))
+                << e.message().toStdString();
             EXPECT_FALSE(e.message().contains("line 0")) << e.message().toStdString();
         }
         EXPECT_EQ(Summary(event.get()), summary);

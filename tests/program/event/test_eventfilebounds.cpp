@@ -228,12 +228,19 @@ TEST_F(EventFileBoundsTest, FilesBuildingMoreThanAnyEventAreRefusedWhereTheyPass
             WriteGenerated(path[k], c.file.head, c.count << k, c.file.line, c.file.tail);
         }
         const QString where = c.line ? QStringLiteral("line %1, column ").arg(c.line) : QStringLiteral("line ");
+        // An event file refused says first that it was not opened.
+        const auto lead = [](const QString& p) {
+            return p.endsWith(".ovr") ? p + ": "
+                                      : QStringLiteral("The event file %1 cannot be read and was not opened; "
+                                                       "the open event stays as it was.\n")
+                                            .arg(p);
+        };
         const ovtest::MemoryPeak peak;
         const double growth = ovtest::DoublingGrowth(
             [&](int n) {
                 const QString& p = path[n == c.count ? 0 : 1];
                 const QString refused = Refusal(p);
-                EXPECT_TRUE(refused.startsWith(p + ": " + where)) << c.file.name << ": " << refused.toStdString();
+                EXPECT_TRUE(refused.startsWith(lead(p) + where)) << c.file.name << ": " << refused.toStdString();
                 EXPECT_TRUE(refused.endsWith(": " + c.refusal)) << c.file.name << ": " << refused.toStdString();
             },
             c.count, ovtest::kSanitizedBuild ? 1 : 2);

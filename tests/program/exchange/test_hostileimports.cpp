@@ -199,6 +199,14 @@ TEST_F(HostileImportTest, OnlyImportedValuesThatASpreadsheetWouldRunAreFormulas)
                  {"+49 (30) 1234-5", false},
                  {"-12.5", false},
                  {"Anna (2)", false},
+                 // Percentages are numbers to a spreadsheet.
+                 {"-5%", false},
+                 {"+10%", false},
+                 {"+12.5 %", false},
+                 {"-0,5%", false},
+                 {"-5%*A1", true},
+                 {"+A1%", true},
+                 {"+10%+NOW()", true},
                  {"=1+1", true},
                  {"@SUM(A1:A2)", true},
                  {"+cmd|' /C calc'!A0", true},
@@ -240,6 +248,11 @@ TEST_F(HostileImportTest, OnlyImportedValuesThatASpreadsheetWouldRunAreFormulas)
     EXPECT_TRUE(said.contains("Value 3 in line 2")) << said;
     EXPECT_TRUE(importText("Emil,Zoller,+A1*2\r\n").contains("Value 3 in line 1"));
     EXPECT_EQ(guests()->count(), 3);
+    // A discount or a surcharge written as a spreadsheet shows it.
+    const QString percentages = importText("Emil,Zoller,-5%\r\nFrida,Zoller,+10%\r\n");
+    ASSERT_EQ(guests()->count(), 5) << percentages.toStdString();
+    EXPECT_EQ(guests()->GuestAt(3)->GuestData()->GetField("NOTES"), "-5%");
+    EXPECT_EQ(guests()->GuestAt(4)->GuestData()->GetField("NOTES"), "+10%");
 }
 
 TEST_F(HostileImportTest, PreviewAndImportSplitAlikeWhateverTheSeparatorAndQuote)
@@ -343,7 +356,7 @@ TEST_F(HostileImportTest, ExchangeFilesWithParticipantsOutOfPlaceOtherEncodingsO
          file(utf8,
               "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n<Nachname>M\xFCller</Nachname>"
               "</Beteiligter></Beteiligte>"),
-         "line 5)"},
+         "line 5, column"},
         {"formula",
          file(utf8,
               "<Beteiligte><Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n"
@@ -389,5 +402,53 @@ TEST_F(HostileImportTest, AnExchangeFileBringsAtMostTheGuestsOfOneImport)
         EXPECT_TRUE(reader.ReadExchangeData(file(MaxImportGuests), "full.xml")) << reader.error();
         EXPECT_FALSE(reader.ReadExchangeData(file(MaxImportGuests + 1), "over.xml"));
         EXPECT_TRUE(reader.error().contains("more than 20000 participants")) << reader.error();
+    });
+}
+
+// Numbers for a field with a range: whatever a number may look like to a
+// reader of text, only what the field's editors take passes; everything else
+// names its line and column. The check reads each value once.
+TEST_F(HostileImportTest, NumbersOutsideTheRangeOfTheirFieldAreRefusedInEveryShape)
+{
+    const QList<TFieldRange> ranges = {{"AGE", 0, 130, false}, {"PRICE", -1000, 1000, true}};
+    const QStringList columns = {"SURNAME", "AGE", "PRICE"};
+    const struct {
+        const char* age;
+        const char* price;
+        bool refused;
+    } cases[] = {
+        {"42", "12,50", false},
+        {" 7 ", "-999.99", false},
+        {"", "", false},
+        {"130", "1000", false},
+        {"-0", "0", false},
+        {"999", "1", true},
+        {"-5", "1", true},
+        {"1e9", "1", true},
+        {"1e400", "1", true},
+        {"nan", "1", true},
+        {"inf", "1", true},
+        {"-inf", "1", true},
+        {"0x10", "1", true},
+        {"4,5", "1", true},
+        {"1", "1000.01", true},
+        {"1", "1e308", true},
+        {"1", "--1", true},
+        {"12 Jahre", "1", true},
+        {"\xD9\xA4\xD9\xA2", "1", true},
+    };
+    for (const auto& c : cases) {
+        const QList<QStringList> records = {{"Anna", "1", "1"}, {"Bert", QString::fromUtf8(c.age), c.price}};
+        const QString said = CheckFieldRanges(records, columns, false, nullptr, ranges);
+        EXPECT_EQ(!said.isEmpty(), c.refused) << c.age << " " << c.price << ": " << said.toStdString();
+        if (c.refused)
+            EXPECT_TRUE(said.contains("in line 2")) << said.toStdString();
+    }
+    // A long list with the bad value last is read once, in linear time.
+    QList<QStringList> many(MaxImportRecords, QStringList{"Anna", "42", "1"});
+    many.back()[1] = "131";
+    withinBounds("ranges", [&] {
+        const QString said = CheckFieldRanges(many, columns, false, nullptr, ranges);
+        EXPECT_TRUE(said.contains(QStringLiteral("Value 2 in line %1").arg(MaxImportRecords))) << said.toStdString();
     });
 }

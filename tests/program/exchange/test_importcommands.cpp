@@ -29,6 +29,7 @@
 #include "support/testfolder.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
@@ -250,6 +251,75 @@ TEST_F(ImportCommandTest, TheExportHeaderAndTheImportColumnMenuNameTheFieldsInTh
         EXPECT_TRUE(offered.contains(QLatin1String(lang.notes)));
         w.close();
     }
+}
+
+// The fields that identify a guest for an update are named by their
+// captions in the user's language; what the user types there is stored as
+// the fields' ids.
+TEST_F(ImportCommandTest, TheMatchingFieldsOfAnUpdateAreNamedAndTypedInTheUsersLanguage)
+{
+    struct Language {
+        const char* code;
+        const char* shown;
+        const char* typed;
+    };
+    for (const Language lang : {Language{"EN", "Last name, First name", "last name,  E-mail"},
+                                Language{"DE", "Nachname, Vorname", "Nachname, E-Mail, CITY"}}) {
+        SCOPED_TRACE(lang.code);
+        window.reset();
+        prompts.clearRecord();
+        UseLanguage(QLatin1String(lang.code));
+        TOVMainWindow& w = OvWithSample();
+        importSettings()->SetField("IMP_UPDATEEXISTING", "1");
+        importSettings()->SetField("IMP_MATCHCOLUMNS", "SURNAME,FIRSTNAME");
+        importSettings()->SetField("IMP_COLMAPPING", "SURNAME,EMAIL");
+        const QString file = docsDir.filePath(QStringLiteral("update_%1.csv").arg(QLatin1String(lang.code)));
+        WriteFile(QFileInfo(file).fileName(), "Zoller,\"d\u00f6ra@example.org\"\r\n");
+        QString shown;
+        importFile(file, "CLOSE_OK", [&](QDialog& d) {
+            TFormField* field = static_cast<TDynamicPromptForm&>(d).fdynform->GetField("IMP_MATCHCOLUMNS");
+            ASSERT_NE(field, nullptr);
+            auto* edit = qobject_cast<QLineEdit*>(field->GetWinControl());
+            ASSERT_NE(edit, nullptr);
+            shown = edit->text();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromUtf8(lang.typed));
+        });
+        EXPECT_EQ(shown, QString::fromUtf8(lang.shown));
+        EXPECT_EQ(importSettings()->GetField("IMP_MATCHCOLUMNS"),
+                  lang.code == std::string("EN") ? "SURNAME,EMAIL" : "SURNAME,EMAIL,CITY");
+        w.close();
+    }
+}
+
+// An age the quick entry and the forms refuse is refused by the import
+// too: the whole text, with the value's line and column and the field's
+// range; an age they take comes in.
+TEST_F(ImportCommandTest, ANumberOutsideItsFieldsRangeRefusesTheWholeImportWithLineColumnAndRange)
+{
+    TOVMainWindow& w = OvWithSample();
+    const int guests = event()->GuestList()->count();
+    importSettings()->SetField("IMP_COLMAPPING", "SURNAME,AGE");
+    importSettings()->SetField("IMP_IGNOREFIRST", "0");
+    for (const char* age : {"999", "-5", "1e9", "131", "12.5", "viele"}) {
+        SCOPED_TRACE(age);
+        prompts.clearRecord();
+        const QString file = WriteFile(QStringLiteral("ages.csv"), QByteArray("Quast,42\r\nQuirin,") + age + "\r\n");
+        importFile(file);
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        const ov::MessageRequest& m = prompts.messages().last();
+        EXPECT_EQ(m.kind, ov::MessageKind::Error);
+        EXPECT_TRUE(m.text.contains(QLatin1String("Value 2 in line 2"))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QLatin1String("from 0 to 130"))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QLatin1String("Age"))) << m.text.toStdString();
+        EXPECT_EQ(event()->GuestList()->count(), guests);
+    }
+    prompts.clearRecord();
+    importFile(WriteFile(QStringLiteral("ages.csv"), "Quast,42\r\nQuirin,0\r\nQuade,130\r\nQuandt,\r\n"));
+    ASSERT_EQ(event()->GuestList()->count(), guests + 4);
+    EXPECT_EQ(event()->GuestList()->GuestAt(guests)->GuestData()->GetField("AGE"), "42");
+    w.close();
 }
 
 TEST_F(ImportCommandTest, ImportedGroupsShowAtOnceInEveryListAndAfterReopening)
@@ -509,4 +579,60 @@ TEST_F(ImportCommandTest, FiveThousandGuestsComeInWithinSecondsWithTheListsAndTh
     // for the sanitizers' build.
     EXPECT_LT(ms, ovtest::kRefusalMilliseconds) << ms << " ms";
     w.close();
+}
+
+// A file cut off in the middle, opened as an event or imported as an
+// exchange file: the user reads that it was not taken and that the open
+// event stays as it was, then the reader's place and reason, in the
+// program's language and with no punctuation doubled where they meet.
+TEST_F(ImportCommandTest, ACutOffEventOrExchangeFileSaysItWasNotTakenThenWhereTheReaderStopped)
+{
+    struct Language {
+        const char* code;
+        const char* notOpened;
+        const char* unchanged;
+        const char* place;
+    };
+    for (const Language lang :
+         {Language{"EN", "was not opened; the open event stays as it was", "Nothing was changed", "line "},
+          Language{"DE", "wurde nicht geöffnet; die geöffnete Veranstaltung bleibt, wie sie ist",
+                   "Nichts wurde geändert", "Zeile "}}) {
+        SCOPED_TRACE(lang.code);
+        window.reset();
+        prompts.clearRecord();
+        UseLanguage(QLatin1String(lang.code));
+        TOVMainWindow& w = OvWithSample();
+        TEventDataset* open = event();
+        const int guests = open->GuestList()->count();
+        auto said = [this] { return prompts.messages().isEmpty() ? QString() : prompts.messages().last().text; };
+        auto noDoubledStops = [](const QString& text) {
+            for (const char* twice : {".,", ".)", "..", ".:"})
+                EXPECT_FALSE(text.contains(QLatin1String(twice))) << twice << " in " << text.toStdString();
+        };
+
+        const QByteArray whole = ReadFile(SampleCopy(QStringLiteral("whole.ove")));
+        const QString cutEvent = WriteFile(QStringLiteral("cut.ove"), whole.left(whole.size() / 2));
+        prompts.queueFiles(QStringList{cutEvent});
+        run("LOADEVENT");
+        QString text = said();
+        EXPECT_TRUE(text.contains(cutEvent)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(lang.notOpened))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(lang.place))) << text.toStdString();
+        noDoubledStops(text);
+        EXPECT_EQ(event(), open);
+
+        const QByteArray exchange = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Austauschdaten>\r\n<Metadaten>"
+                                    "<Richtung>EVENT_nach_Orvanel</Richtung></Metadaten>\r\n<Beteiligte>\r\n"
+                                    "<Beteiligter><Anmeldecode>R1</Anmeldecode>\r\n";
+        prompts.clearRecord();
+        prompts.queueFiles(QStringList{WriteFile(QStringLiteral("cut.xml"), exchange)});
+        run("IMPORTGUESTLIST_EVENT");
+        text = said();
+        EXPECT_TRUE(text.contains(QLatin1String("cut.xml"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(lang.unchanged))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(lang.place) + QLatin1String("6"))) << text.toStdString();
+        noDoubledStops(text);
+        EXPECT_EQ(event()->GuestList()->count(), guests);
+        w.close();
+    }
 }
