@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -1230,16 +1231,34 @@ void TQuickEntryWindow::sortByColumn(int col)
             order);
         return;
     }
-    // Numbers by value; empty cells last either way.
+    // Numbers by value, decimals too; empty cells last either way. A value
+    // is read as it is stored (a decimal point, or a comma for it) and,
+    // when that reads no number, as the grid shows it to a reader of the
+    // program's language ("1.234,50" in German); what is no number counts
+    // as 0. Each cell is read once, not at every comparison.
+    const QLocale shown = UserLocale();
+    std::vector<std::optional<double>> values(static_cast<size_t>(model_->EntryRow()));
+    for (int row = 0; row < model_->EntryRow(); ++row) {
+        const QString text = model_->Cell(col, row).trimmed();
+        if (text.isEmpty())
+            continue;
+        std::optional<double> v = NumberOf(text);
+        if (!v) {
+            bool ok = false;
+            const double read = shown.toDouble(text, &ok);
+            v = ok && std::isfinite(read) ? read : 0.0;
+        }
+        values[static_cast<size_t>(row)] = v;
+    }
     model_->SortRows(
-        [this, col, order](int a, int b) {
-            const QString ta = model_->Cell(col, a).trimmed();
-            const QString tb = model_->Cell(col, b).trimmed();
-            if (ta.isEmpty() != tb.isEmpty())
-                return ta.isEmpty() ? order : -order;
-            const int na = ta.toInt();
-            const int nb = tb.toInt();
-            return na == nb ? 0 : (na < nb ? -1 : 1);
+        [&values, order](int a, int b) {
+            const std::optional<double>& va = values[static_cast<size_t>(a)];
+            const std::optional<double>& vb = values[static_cast<size_t>(b)];
+            if (va.has_value() != vb.has_value())
+                return va ? -order : order;
+            if (!va || *va == *vb)
+                return 0;
+            return *va < *vb ? -1 : 1;
         },
         order);
 }
