@@ -325,7 +325,20 @@ public:
         auto* editor = qobject_cast<QWidget*>(o);
         if (!editor || e->type() != QEvent::KeyPress)
             return QStyledItemDelegate::eventFilter(o, e);
-        const int key = static_cast<QKeyEvent*>(e)->key();
+        auto* keyEvent = static_cast<QKeyEvent*>(e);
+        const int key = keyEvent->key();
+        if (key == Qt::Key_Home && keyEvent->modifiers() == Qt::NoModifier && untouched(editor)) {
+            // The editor the grid opened on a cell reached by the keyboard
+            // (Ctrl+End, Tab, the arrows) has nothing typed yet: the cell
+            // is not being edited, and Home goes to the row's first field
+            // as it does in the grid, rather than into the text.
+            TQuickEntryGrid* grid = w_->StringGrid1;
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            grid->setFocus();
+            QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+            QApplication::sendEvent(grid, &home);
+            return true;
+        }
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         const bool vertical = key == Qt::Key_Down || key == Qt::Key_Up;
         auto* edit = qobject_cast<QLineEdit*>(editor);
@@ -406,6 +419,14 @@ public:
     }
 
 private:
+    // A text or number editor whose text is still the cell's, either all
+    // selected (as the grid opens it) or empty.
+    static bool untouched(QWidget* editor)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        return edit && !edit->isModified() && (edit->text().isEmpty() || edit->selectedText() == edit->text());
+    }
+
     TQuickEntryWindow* w_;
 };
 

@@ -355,3 +355,47 @@ TEST_P(QuickEntryNumberSort, ANumberColumnSortsDecimalsByTheirValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QuickEntryNumberSort, ::testing::Values("EN", "DE"));
+
+// Ctrl+End goes to the last field of the entry row, whose editor the grid
+// opens; Home from there, with nothing typed, goes to the row's first
+// field, so the next person's surname lands in the surname.
+TEST_F(QuickEntryInProgram, HomeAfterCtrlEndGoesToTheRowsFirstField)
+{
+    TOVMainWindow& w = OvWithSample();
+    TQuickEntryWindow* q = ShownQuickEntry(w);
+    ASSERT_NE(q, nullptr);
+    TQuickEntryGrid* g = q->StringGrid1;
+    const int surname = ColumnOf(g, QStringLiteral("SURNAME"));
+    const int email = ColumnOf(g, QStringLiteral("EMAIL"));
+    ASSERT_EQ(email, g->columnCount() - 1) << "the shipped columns end with the e-mail";
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
+    const int before = guests->count();
+
+    ClickCell(g, 1, ColumnOf(g, QStringLiteral("CITY")));
+    Press(Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(g->currentRow(), g->Model()->EntryRow());
+    EXPECT_EQ(g->currentColumn(), email);
+    Press(Qt::Key_Home);
+    EXPECT_EQ(g->currentRow(), g->Model()->EntryRow());
+    EXPECT_EQ(g->currentColumn(), surname);
+    Type(QStringLiteral("Neumann"));
+    Press(Qt::Key_Return);
+    ASSERT_EQ(guests->count(), before + 1);
+    EXPECT_EQ(guests->GuestAt(before)->GetFieldValue(QStringLiteral("SURNAME")), "Neumann");
+    EXPECT_EQ(guests->GuestAt(before)->GetFieldValue(QStringLiteral("EMAIL")), QString());
+
+    // Once text is typed, Home is the editor's own: it goes to the start of
+    // the text, and what is typed then goes before it.
+    ClickCell(g, 0, email);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Type(QStringLiteral("example.org"));
+    Press(Qt::Key_Home);
+    EXPECT_EQ(g->currentColumn(), email);
+    Type(QStringLiteral("info@"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(guests->GuestAt(0)->GetFieldValue(QStringLiteral("EMAIL")), "info@example.org");
+}
