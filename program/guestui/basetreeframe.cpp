@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // The frame
@@ -63,14 +65,30 @@ void TranslateFrameAction(QAction* action)
 namespace {
 
 // The frame's tree: its drags carry the frame's drag object, shown by the
-// drag object's picture and cursors.
+// drag object's picture and cursors. It tells its frame when a click with
+// the left button ends (the button released without a drag).
 class TFrameTree : public TOVVirtualStringTree {
 public:
-    using TOVVirtualStringTree::TOVVirtualStringTree;
+    explicit TFrameTree(TBaseTreeviewFrame* frame) : TOVVirtualStringTree(frame), frame_(frame) {}
+
+    // The left button is down on the tree and no drag has started.
+    bool Pressed() const { return pressed_; }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton;
+        TOVVirtualStringTree::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        TOVVirtualStringTree::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && std::exchange(pressed_, false))
+            frame_->ClickEnded();
+    }
     void startDrag(Qt::DropActions supportedActions) override
     {
+        pressed_ = false;
         QModelIndexList rows;
         for (const QModelIndex& i : selectedIndexes())
             if (i.column() == 0)
@@ -87,9 +105,19 @@ protected:
         }
         ovdrag::Exec(this, data, supportedActions, Qt::MoveAction);
     }
+
+private:
+    TBaseTreeviewFrame* frame_;
+    bool pressed_ = false;
 };
 
 } // namespace
+
+bool TBaseTreeviewFrame::TreePressed() const
+{
+    const auto* tree = dynamic_cast<const TFrameTree*>(tree_);
+    return tree && tree->Pressed();
+}
 
 TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent, TOVMainForm* mainWindow)
     : QWidget(parent), mainWindow_(mainWindow), columnFields_(std::make_unique<TFieldItems>())

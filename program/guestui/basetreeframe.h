@@ -265,6 +265,8 @@ public:
     void RestoreViewState(const TViewState& state);
 
     void SelectAll();
+    // The left button is down on the tree and no drag has started from it.
+    bool TreePressed() const;
     QList<TTreeNode*> SelectedNodes() const;
     TTreeNode* FirstSelectedNode() const;
     void SelectNode(TTreeNode* node, bool exclusive = true);
@@ -273,6 +275,9 @@ public:
     virtual void ApplyListFilter() {}
     virtual void SetColumnVisible(const QString& fieldname, bool visible);
     virtual void SelectionChanged() {}
+    // A click on the tree with the left button has ended (released without
+    // starting a drag), after the selection followed it.
+    virtual void ClickEnded() {}
     virtual void OpenSelected() {}
     // Whether the list has nodes below nodes (collapse all, expand all).
     virtual bool HasTreeLevels() const { return true; }

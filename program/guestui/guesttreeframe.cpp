@@ -615,12 +615,33 @@ void TGuestTreeviewFrame::SelectionChanged()
     if (g && !second_) {
         if (TQuickEntryWindow* q = quickEntry(windows_))
             q->SelectRowByGuest(g);
-        // A guest window that is being edited keeps its guest: a guest
-        // pressed in the list to be dragged into its fields must not take
-        // its place.
-        if (guestForm(windows_) && guestForm(windows_)->FGuest() != g && !guestForm(windows_)->FormEnabled())
-            guestForm(windows_)->SetGuest(g, false);
+        showInGuestForm(g);
     }
+}
+
+void TGuestTreeviewFrame::ClickEnded()
+{
+    TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
+    if (g && !second_)
+        showInGuestForm(g);
+}
+
+void TGuestTreeviewFrame::showInGuestForm(TOV_Guest* guest)
+{
+    TGuestFormWindow* form = guestForm(windows_);
+    if (!form || form->FGuest() == guest)
+        return;
+    // A guest being edited stays while the button that chose another one
+    // is down: the press may start a drag of that guest into the edited
+    // guest's fields (its relations). A click shows the guest once the
+    // button is released (ClickEnded).
+    if (form->FormEnabled() && TreePressed())
+        return;
+    // Kept with its unapplied edits: the list shows again whose data the
+    // window holds.
+    if (!form->SetGuest(guest, false))
+        if (TOV_Guest* kept = form->FGuest())
+            SelectNode(NodeOfGuest(kept), true);
 }
 
 void TGuestTreeviewFrame::SelectGuest(TOV_Guest* guest, bool toggle, bool exclusive)

@@ -81,6 +81,7 @@ public:
     // ---- Hooks --------------------------------------------------------------------------------
     void ApplyListFilter() override;
     void SelectionChanged() override;
+    void ClickEnded() override;
     void OpenSelected() override;
     bool HasTreeLevels() const override { return FTreeViewMode == tvmShowGroups; }
     void CreateColumns() override;
@@ -104,6 +105,9 @@ protected:
 
 private:
     void createFrameActions();
+    // The guest window follows the list's guest, asking first about its
+    // unapplied edits.
+    void showInGuestForm(TOV_Guest* guest);
     IProgramWindows* windows_ = nullptr;
     // A bulk change of the selected guests, the guest window released
     // around it; false (nothing changed) when the user keeps its edits.

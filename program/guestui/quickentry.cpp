@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -324,7 +325,20 @@ public:
         auto* editor = qobject_cast<QWidget*>(o);
         if (!editor || e->type() != QEvent::KeyPress)
             return QStyledItemDelegate::eventFilter(o, e);
-        const int key = static_cast<QKeyEvent*>(e)->key();
+        auto* keyEvent = static_cast<QKeyEvent*>(e);
+        const int key = keyEvent->key();
+        if (key == Qt::Key_Home && keyEvent->modifiers() == Qt::NoModifier && untouched(editor)) {
+            // The editor the grid opened on a cell reached by the keyboard
+            // (Ctrl+End, Tab, the arrows) has nothing typed yet: the cell
+            // is not being edited, and Home goes to the row's first field
+            // as it does in the grid, rather than into the text.
+            TQuickEntryGrid* grid = w_->StringGrid1;
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            grid->setFocus();
+            QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+            QApplication::sendEvent(grid, &home);
+            return true;
+        }
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         const bool vertical = key == Qt::Key_Down || key == Qt::Key_Up;
         auto* edit = qobject_cast<QLineEdit*>(editor);
@@ -405,6 +419,14 @@ public:
     }
 
 private:
+    // A text or number editor whose text is still the cell's, either all
+    // selected (as the grid opens it) or empty.
+    static bool untouched(QWidget* editor)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        return edit && !edit->isModified() && (edit->text().isEmpty() || edit->selectedText() == edit->text());
+    }
+
     TQuickEntryWindow* w_;
 };
 
@@ -1230,16 +1252,34 @@ void TQuickEntryWindow::sortByColumn(int col)
             order);
         return;
     }
-    // Numbers by value; empty cells last either way.
+    // Numbers by value, decimals too; empty cells last either way. A value
+    // is read as it is stored (a decimal point, or a comma for it) and,
+    // when that reads no number, as the grid shows it to a reader of the
+    // program's language ("1.234,50" in German); what is no number counts
+    // as 0. Each cell is read once, not at every comparison.
+    const QLocale shown = UserLocale();
+    std::vector<std::optional<double>> values(static_cast<size_t>(model_->EntryRow()));
+    for (int row = 0; row < model_->EntryRow(); ++row) {
+        const QString text = model_->Cell(col, row).trimmed();
+        if (text.isEmpty())
+            continue;
+        std::optional<double> v = NumberOf(text);
+        if (!v) {
+            bool ok = false;
+            const double read = shown.toDouble(text, &ok);
+            v = ok && std::isfinite(read) ? read : 0.0;
+        }
+        values[static_cast<size_t>(row)] = v;
+    }
     model_->SortRows(
-        [this, col, order](int a, int b) {
-            const QString ta = model_->Cell(col, a).trimmed();
-            const QString tb = model_->Cell(col, b).trimmed();
-            if (ta.isEmpty() != tb.isEmpty())
-                return ta.isEmpty() ? order : -order;
-            const int na = ta.toInt();
-            const int nb = tb.toInt();
-            return na == nb ? 0 : (na < nb ? -1 : 1);
+        [&values, order](int a, int b) {
+            const std::optional<double>& va = values[static_cast<size_t>(a)];
+            const std::optional<double>& vb = values[static_cast<size_t>(b)];
+            if (va.has_value() != vb.has_value())
+                return va ? -order : order;
+            if (!va || *va == *vb)
+                return 0;
+            return *va < *vb ? -1 : 1;
         },
         order);
 }

@@ -373,6 +373,18 @@ void TRelationGridView::contextMenuEvent(QContextMenuEvent* e)
     e->accept();
 }
 
+void TRelationGridView::focusInEvent(QFocusEvent* e)
+{
+    // Getting the keyboard without a current cell, the view makes its first
+    // cell current: no guest was chosen there, so the guest list (and the
+    // guest window following it) keeps its guest.
+    const bool following = FWindow->FFollowingList;
+    if (!currentIndex().isValid())
+        FWindow->FFollowingList = false;
+    QTableView::focusInEvent(e);
+    FWindow->FFollowingList = following;
+}
+
 void TRelationGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);

@@ -54,6 +54,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     TRelationMatrixWindow* FWindow;
@@ -157,6 +158,8 @@ private:
     TCommandTable FCommands{this, {}};
     QAction* FEscortSubmenu = nullptr;
     // A new current cell selects its row guest in the guest list (not when
-    // the window itself moves it).
+    // the window itself moves it, nor when the view makes a cell current
+    // on getting the keyboard).
     bool FFollowingList = true;
+    friend class TRelationGridView;
 };

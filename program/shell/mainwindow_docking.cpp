@@ -198,8 +198,11 @@ void TOVMainWindow::dockLeft(QWidget* window, QPoint globalPos)
 
 void TOVMainWindow::floatCentralWindow(QWidget* window, const QRect& rect)
 {
+    // A window closed into the left site floats out of it in its own frame.
     auto* wrapper = qobject_cast<QDockWidget*>(window->parentWidget());
-    if (!wrapper || !wrapper->isFloating()) {
+    if (wrapper) {
+        wrapper->setFloating(true);
+    } else {
         const int index = pageControl_->indexOf(window);
         if (index >= 0)
             pageControl_->removeTab(index);
@@ -214,10 +217,25 @@ void TOVMainWindow::floatCentralWindow(QWidget* window, const QRect& rect)
         // The frame holds its window only while the window lives: a window
         // that goes (its room or report was removed) takes its frame along.
         connect(window, &QObject::destroyed, wrapper, &QObject::deleteLater);
-        // Closing a floating window docks it back.
-        SetDockCaption(wrapper, this, [this, held = QPointer<QWidget>(window)] {
-            if (held)
+        // Closing a floating window docks it back; the second guest list,
+        // closed, is hidden at the bottom of the left site (where it stays
+        // when closed there), from which its command shows it again.
+        SetDockCaption(wrapper, this, [this, wrapper, held = QPointer<QWidget>(window)] {
+            if (!held)
+                return;
+            if (held->objectName() != ovwin::GuestList2) {
                 dockCentralWindow(held);
+                return;
+            }
+            if (wrapper->isFloating() || dockWidgetArea(wrapper) != Qt::LeftDockWidgetArea) {
+                const QList<QDockWidget*> others = leftDocks(held);
+                // The frame docks only once it has a place in the site.
+                addDockWidget(Qt::LeftDockWidgetArea, wrapper);
+                wrapper->setFloating(false);
+                if (!others.isEmpty())
+                    splitDockWidget(others.last(), wrapper, Qt::Vertical);
+            }
+            wrapper->hide();
         });
     }
     wrapper->setGeometry(rect);

@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -438,14 +439,21 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), related);
 }
 
-TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
+TEST_F(GuestFormTest, AGuestBeingEditedStaysWhileTheListsButtonIsDownForADrag)
 {
     TEventDataset* ev = openSample();
     TGuestFormWindow& w = makeForm();
     TGuestTreeviewFrame& list = makeFrame();
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     TOV_Guest* a = ev->GuestList()->GuestAt(0);
     TOV_Guest* b = ev->GuestList()->GuestAt(3);
     a->GuestData()->SetField(QStringLiteral("GUESTLINKS"), QString());
+    auto rowOf = [&list](TOV_Guest* g) {
+        const QModelIndex row = list.Model()->IndexOf(list.NodeOfGuest(g));
+        list.Tree()->scrollTo(row);
+        return list.Tree()->visualRect(row).center();
+    };
 
     // Read-only, the window follows the list.
     list.SelectGuest(a, false, true);
@@ -453,9 +461,11 @@ TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
     w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
     edit("SURNAME")->setText(QStringLiteral("Edited"));
 
-    // Editing: b pressed in the list (as a drag starts) changes nothing and
-    // asks nothing; b dropped on a's relations is related.
-    list.SelectGuest(b, false, true);
+    // Editing: b pressed in the list (a press that may start a drag)
+    // changes nothing and asks nothing; b dropped on a's relations is
+    // related.
+    QTest::mousePress(list.Tree()->viewport(), Qt::LeftButton, {}, rowOf(b));
+    EXPECT_EQ(list.SelectedGuest(), b);
     EXPECT_EQ(w.FGuest(), a);
     EXPECT_TRUE(w.FormEnabled());
     EXPECT_TRUE(w.IsModified());
@@ -466,30 +476,30 @@ TEST_F(GuestFormTest, TheListsSelectionLeavesAGuestBeingEditedInPlace)
     w.ApplyAction()->trigger();
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), FormatLinkEntry(b->Key(), 5));
     EXPECT_EQ(surname(a), "Edited");
-
-    // Applied, the guest is still being edited; the discard button, open
-    // without changes, shows it read-only again, and the next selection
-    // shows its guest.
+    // Applied, the guest is still being edited.
     EXPECT_TRUE(w.FormEnabled());
     EXPECT_FALSE(w.IsModified());
+
+    // The button released without a drag, the press was a click: the
+    // window shows b, read-only (nothing to ask: the edits were applied).
+    QTest::mouseRelease(list.Tree()->viewport(), Qt::LeftButton, {}, rowOf(b));
+    EXPECT_EQ(w.FGuest(), b);
+    EXPECT_FALSE(w.FormEnabled());
+    EXPECT_EQ(prompts.totalAsked(), 0);
+
+    // The discard button shows the edited guest read-only again, its edits
+    // dropped, and never reaches the guest.
+    w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
     auto* discard = qobject_cast<QAbstractButton*>(w.FieldControl(QStringLiteral("CANCELBUTTON")));
     ASSERT_NE(discard, nullptr);
     ASSERT_TRUE(discard->isEnabled());
-    discard->click();
-    EXPECT_FALSE(w.FormEnabled());
-    EXPECT_FALSE(discard->isEnabled());
-    EXPECT_TRUE(w.FindAction(QStringLiteral("MODIFYBUTTON"))->isEnabled());
-    EXPECT_EQ(w.FGuest(), a);
-    list.SelectGuest(b, false, true);
-    EXPECT_EQ(w.FGuest(), b);
-    EXPECT_EQ(prompts.totalAsked(), 0);
-
-    // Edits discarded with it never reach the guest.
-    w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
     const QString before = surname(b);
     edit("SURNAME")->setText(QStringLiteral("Dropped"));
     discard->click();
     EXPECT_FALSE(w.FormEnabled());
+    EXPECT_FALSE(discard->isEnabled());
+    EXPECT_TRUE(w.FindAction(QStringLiteral("MODIFYBUTTON"))->isEnabled());
+    EXPECT_EQ(w.FGuest(), b);
     EXPECT_EQ(edit("SURNAME")->text(), before);
     EXPECT_EQ(surname(b), before);
     EXPECT_EQ(prompts.totalAsked(), 0);

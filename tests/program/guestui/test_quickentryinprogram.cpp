@@ -289,3 +289,113 @@ TEST_F(QuickEntryInProgram, FollowsAGuestEditedInTheGuestWindowAndGuestsImported
         EXPECT_TRUE(listText(added).contains(QStringLiteral("Imhof"))) << listText(added).toStdString();
     }
 }
+
+namespace {
+
+// A price column beside the names, as a user chooses it; each case of the
+// sort runs in one language of the program.
+class QuickEntryNumberSort : public QuickEntryInProgram, public ::testing::WithParamInterface<const char*> {};
+
+} // namespace
+
+// A click on a number column's header sorts its cells by their value, also
+// those with decimals: stored values as they are stored (a decimal point,
+// or a comma), and values typed into the grid in the program's language.
+TEST_P(QuickEntryNumberSort, ANumberColumnSortsDecimalsByTheirValue)
+{
+    UseLanguage(QString::fromLatin1(GetParam()));
+    UserSettingsFile()->WriteString(QStringLiteral("GuestGrid Config"), QStringLiteral("ColumnFields"),
+                                    QStringLiteral("SURNAME:1:100,FIRSTNAME:1:100,PRICE:1:100"));
+    TOVMainWindow& w = OvWithSample();
+    TQuickEntryWindow* q = ShownQuickEntry(w);
+    ASSERT_NE(q, nullptr);
+    TQuickEntryGrid* g = q->StringGrid1;
+    const int price = ColumnOf(g, QStringLiteral("PRICE"));
+    ASSERT_GT(price, 0);
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
+    ASSERT_GE(guests->count(), 6);
+    // Stored values (as a file or an import brings them) ...
+    const char* stored[] = {"1234.5", "9", "100.25", "0.5"};
+    for (int i = 0; i < 4; ++i)
+        guests->GuestAt(i)->GuestData()->SetField(QStringLiteral("PRICE"), QString::fromLatin1(stored[i]));
+    for (int i = 6; i < guests->count(); ++i)
+        guests->GuestAt(i)->GuestData()->SetField(QStringLiteral("PRICE"), QString());
+    // ... and two typed into the grid with the decimal separator the
+    // program's language writes.
+    const QString sep = QLocale(QString::fromLatin1(GetParam()).toLower()).decimalPoint();
+    for (const auto& [row, typed] : {std::pair{5, QStringLiteral("-3") + sep + QStringLiteral("12")},
+                                     std::pair{4, QStringLiteral("25") + sep + QStringLiteral("50")}}) {
+        ClickCell(g, row, price);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        Type(typed);
+        Press(Qt::Key_Return);
+    }
+    ASSERT_EQ(guests->GuestAt(4)->GetFieldValue(QStringLiteral("PRICE")).toDouble(), 25.5);
+
+    QHeaderView* header = g->horizontalHeader();
+    const QPoint onPrice(header->sectionViewportPosition(price) + header->sectionSize(price) / 2, header->height() / 2);
+    auto prices = [g, price, q] {
+        QStringList out;
+        for (int r = 0; r < g->rowCount() && q->GuestAt(r); ++r)
+            if (!g->Cell(price, r).isEmpty())
+                out << g->Cell(price, r);
+        return out.join(QLatin1Char(' '));
+    };
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onPrice);
+    QApplication::processEvents();
+    EXPECT_EQ(prices(), "-3.12 0.5 9 25.50 100.25 1234.5");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onPrice);
+    QApplication::processEvents();
+    EXPECT_EQ(prices(), "1234.5 100.25 25.50 9 0.5 -3.12");
+    // The empty cells stay below the filled ones either way.
+    EXPECT_EQ(g->Cell(price, 5), "-3.12");
+    EXPECT_EQ(g->Cell(price, 6), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuickEntryNumberSort, ::testing::Values("EN", "DE"));
+
+// Ctrl+End goes to the last field of the entry row, whose editor the grid
+// opens; Home from there, with nothing typed, goes to the row's first
+// field, so the next person's surname lands in the surname.
+TEST_F(QuickEntryInProgram, HomeAfterCtrlEndGoesToTheRowsFirstField)
+{
+    TOVMainWindow& w = OvWithSample();
+    TQuickEntryWindow* q = ShownQuickEntry(w);
+    ASSERT_NE(q, nullptr);
+    TQuickEntryGrid* g = q->StringGrid1;
+    const int surname = ColumnOf(g, QStringLiteral("SURNAME"));
+    const int email = ColumnOf(g, QStringLiteral("EMAIL"));
+    ASSERT_EQ(email, g->columnCount() - 1) << "the shipped columns end with the e-mail";
+    TPersonList* guests = ProgramState()->EventData()->GuestList();
+    const int before = guests->count();
+
+    ClickCell(g, 1, ColumnOf(g, QStringLiteral("CITY")));
+    Press(Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(g->currentRow(), g->Model()->EntryRow());
+    EXPECT_EQ(g->currentColumn(), email);
+    Press(Qt::Key_Home);
+    EXPECT_EQ(g->currentRow(), g->Model()->EntryRow());
+    EXPECT_EQ(g->currentColumn(), surname);
+    Type(QStringLiteral("Neumann"));
+    Press(Qt::Key_Return);
+    ASSERT_EQ(guests->count(), before + 1);
+    EXPECT_EQ(guests->GuestAt(before)->GetFieldValue(QStringLiteral("SURNAME")), "Neumann");
+    EXPECT_EQ(guests->GuestAt(before)->GetFieldValue(QStringLiteral("EMAIL")), QString());
+
+    // Once text is typed, Home is the editor's own: it goes to the start of
+    // the text, and what is typed then goes before it.
+    ClickCell(g, 0, email);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Type(QStringLiteral("example.org"));
+    Press(Qt::Key_Home);
+    EXPECT_EQ(g->currentColumn(), email);
+    Type(QStringLiteral("info@"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(guests->GuestAt(0)->GetFieldValue(QStringLiteral("EMAIL")), "info@example.org");
+}
