@@ -186,7 +186,7 @@ void RefuseNumbersNotTaken(QLineEdit* edit, std::function<bool(const QString& te
 
 TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {}
 
-QLocale TNumericEdit::numberLocale() const { return QLocale(); }
+QLocale TNumericEdit::numberLocale() const { return UserLocale(); }
 
 void TNumericEdit::refuseKey() { QApplication::beep(); }
 
@@ -316,7 +316,7 @@ void TUpDown32::readBuddy() const
     auto* edit = qobject_cast<QLineEdit*>(FAssociate.data());
     if (!edit)
         return;
-    const QLocale locale;
+    const QLocale locale = UserLocale();
     QString text = edit->text().trimmed();
     text.remove(locale.groupSeparator());
     bool ok = false;
@@ -338,7 +338,7 @@ void TUpDown32::writeBuddy()
         return;
     QString text = PositionText();
     if (FThousands && FDecScale <= 1 && FAssociate != parentWidget())
-        text = QLocale().toString(FPosition);
+        text = UserLocale().toString(FPosition);
     if (edit->text() != text)
         edit->setText(text);
 }
@@ -389,7 +389,7 @@ QString TUpDown32::PositionText(bool dot) const
         return QString::number(FPosition);
     const int decimals = int(std::lround(std::log10(double(FDecScale))));
     const double v = double(FPosition) / FDecScale;
-    return dot ? QString::number(v, 'f', decimals) : QLocale().toString(v, 'f', decimals);
+    return dot ? QString::number(v, 'f', decimals) : UserLocale().toString(v, 'f', decimals);
 }
 
 void TUpDown32::SetAssociate(QWidget* buddy)
