@@ -16,7 +16,7 @@ PACKAGES="
   libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev libpng-dev libtiff-dev
   libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils locales
   cups cups-client printer-driver-cups-pdf
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
   qt6-translations-l10n
@@ -43,3 +43,6 @@ if [ -n "$missing" ]; then
   # shellcheck disable=SC2086
   apt-get install -y -qq --no-install-recommends $missing
 fi
+# The tests' second pass runs on a German desktop, whose locale a minimal
+# system lacks.
+locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8

@@ -100,7 +100,9 @@ cmake --build --preset release -j "$jobs"
 step "release build"
 ctest --preset release -j "$jobs" || status=1
 step "release tests"
-ctest --preset release -j $((2 * jobs)) --schedule-random || status=1
+# The second pass on a German desktop (a comma as decimal separator): what
+# the program stores reads the same there.
+env -u LC_ALL LANG=de_DE.UTF-8 ctest --preset release -j $((2 * jobs)) --schedule-random || status=1
 step "release tests in random order"
 
 cmake --preset asan >/dev/null

@@ -617,7 +617,7 @@ void TFormCardDesigner::statusBarUpdate()
         return;
     }
     const TRectF r = FOVView->SelectionRect();
-    const QLocale l;
+    const QLocale l = UserLocale();
     auto pair = [&l](double a, double b) {
         return QStringLiteral("(%1; %2)").arg(l.toString(a / 10, 'f', 2), l.toString(b / 10, 'f', 2));
     };

@@ -137,11 +137,82 @@ QString MoneyText(qint64 units)
     return UserLocale().toCurrencyString(static_cast<double>(units) / 10000.0, CurrencyUnitText(), 2);
 }
 
+namespace {
+
+// The hint under a number edit. A tool tip goes with the release of the key
+// that was refused (or a timer, or the mouse) before the user has read it;
+// this one stays until the user presses the next key, anywhere in the
+// program, or its edit goes out of view.
+class TNumberHint : public QLabel {
+public:
+    explicit TNumberHint(QWidget* edit) : QLabel(edit, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), edit_(edit)
+    {
+        setObjectName(QStringLiteral("NumberHint"));
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setPalette(QToolTip::palette());
+        setAutoFillBackground(true);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setMargin(3);
+        setWordWrap(false);
+        qApp->installEventFilter(this);
+        edit->installEventFilter(this);
+    }
+    void Show(const QString& text)
+    {
+        setText(text);
+        adjustSize();
+        move(edit_->mapToGlobal(QPoint(0, edit_->height())));
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!isVisible())
+            return false;
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            // Shift, Ctrl and the like alone are not a key the user types.
+            if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock)
+                hide();
+        } else if (watched == edit_ && e->type() == QEvent::Hide) {
+            hide();
+        }
+        return false;
+    }
+
+private:
+    QWidget* edit_;
+};
+
+// One hint at a time, whichever edit it is under.
+QPointer<TNumberHint>& currentHint()
+{
+    static QPointer<TNumberHint> hint;
+    return hint;
+}
+
+} // namespace
+
 void ShowNumberHint(QWidget* edit, const QString& text)
 {
     QApplication::beep();
-    if (edit)
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+    if (!edit)
+        return;
+    QPointer<TNumberHint>& hint = currentHint();
+    if (hint && hint->parentWidget() != edit)
+        delete hint.data();
+    if (!hint)
+        hint = new TNumberHint(edit);
+    hint->Show(text);
+}
+
+QString NumberHintShown()
+{
+    const QPointer<TNumberHint>& hint = currentHint();
+    return hint && hint->isVisible() ? hint->text() : QString();
 }
 
 namespace {
@@ -186,7 +257,7 @@ void RefuseNumbersNotTaken(QLineEdit* edit, std::function<bool(const QString& te
 
 TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {}
 
-QLocale TNumericEdit::numberLocale() const { return QLocale(); }
+QLocale TNumericEdit::numberLocale() const { return UserLocale(); }
 
 void TNumericEdit::refuseKey() { QApplication::beep(); }
 
@@ -316,7 +387,7 @@ void TUpDown32::readBuddy() const
     auto* edit = qobject_cast<QLineEdit*>(FAssociate.data());
     if (!edit)
         return;
-    const QLocale locale;
+    const QLocale locale = UserLocale();
     QString text = edit->text().trimmed();
     text.remove(locale.groupSeparator());
     bool ok = false;
@@ -338,7 +409,7 @@ void TUpDown32::writeBuddy()
         return;
     QString text = PositionText();
     if (FThousands && FDecScale <= 1 && FAssociate != parentWidget())
-        text = QLocale().toString(FPosition);
+        text = UserLocale().toString(FPosition);
     if (edit->text() != text)
         edit->setText(text);
 }
@@ -389,7 +460,7 @@ QString TUpDown32::PositionText(bool dot) const
         return QString::number(FPosition);
     const int decimals = int(std::lround(std::log10(double(FDecScale))));
     const double v = double(FPosition) / FDecScale;
-    return dot ? QString::number(v, 'f', decimals) : QLocale().toString(v, 'f', decimals);
+    return dot ? QString::number(v, 'f', decimals) : UserLocale().toString(v, 'f', decimals);
 }
 
 void TUpDown32::SetAssociate(QWidget* buddy)

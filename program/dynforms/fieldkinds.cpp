@@ -316,13 +316,13 @@ TFormField_Numeric::TFormField_Numeric(QWidget* owner, const QString& id, TFormF
     fDecPos = std::clamp(AttrInt(attrs, QStringLiteral("@decpos"), 0), 0, 8);
 }
 
-QString TFormField_Numeric::show(double v) const { return QLocale().toString(v, 'f', fDecPos); }
+QString TFormField_Numeric::show(double v) const { return UserLocale().toString(v, 'f', fDecPos); }
 
 double TFormField_Numeric::parseShown(const QString& text, bool* ok) const
 {
     bool good = false;
     QString t = text.trimmed();
-    double v = QLocale().toDouble(t, &good);
+    double v = UserLocale().toDouble(t, &good);
     if (!good) {
         t.replace(u',', u'.');
         v = t.toDouble(&good);

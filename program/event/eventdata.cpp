@@ -10,6 +10,7 @@
 #include "event/role.h"
 #include "event/roomreader.h"
 #include "foundation/ovexceptions.h"
+#include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
@@ -43,15 +44,15 @@ constexpr qint64 MaxRoomFileSize = 256LL * 1024 * 1024;
 const QString kCountPrefix = QStringLiteral("COUNT_");
 const QString kCostPrefix = QStringLiteral("COSTSUM_");
 
-// "#,##0.00" in the user's locale: group separators, at least one integer
-// digit, two decimals; the fixed-point amount (four decimals) is rounded to
-// cents half away from zero.
+// "#,##0.00" as the user reads it (the locale of the program's language):
+// group separators, at least one integer digit, two decimals; the
+// fixed-point amount (four decimals) is rounded to cents half away from zero.
 QString FormatAmount(qint64 amount4)
 {
     const bool negative = amount4 < 0;
     const quint64 magnitude = negative ? 0 - static_cast<quint64>(amount4) : static_cast<quint64>(amount4);
     const quint64 cents = (magnitude + 50) / 100;
-    const QLocale locale;
+    const QLocale locale = UserLocale();
     QString text = locale.toString(static_cast<qulonglong>(cents / 100));
     text += locale.decimalPoint();
     text += QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
@@ -68,6 +69,7 @@ qint64 AddSaturated(qint64 a, qint64 b)
     return r;
 }
 
+// A stored amount: read with a dot whatever the locale.
 qint64 AmountOf(const QString& text)
 {
     const double v = StrToAmountDefault(text, 0);

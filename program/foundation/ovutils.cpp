@@ -115,13 +115,20 @@ double StrToFloatDefault(const QString& text, double def)
 
 double StrToAmountDefault(const QString& text, double def)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 922337203685477.0)
+    // Amounts are stored with a dot, whatever language the program or the
+    // system speaks; older files have a comma instead. A text with both, or
+    // with an exponent, is no stored amount (it would be a number shown with
+    // group separators, or one no amount field writes).
+    QString t = text.trimmed();
+    if (t.contains(u'.') && t.contains(u','))
         return def;
-    return std::nearbyint(v * 10000.0) / 10000.0;
+    t.replace(u',', u'.');
+    if (t.contains(u'e', Qt::CaseInsensitive))
+        return def;
+    const std::optional<double> v = parseFloatDot(t);
+    if (!v || std::fabs(*v) > 922337203685477.0)
+        return def;
+    return std::nearbyint(*v * 10000.0) / 10000.0;
 }
 
 QDate StrToDateDefault(const QString& text)

@@ -27,7 +27,9 @@ int StrToIntDefault(const QString& text, int def);
 int StrToIntHashHex(const QString& text, int def);
 // Every "," read as "."; the default when not a number.
 double StrToFloatDefault(const QString& text, double def);
-// A money amount in the user's locale, 4 decimals (rounded half to even).
+// A stored money amount: a dot (or, in older files, a comma) as decimal
+// separator, no group separators, whatever the locale; 4 decimals (rounded
+// half to even).
 double StrToAmountDefault(const QString& text, double def);
 // Year-month-day with hyphens (also the locale's short form and dd.MM.yyyy
 // of older files); an invalid QDate when the text is no date.

@@ -76,19 +76,19 @@ void PageFunction(lyt_dochandle h, const char* type)
 // neither wraps nor loses digits.
 constexpr qint64 kMaxAmount = 900000000000LL * 10000;
 
-// An amount of ten-thousandths in the system's notation, every digit kept.
+// An amount of ten-thousandths as stored (a dot, whatever the locale, so
+// that the next <add> reads it back), every digit kept.
 QString SumText(qint64 amount)
 {
-    const QLocale locale;
     const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
     QString text = QString::number(magnitude / 10000);
     if (const quint64 fraction = magnitude % 10000) {
         QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QChar(u'0'));
         while (digits.endsWith(u'0'))
             digits.chop(1);
-        text += locale.decimalPoint() + digits;
+        text += u'.' + digits;
     }
-    return amount < 0 ? locale.negativeSign() + text : text;
+    return amount < 0 ? u'-' + text : text;
 }
 
 } // namespace

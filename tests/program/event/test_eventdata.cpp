@@ -8,6 +8,7 @@
 #include "rooms/helplines.h"
 #include "rooms/roomnotifier.h"
 #include "support/program/noticerecorder.h"
+#include "support/program/systemlocale.h"
 
 #include <QLocale>
 
@@ -89,13 +90,27 @@ TEST_F(EventDataTest, CostSums)
     EXPECT_EQ(ev->GetField("COSTSUM_DRINKS"), "1,000.13");
     EXPECT_EQ(ev->GetField("COSTSUM_DJ"), "100.25");
     EXPECT_EQ(ev->GetField("COSTSUM_TOTAL"), "1,181.38");
+}
 
-    // Amounts are read in the user's notation too: "25.50" is no German
-    // amount, "30" is.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(ev->GetField("COSTSUM_MENUES"), "30,00");
-    ev->SetField("EVT_FISH_COST", "1234,5");
-    EXPECT_EQ(ev->GetField("COSTSUM_MENUES"), "2.499,00");
+// The amounts are stored with a dot: a German desktop reads them as any
+// other, and the sums are shown in the program's language.
+TEST_F(EventDataTest, CostSumsReadStoredAmountsUnderAnySystemLocale)
+{
+    TSystemLocaleGuard german;
+    ev->SetField("EVT_FISH_COST", "25.50");
+    ev->SetField("EVT_MEAT_COST", "1234,5");   // older files have a comma
+    ev->SetField("EVT_WINE_COST", "1.000,13"); // no stored amount: adds 0
+    ev->SetField("EVT_DJ_PRICE", "0.25");
+    guestWith("MENUE", "FISH");
+    guestWith("MENUE", "MEAT");
+    guestWith("DRINK", "WINE");
+    EXPECT_EQ(ev->GetField("COSTSUM_MENUES"), "1,260.00");
+    EXPECT_EQ(ev->GetField("COSTSUM_DRINKS"), "0.00");
+    EXPECT_EQ(ev->GetField("COSTSUM_DJ"), "0.25");
+    mainForm.State().SystemData()->SetField("LANGUAGE", "DE");
+    EXPECT_EQ(ev->GetField("COSTSUM_TOTAL"), "1.260,25");
+    mainForm.State().SystemData()->SetField("LANGUAGE", "EN");
+    EXPECT_EQ(ev->GetField("COSTSUM_TOTAL"), "1,260.25");
 }
 
 TEST_F(EventDataTest, TicketNumbers)

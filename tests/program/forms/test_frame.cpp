@@ -4,13 +4,16 @@
 
 #include "formstestenv.h"
 
+#include "controls/numericedit.h"
 #include "dynforms/fieldkinds.h"
+#include "support/program/systemlocale.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -227,8 +230,52 @@ TEST_F(FrameTest, SumFormulaAddsMatchingFieldsExactly)
     type(*frame, "AMOUNT_2_EUR", "0.20");
     emit edit(*frame, "AMOUNT_2_EUR")->editingFinished();
     EXPECT_EQ(frame->LocalFormData()->GetField("AMOUNT_SUM_EUR"), "0.30");
-    EXPECT_EQ(sum->fControl->text(), QLocale().toString(0.3, 'f', 2));
+    EXPECT_EQ(sum->fControl->text(), AmountText(3000));
     EXPECT_TRUE(frame->IsModified());
+}
+
+// What the user reads follows the program's language, not the desktop's:
+// the sum, the amounts it adds and a number field show the same separator.
+TEST_F(FrameTest, SumAndNumberFieldsShowTheProgramsLanguageOnAnyDesktop)
+{
+    const struct {
+        const char* language;
+        QLocale desktop;
+        const char* cDesktop;
+        const char* typed1;
+        const char* typed2;
+        const char* sum;
+        const char* number;
+    } cases[] = {
+        {"DE", QLocale(QLocale::English, QLocale::UnitedStates), "en_US.UTF-8", "0,10", "0.20", "0,30", "12,50"},
+        {"EN", QLocale(QLocale::German, QLocale::Germany), "de_DE.UTF-8", "0.10", "0,20", "0.30", "12.50"},
+    };
+    for (const auto& c : cases) {
+        TSystemLocaleGuard desktop(c.desktop, c.cDesktop);
+        mainForm.State().SystemData()->SetField("LANGUAGE", c.language);
+        auto frame = build(R"X(<form><PAGE id="P" description="P">
+            <field id="EVT_DJ_PRICE" type="AMOUNT" description="1" label-width="60" width="100"/><br/>
+            <field id="EVT_PHO_PRICE" type="AMOUNT" description="2" label-width="60" width="100"/><br/>
+            <field id="EVT_SUM_PRICE" type="AMOUNT" description="Sum" label-width="60" width="100"
+                   formula="SUM(EVT_,_PRICE)"/><br/>
+            <field id="N" type="NUMERIC" description="N" label-width="60" width="100" decpos="2"/></PAGE></form>)X");
+        TGenericDataSet data;
+        data.SetField("N", "12.5");
+        frame->SetDataSet(&data);
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        for (auto [id, keys] : {std::pair{"EVT_DJ_PRICE", c.typed1}, std::pair{"EVT_PHO_PRICE", c.typed2}}) {
+            QLineEdit* e = edit(*frame, id);
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, keys);
+            QTest::keyClick(e, Qt::Key_Tab);
+        }
+        EXPECT_EQ(frame->LocalFormData()->GetField("EVT_SUM_PRICE"), "0.30") << c.language;
+        EXPECT_EQ(edit(*frame, "EVT_SUM_PRICE")->text(), c.sum) << c.language;
+        EXPECT_EQ(edit(*frame, "N")->text(), c.number) << c.language;
+    }
 }
 
 TEST_F(FrameTest, ExcludeLinksRemoveItemsAndEventsFireOnRealChanges)

@@ -5,6 +5,7 @@
 
 #include "controls/numericedit.h"
 #include "dynforms/fieldkinds.h"
+#include "support/program/systemlocale.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -101,8 +102,9 @@ TEST_F(KindsTest, CheckStoresZeroOrOne)
 
 TEST_F(KindsTest, NumbersAreStoredWithADotAndShownInTheLocale)
 {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Shown in the program's language, whatever the desktop's.
+    TSystemLocaleGuard desktop(QLocale(QLocale::English, QLocale::UnitedStates), "en_US.UTF-8");
+    mainForm.State().SystemData()->SetField("LANGUAGE", "DE");
     data.SetField("N", "1.5cm");
     auto* n = static_cast<TFormField_Numeric*>(
         one(R"(<field id="N" type="NUMERIC" description="n" decpos="2" unit="cm" unit-width="30" spin-edit="true"/>)"));
@@ -117,7 +119,6 @@ TEST_F(KindsTest, NumbersAreStoredWithADotAndShownInTheLocale)
     data.SetField("N", "3,5");
     frame->SetDataSet(&data);
     EXPECT_EQ(n->GetData(), "3.50cm");
-    QLocale::setDefault(before);
 
     data.SetField("M", "");
     auto* m = static_cast<TFormField_Numeric*>(

@@ -5,6 +5,7 @@
 #include "programenv.h"
 #include "shell/planwindow.h"
 
+#include "controls/numericedit.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "foundation/dataset.h"
@@ -16,7 +17,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
-#include <QToolTip>
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QApplication::processEvents();
     }
-    static bool HintSays(const QString& text) { return QToolTip::isVisible() && QToolTip::text() == text; }
+    static bool HintSays(const QString& text) { return NumberHintShown() == text; }
 };
 
 } // namespace
@@ -70,7 +70,6 @@ TEST_F(FieldsInProgram, NumbersAndAmountsTooLargeForTheirFieldKeepTheLastValueAn
     Retype(guests, QStringLiteral("120"));
     EXPECT_EQ(Local(f, "EVT_NUM_GUESTS_PLANNED"), "120");
     const QString numberRange = QStringLiteral("Only numbers from 0 to 2,147,483,647 are allowed here.");
-    QToolTip::hideText();
     Retype(guests, QStringLiteral("12345678901234567890"), false);
     EXPECT_EQ(guests->text(), "1234567890");
     EXPECT_TRUE(HintSays(numberRange));
@@ -79,7 +78,6 @@ TEST_F(FieldsInProgram, NumbersAndAmountsTooLargeForTheirFieldKeepTheLastValueAn
     EXPECT_EQ(guests->text(), "1,234,567,890");
     // Pasted over the number, 1e30 leaves it as it was.
     Retype(guests, QStringLiteral("120"));
-    QToolTip::hideText();
     Paste(guests, QStringLiteral("1e30"));
     EXPECT_EQ(guests->text(), "120");
     EXPECT_TRUE(HintSays(numberRange));
@@ -99,14 +97,12 @@ TEST_F(FieldsInProgram, NumbersAndAmountsTooLargeForTheirFieldKeepTheLastValueAn
     EXPECT_EQ(Local(f, "EVT_DJ_PRICE"), "1500.00");
     EXPECT_EQ(dj->text(), "1,500.00");
     const QString amountRange = QStringLiteral("Only amounts from 0.00 to 100,000,000,000,000.00 are allowed here.");
-    QToolTip::hideText();
     Paste(dj, QStringLiteral("1e30"));
     EXPECT_EQ(dj->text(), "1500.00");
     EXPECT_TRUE(HintSays(amountRange));
     QTest::keyClick(dj, Qt::Key_Tab);
     EXPECT_EQ(dj->text(), "1,500.00");
     EXPECT_EQ(Local(f, "EVT_DJ_PRICE"), "1500.00");
-    QToolTip::hideText();
     Retype(dj, QStringLiteral("12345678901234567890"), false);
     EXPECT_EQ(dj->text(), "12345678901234");
     EXPECT_TRUE(HintSays(amountRange));

@@ -7,6 +7,7 @@
 
 #include "programenv.h"
 
+#include "controls/numericedit.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "foundation/programstate.h"
@@ -19,7 +20,6 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -173,14 +173,12 @@ TEST_F(QuickEntryInProgram, ANumberCellKeepsItsColumnsRangeAndSaysIt)
     ASSERT_GT(age, 0);
     TOV_Guest* guest = ProgramState()->EventData()->GuestList()->GuestAt(0);
 
-    QToolTip::hideText();
     ClickCell(g, 0, age);
     Type(QStringLiteral("999"));
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "99");
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "Only numbers from 0 to 130 are allowed here.");
+    EXPECT_EQ(NumberHintShown(), "Only numbers from 0 to 130 are allowed here.");
     Press(Qt::Key_Return);
     EXPECT_EQ(guest->GetFieldValue(QStringLiteral("AGE")), "99");
 }

@@ -4,6 +4,7 @@
 
 #include "program/shell/shellenv.h"
 
+#include "controls/numericedit.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "event/reportlist.h"
@@ -28,7 +29,6 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
-#include <QToolTip>
 
 namespace {
 
@@ -618,9 +618,8 @@ TEST_F(ProgramTest, TheBudgetShowsAndTakesAmountsInTheUsersLanguage)
         // Whether the hint showed after any key.
         bool hinted = false;
         auto key = [&](auto&&... args) {
-            QToolTip::hideText();
             QTest::keyClick(venue, args...);
-            hinted = hinted || (QToolTip::isVisible() && QToolTip::text() == hint);
+            hinted = hinted || NumberHintShown() == hint;
         };
         if (c.paste) {
             QTest::keyClicks(venue, "4800");
@@ -648,4 +647,62 @@ TEST_F(ProgramTest, TheBudgetShowsAndTakesAmountsInTheUsersLanguage)
     for (const char* amount : {"25.000,00", "12.345.678.901.234,00", "1.200,50"})
         EXPECT_TRUE(pgx.contains(QLatin1String(amount))) << amount;
     EXPECT_FALSE(pgx.contains("25,000.00"));
+}
+
+// A key the budget's amount refuses is not dropped in silence: the hint says
+// why and stays in view (the key let go, the mouse moved, other events
+// handled) until the user presses the next key; text pasted with a refused
+// character leaves the amount as it was.
+TEST_F(ProgramTest, TheBudgetSaysWhyAKeyIsRefusedUntilTheNextKey)
+{
+    UseLanguage("DE");
+    TOVMainWindow& w = OvWithSample();
+    w.activateWindow();
+    ASSERT_TRUE(ChooseMenuEntry("EVENT_BUDGET"));
+    auto* budget = dynamic_cast<TBudgetForm1*>(w.ToolWindow(ovwin::BudgetForm));
+    ASSERT_NE(budget, nullptr);
+    TFormField* field = budget->Frame()->GetField("BUDGET_VENUE");
+    ASSERT_NE(field, nullptr);
+    auto* venue = qobject_cast<QLineEdit*>(field->GetWinControl());
+    ASSERT_NE(venue, nullptr);
+    QLineEdit* other = qobject_cast<QLineEdit*>(budget->Frame()->GetField("BUDGET_FLOWERS")->GetWinControl());
+    ASSERT_NE(other, nullptr);
+    const QString hint = QStringLiteral("Hier sind nur Beträge von 0,00 bis 100.000.000.000.000,00 erlaubt.");
+
+    for (const char refused : {'-', 'e', '+', 'x'}) {
+        SCOPED_TRACE(refused);
+        QTest::mouseClick(venue, Qt::LeftButton, {}, QPoint(5, venue->height() / 2));
+        QCoreApplication::processEvents(); // the text selected on entry
+        QTest::keyClick(venue, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(venue, "12");
+        EXPECT_TRUE(NumberHintShown().isEmpty());
+        QTest::keyClick(venue, refused); // pressed and let go
+        EXPECT_EQ(venue->text(), "12");
+        EXPECT_EQ(NumberHintShown(), hint);
+        QTest::mouseMove(other);
+        QTest::mouseMove(venue);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(NumberHintShown(), hint);
+        QTest::keyClick(venue, Qt::Key_Shift); // a modifier alone is no key typed
+        EXPECT_EQ(NumberHintShown(), hint);
+        QTest::keyClick(venue, '3');
+        EXPECT_TRUE(NumberHintShown().isEmpty());
+        EXPECT_EQ(venue->text(), "123");
+    }
+
+    // Pasted text with one refused character is refused whole, and said so.
+    for (const char* pasted : {"-300", "1e30", "12a", "3 000"}) {
+        SCOPED_TRACE(pasted);
+        QTest::mouseClick(venue, Qt::LeftButton, {}, QPoint(5, venue->height() / 2));
+        QTest::keyClick(venue, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(venue, "4800");
+        QTest::keyClick(venue, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        QTest::keyClick(venue, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(venue->text(), "4800");
+        EXPECT_EQ(NumberHintShown(), hint);
+        QTest::keyClick(venue, Qt::Key_Tab);
+        EXPECT_EQ(venue->text(), "4.800,00");
+        EXPECT_EQ(field->GetData(), "4800.00");
+    }
 }

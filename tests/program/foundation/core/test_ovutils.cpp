@@ -1,7 +1,10 @@
 #include "foundation/ovutils.h"
+#include "support/program/systemlocale.h"
 
 #include <QBuffer>
 #include <QLocale>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,30 @@ TEST(OvUtils, NumbersBooleansAndDatesNeverThrow)
     EXPECT_EQ(StrToDateDefault("2014-05-31"), QDate(2014, 5, 31));
     EXPECT_DOUBLE_EQ(StrToAmountDefault("12.34567", 0), 12.3457);
     QLocale::setDefault(saved);
+}
+
+// Amount fields, templates and event files store amounts with a dot: they
+// are read the same on a German desktop, where a comma is the decimal
+// separator and a dot stands between groups.
+TEST(OvUtils, StoredAmountsReadTheSameUnderAnyLocale)
+{
+    struct Case {
+        const char* text;
+        double amount;
+    };
+    const Case cases[] = {
+        {"38.50", 38.5}, {"3.75", 3.75}, {"-2.5", -2.5}, {"12.34567", 12.3457}, {"1234,5", 1234.5}, // older files
+        {" 7 ", 7},      {"", -1},       {"abc", -1},    {"1,000.125", -1},     {"1.234,50", -1},
+        {"1e30", -1},    {"nan", -1},    {"1.2.3", -1},  {"1e3", -1},
+    };
+    for (const bool german : {false, true}) {
+        std::optional<TSystemLocaleGuard> locale;
+        if (german)
+            locale.emplace();
+        for (const Case& c : cases)
+            EXPECT_DOUBLE_EQ(StrToAmountDefault(QString::fromUtf8(c.text), -1), c.amount)
+                << c.text << (german ? " (German locale)" : "");
+    }
 }
 
 TEST(OvUtils, SideFlags)

@@ -214,7 +214,8 @@ TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
 
 // <add> sums amounts of four decimals; a sum beyond the largest amount that
 // reads back stops the run at the add rather than wrap, and the field keeps
-// its value. Sums within it keep every digit, in the system's notation.
+// its value. Sums within it keep every digit, stored with a dot whatever
+// the locale (older values with a comma read too).
 TEST_F(HostileTemplates, SumsBeyondTheLargestAmountStopTheRun)
 {
     const struct {
@@ -233,7 +234,8 @@ TEST_F(HostileTemplates, SumsBeyondTheLargestAmountStopTheRun)
         {"C", "1.25", "2.5", "3.75"},
         {"C", "-1", "0.5", "-0.5"},
         {"C", "123456789012.3456", "0.0001", "123456789012.3457"},
-        {"de_DE", "1,5", "1,25", "2,75"},
+        {"de_DE", "1,5", "1,25", "2.75"},
+        {"de_DE", "1.25", "2.5", "3.75"},
     };
     const QLocale before;
     for (const auto& c : cases) {

@@ -94,9 +94,12 @@ TEST_F(ReportLists, GuestListSelectsSortsAndCounts)
             expected.emplace_back(g->GetFieldValue("SURNAME"), g->GetFieldValue("FIRSTNAME"));
     }
     ASSERT_GT(expected.size(), 2u);
-    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.second.compare(b.second, Qt::CaseInsensitive) < 0;
+    // In the order of the user's locale, as the program sorts names
+    // everywhere ("Müller" beside "Muller" on a German desktop).
+    const TSortValueCollator collator;
+    std::stable_sort(expected.begin(), expected.end(), [&collator](const auto& a, const auto& b) {
+        const int c = collator.compare(a.first, b.first);
+        return c != 0 ? c < 0 : collator.compare(a.second, b.second) < 0;
     });
     QStringList want{"Surname", "First name"};
     for (const auto& [s, f] : expected)

@@ -6,6 +6,7 @@
 #include "event/reportlist.h"
 #include "foundation/ovexceptions.h"
 #include "support/hostileinput.h"
+#include "support/program/systemlocale.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -109,6 +110,14 @@ TEST_F(Templates, ControlCommands)
                   .join(u'|'),
               QStringLiteral("3.75|a |{other}| b {open"));
     EXPECT_EQ(TakeLibraryErrors(), QString());
+    // The sum is stored as the amounts are, so a German desktop adds the
+    // same and the next add reads it back.
+    {
+        TSystemLocaleGuard german;
+        EXPECT_EQ(Run("<set var=\"S\" value=\"1.25\"/><add var=\"S\" value=\"2.5\"/><add var=\"S\" value=\"-0.0001\"/>"
+                      "<BLOCK><OV_FIELD field-name=\"S\"/></BLOCK>"),
+                  QStringList({"3.7499"}));
+    }
 }
 
 TEST_F(Templates, PageFunctionsAndPageFieldsPerRun)
