@@ -1328,11 +1328,15 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
     placeWindow();
     createToolWindows();
     ApplyColors();
+    // The menus and tool bars show the commands' state from here on: the
+    // first event may ask (a lock held elsewhere) before it is open, and the
+    // window then shows nothing to save.
+    actions_->StartIdleUpdates();
+    actions_->UpdateAll();
     document_->OpenFirstEvent(commandLineFile);
     document_->AutoLoadLastEvent();
     document_->RestartAutoSaveTimer();
     dropFiles_->SetTargetControl(this);
-    actions_->StartIdleUpdates();
     actions_->UpdateAll();
     // The workflow bar starts on the step of the page that is shown (its
     // first enabled tab otherwise, which need not be that page's). A report
