@@ -141,6 +141,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     state_->SetLoading([this] { return tearingDown_ || !document_ || document_->Loading(); });
     InstallProgramState(state_.get());
     InstallMainForm(this);
+    ov::SetPromptMainWindow(this);
     InstallEventServices();
     InstallGuestScores();
     notices_ = new TEventNotices(this);
