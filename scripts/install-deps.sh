@@ -16,7 +16,7 @@ PACKAGES="
   libicu-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev libjpeg-dev libpng-dev libtiff-dev
   libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdg-utils locales
+  xvfb xauth xdg-utils locales openbox
   cups cups-client printer-driver-cups-pdf
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
   qt6-translations-l10n

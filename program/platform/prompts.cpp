@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace ov {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcPrompts, "ov.prompts")
 
 PromptService* g_installed = nullptr;
+QPointer<QWidget> g_mainWindow;
 QtPromptService::FormRunner g_formRunner;
 QtPromptService::PrintRunner g_printRunner;
 
@@ -77,18 +79,6 @@ T popFront(std::deque<T>& queue)
     return value;
 }
 
-QWidget* dialogParent()
-{
-    if (QWidget* w = QApplication::activeWindow())
-        return w;
-    const auto tops = QApplication::topLevelWidgets();
-    for (QWidget* w : tops) {
-        if (w->isVisible() && w->isWindow() && !qobject_cast<QDialog*>(w))
-            return w;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QString MessageButtonName(int bit)
@@ -127,6 +117,15 @@ PromptService& Prompts()
 
 void InstallPromptService(PromptService* service) { g_installed = service; }
 
+void SetPromptMainWindow(QWidget* window) { g_mainWindow = window; }
+
+QWidget* PromptParent()
+{
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    return g_mainWindow && g_mainWindow->isVisible() ? g_mainWindow.data() : nullptr;
+}
+
 // ---- QtPromptService ---------------------------------------------------------
 
 MessageAnswer QtPromptService::message(const MessageRequest& request)
@@ -135,7 +134,7 @@ MessageAnswer QtPromptService::message(const MessageRequest& request)
         UnattendedPromptService u;
         return u.message(request);
     }
-    TMessageForm dlg(request, dialogParent());
+    TMessageForm dlg(request, PromptParent());
     dlg.exec();
     return dlg.answer();
 }
@@ -145,7 +144,7 @@ std::optional<QString> QtPromptService::promptText(const TextPromptRequest& requ
     if (!canShowDialogs())
         return std::nullopt;
     bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), request.caption, request.label,
+    const QString text = QInputDialog::getText(PromptParent(), request.caption, request.label,
                                                request.secret ? QLineEdit::Password : QLineEdit::Normal, request.value,
                                                &ok);
     if (!ok)
@@ -166,7 +165,7 @@ std::optional<QStringList> QtPromptService::chooseFiles(const FileChooserRequest
 {
     if (!canShowDialogs())
         return std::nullopt;
-    QFileDialog dlg(dialogParent(), r.caption, r.folder, r.filter);
+    QFileDialog dlg(PromptParent(), r.caption, r.folder, r.filter);
     switch (r.mode) {
     case FileChooserRequest::Mode::Open:
         dlg.setFileMode(QFileDialog::ExistingFile);
@@ -195,7 +194,7 @@ std::optional<QString> QtPromptService::chooseFolder(const FolderChooserRequest&
 {
     if (!canShowDialogs())
         return std::nullopt;
-    QFileDialog dlg(dialogParent(), r.caption, r.startFolder);
+    QFileDialog dlg(PromptParent(), r.caption, r.startFolder);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     // A read-only model offers no "new folder" command.
@@ -226,7 +225,7 @@ std::optional<QColor> QtPromptService::chooseColor(ColorChooserRequest& request)
     }
     for (int i = 0; i < QColorDialog::customCount() && i < request.customColors.size(); ++i)
         QColorDialog::setCustomColor(i, QColor::fromRgb(request.customColors[i]));
-    QColorDialog dlg(request.color, dialogParent());
+    QColorDialog dlg(request.color, PromptParent());
     dlg.setWindowTitle(request.caption.isEmpty() ? dlg.windowTitle() : request.caption);
     const bool ok = dlg.exec() == QDialog::Accepted;
     request.customColors.clear();

@@ -193,6 +193,15 @@ PromptService& Prompts();
 // Installs `service` (not owned); nullptr goes back to the default.
 void InstallPromptService(PromptService* service);
 
+// The program's main window (not owned; it may go away): the window that
+// asks when no window of the program is active.
+void SetPromptMainWindow(QWidget* window);
+// The window a dialog stands over and gives the focus back to: the window
+// that asked, that is the active window, else the main window; never another
+// of the program's windows, which would come to the front when the dialog
+// closes.
+QWidget* PromptParent();
+
 // The real dialogs.
 class QtPromptService : public PromptService {
 public:

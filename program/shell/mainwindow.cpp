@@ -81,6 +81,9 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -138,6 +141,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     state_->SetLoading([this] { return tearingDown_ || !document_ || document_->Loading(); });
     InstallProgramState(state_.get());
     InstallMainForm(this);
+    ov::SetPromptMainWindow(this);
     InstallEventServices();
     InstallGuestScores();
     notices_ = new TEventNotices(this);
@@ -1252,41 +1256,88 @@ bool TOVMainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TOVMainWindow::FormShow(const QString& commandLineFile)
+void TOVMainWindow::placeWindow()
 {
+    if (placed_)
+        return;
+    placed_ = true;
     TUTF8IniFile* user = UserSettingsFile();
     const QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, 1024, 768);
-    auto read = [&](const char* key, int def) {
+    auto read = [&](const char* key) {
         bool ok = false;
         const int v = user
             ? user->ReadString(QStringLiteral("WindowPos"), QString::fromLatin1(key), QString()).toInt(&ok)
             : 0;
-        return ok ? v : def;
+        return ok ? std::optional<int>(v) : std::nullopt;
     };
     // Left and Top place the window's frame, Width and Height size what it
-    // frames, as Qt places and sizes a window. Both hold whether or not the
-    // window system has framed the window yet (it does so some time after
-    // the window is shown), so the window comes back where it was, as large
-    // as it was. Only the first start, without saved values, fits the whole
-    // window into the work area as far as its frame is known.
+    // frames. A window system frames a window some time after it is first
+    // shown; placed before that, the window system puts the frame itself at
+    // Left and Top (Qt places a window that is not created yet by its frame),
+    // and later the window's inside sits where the known frame leaves it.
+    // A place taken as the inside's would move the window by its title bar
+    // at every start.
+    const auto savedWidth = read("Width");
+    const auto savedHeight = read("Height");
+    const int left = read("Left").value_or(std::max(area.left(), 0));
+    const int top = read("Top").value_or(std::max(area.top(), 0));
+    // The first start fits the whole window into the work area (at most
+    // 1024 x 768); the frame is taken off once it is known.
     const QMargins frame = windowFrameMargins();
-    const int left = read("Left", std::max(area.left(), 0));
-    const int top = read("Top", std::max(area.top(), 0));
-    const int width = read("Width", std::min(area.width(), 1024) - frame.left() - frame.right());
-    const int height = read("Height", std::min(area.height(), 768) - frame.top() - frame.bottom());
-    resize(std::max(width, 400), std::max(height, 300));
+    fitFramePending_ = (!savedWidth || !savedHeight) && frame.isNull();
+    resize(std::max(savedWidth.value_or(std::min(area.width(), 1024) - frame.left() - frame.right()), 400),
+           std::max(savedHeight.value_or(std::min(area.height(), 768) - frame.top() - frame.bottom()), 300));
     move(left, top);
-    if (read("Maximized", 0) != 0)
+    if (read("Maximized").value_or(0) != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
 
+void TOVMainWindow::fitFrameIntoWorkArea()
+{
+    if (!fitFramePending_)
+        return;
+    // Asked of the window system, not of what the last move told.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : windowFrameMargins();
+    if (frame.isNull()) {
+        // The window system tells the frame's size a little after it frames
+        // the window, with no event of its own: look again shortly, a few
+        // times (a window system without frames never tells it).
+        if (++fitFrameLooks_ < 100)
+            QTimer::singleShot(50, this, [this] { fitFrameIntoWorkArea(); });
+        else
+            fitFramePending_ = false;
+        return;
+    }
+    fitFramePending_ = false;
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QPoint place = geometry().topLeft() - QPoint(frame.left(), frame.top());
+    resize(std::min(width(), std::min(area.width(), 1024) - frame.left() - frame.right()),
+           std::min(height(), std::min(area.height(), 768) - frame.top() - frame.bottom()));
+    move(place);
+}
+
+void TOVMainWindow::setVisible(bool visible)
+{
+    if (visible && !placed_ && !testAttribute(Qt::WA_WState_Created))
+        placeWindow();
+    QMainWindow::setVisible(visible);
+}
+
+void TOVMainWindow::FormShow(const QString& commandLineFile)
+{
+    placeWindow();
     createToolWindows();
     ApplyColors();
+    // The menus and tool bars show the commands' state from here on: the
+    // first event may ask (a lock held elsewhere) before it is open, and the
+    // window then shows nothing to save.
+    actions_->StartIdleUpdates();
+    actions_->UpdateAll();
     document_->OpenFirstEvent(commandLineFile);
     document_->AutoLoadLastEvent();
     document_->RestartAutoSaveTimer();
     dropFiles_->SetTargetControl(this);
-    actions_->StartIdleUpdates();
     actions_->UpdateAll();
     // The workflow bar starts on the step of the page that is shown (its
     // first enabled tab otherwise, which need not be that page's). A report
@@ -1299,6 +1350,9 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
 
 bool TOVMainWindow::event(QEvent* event)
 {
+    // The window system frames the window some time after it is shown.
+    if (fitFramePending_ && (event->type() == QEvent::Move || (fitFrameLooks_ == 0 && event->type() == QEvent::Show)))
+        QTimer::singleShot(0, this, [this] { fitFrameIntoWorkArea(); });
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (tip == QLatin1String("TABLE_VIEW_HINT") || tip == QLatin1String("STATUSBAR_HINT")) {

@@ -238,8 +238,15 @@ protected:
     // the marker hints of the room canvas and the status bar.
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The window takes its stored place before it is shown the first time.
+    void setVisible(bool visible) override;
 
 private:
+    // Puts the window where the user settings say (section WindowPos), once.
+    void placeWindow();
+    // On a first start: makes the whole framed window fit the work area
+    // once the window system has framed it.
+    void fitFrameIntoWorkArea();
     // The log console receives the lines of imports, grouping and roles.
     void installLogConsole();
     void removeLogConsole();
@@ -332,6 +339,11 @@ private:
     TEventNotices* notices_ = nullptr;
     TEventDocument* document_ = nullptr;
     bool tearingDown_ = false;
+    bool placed_ = false;
+    // A first start's window whose frame is not known yet: it is fitted into
+    // the work area when the frame comes.
+    bool fitFramePending_ = false;
+    int fitFrameLooks_ = 0;
     bool ownsSettingsFiles_ = false;
     double seatScaleFactor_ = 1.0;
     int roomViewMode_ = 0;

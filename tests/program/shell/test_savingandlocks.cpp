@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QSysInfo>
 
+#include <functional>
+
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -148,6 +150,39 @@ TEST_F(SavingAndLocks, ALockOfAProgramThatNoLongerRunsIsNamedSo)
         QFile::remove(other + QStringLiteral(".lock"));
     }
     EXPECT_FALSE(PromptText("REMOVEFILELOCK_STALE").isEmpty());
+}
+
+// A second ov started on an event another program holds asks whether to
+// take the lock over before any event is open: while it asks there is
+// nothing to save.
+TEST_F(SavingAndLocks, WhileTheLockQuestionIsAskedAtStartThereIsNothingToSave)
+{
+    const QString held = SampleCopy(QStringLiteral("held.ove"));
+    ForeignLock(held);
+    struct Asking : ov::ScriptedPromptService {
+        std::function<void(const ov::MessageRequest&)> whileAsked;
+        ov::MessageAnswer message(const ov::MessageRequest& r) override
+        {
+            if (whileAsked)
+                whileAsked(r);
+            return ScriptedPromptService::message(r);
+        }
+    } asking;
+    int asked = 0;
+    asking.whileAsked = [&](const ov::MessageRequest& r) {
+        if (r.caption != PromptCaption("REMOVEFILELOCK"))
+            return;
+        ++asked;
+        // As the menu and tool bar show it while the question is open.
+        QAction* save = Window().FindAction(QStringLiteral("SAVEEVENT"));
+        ASSERT_NE(save, nullptr);
+        EXPECT_FALSE(save->isEnabled()) << "Save is offered for an event nobody has changed";
+        EXPECT_FALSE(Doc().Modified());
+    };
+    asking.queueMessage(ov::mrNo);
+    Ov(held);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(Doc().Modified());
 }
 
 } // namespace
