@@ -217,10 +217,13 @@ TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
 
     // A file without a report, an event file among them, is refused with a
     // message and changes nothing; so is one that breaks off after a report.
+    const QByteArray oversize =
+        "<?xml version=\"1.0\"?>\n<orvanel-report><report description=\"x\"/></orvanel-report>\n";
     const struct {
         const char* name;
-        const char* text;
+        QByteArray text;
     } refused[] = {
+        {"oversize.ovx", oversize + QByteArray(MaxReportFileBytes + 1 - oversize.size(), ' ')},
         {"emptied.ovx",
          "<?xml version=\"1.0\"?>\n<orvanel-report><guests/><guest-groups/><role-config/></orvanel-report>"},
         {"event.ovx",
