@@ -186,6 +186,25 @@ TEST_F(ShippedReports, IncludesEndAtThemselvesAndAtTheDepthLimit)
     }
 }
 
+// The main template has the cap an included one has: past it, the template
+// is not read and the message names the file.
+TEST_F(ShippedReports, AMainTemplatePastTheSizeCapIsNotRead)
+{
+    TOV_Report report(QString(), QStringLiteral("Large"));
+    const QByteArray body = ReportTemplate("<BLOCK>large</BLOCK>");
+    const QString atCap = docsDir.filePath("atcap.xml");
+    const QString past = docsDir.filePath("past.xml");
+    WriteFile(atCap, body + QByteArray(16 * 1024 * 1024 - body.size(), ' '));
+    WriteFile(past, body + QByteArray(16 * 1024 * 1024 + 1 - body.size(), ' '));
+    EXPECT_EQ(PgxTexts(TOV_Document(&report, atCap).Execute()), QStringList{"large"});
+    try {
+        TOV_Document doc(&report, past);
+        ADD_FAILURE() << "read";
+    } catch (const EOvError& e) {
+        EXPECT_TRUE(e.message().contains(past)) << e.message().toStdString();
+    }
+}
+
 TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
 {
     TPersonList* guests = event->GuestList();
