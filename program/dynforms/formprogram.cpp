@@ -8,6 +8,7 @@
 #include "foundation/ovutils.h"
 #include "foundation/xmlerrortext.h"
 
+#include "platform/folders.h"
 #include "platform/xmlreader.h"
 
 #include <QFile>
@@ -16,6 +17,9 @@
 using namespace ovforms;
 
 namespace {
+
+// The largest form template read, as for report templates.
+constexpr qint64 kMaxFormTemplateBytes = 16 * 1024 * 1024;
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -339,7 +343,8 @@ void TOV_IncludeCommand::Execute()
         if (isTemplate) {
             const QString path = InputFormPath(name);
             QFile f(path);
-            if (name.isEmpty() || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+            if (name.isEmpty() || !ov::IsRegularFileWithin(path, kMaxFormTemplateBytes) ||
+                !f.open(QIODevice::ReadOnly)) {
                 // The form cannot be whole without its template: the run ends
                 // here (TOV_Form::Execute catches this).
                 FCachedFormName.clear();
@@ -348,7 +353,7 @@ void TOV_IncludeCommand::Execute()
             // What the template holds is read anew: it counts as steps of the run.
             if (!FForm->TakeSteps(this,
                                   TTemplateBudget::kStepsPerTemplateRead +
-                                      FForm->Parse(QString::fromUtf8(f.readAll()), this, path)))
+                                      FForm->Parse(QString::fromUtf8(f.read(kMaxFormTemplateBytes)), this, path)))
                 return;
         } else {
             includePlan(name);
@@ -383,8 +388,8 @@ TOV_Form::TOV_Form(const QString& formId)
 {
     const QString path = InputFormPath(formId);
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        Parse(QString::fromUtf8(f.readAll()), nullptr, path);
+    if (ov::IsRegularFileWithin(path, kMaxFormTemplateBytes) && f.open(QIODevice::ReadOnly))
+        Parse(QString::fromUtf8(f.read(kMaxFormTemplateBytes)), nullptr, path);
 }
 
 std::unique_ptr<TOV_Form> TOV_Form::FromText(const QString& text)

@@ -376,14 +376,52 @@ void TPersonList::LoadData(const QString& filename)
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_READ_ERROR"),
                                            QStringLiteral("The file %s cannot be read."), {filename}));
-    const QByteArray bytes = f.readAll();
+    const auto refuse = [&](const char* key, const char* def, std::initializer_list<ov::FormatArg> args) {
+        throw EInOutError(
+            LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(def), args));
+    };
+    const auto tooLarge = [&] {
+        refuse("ADDRESSFILE_TOO_LARGE", "The address file %s is larger than %d MB; no guests were loaded.",
+               {filename, static_cast<long long>(ov::MaxAddressFileBytes / (1024 * 1024))});
+    };
+    if (f.size() > ov::MaxAddressFileBytes)
+        tooLarge();
+    const QByteArray bytes = f.read(ov::MaxAddressFileBytes + 1);
     if (f.error() != QFileDevice::NoError)
         throw EInOutError(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_READ_ERROR"),
                                            QStringLiteral("The file %s cannot be read."), {filename}));
+    if (bytes.size() > ov::MaxAddressFileBytes)
+        tooLarge();
     QString text = QString::fromUtf8(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     const QStringList lines = text.split(u'\n');
+    if (lines.size() > ov::MaxAddressFileLines + 1 ||
+        (lines.size() == ov::MaxAddressFileLines + 1 && !lines.last().isEmpty()))
+        refuse("ADDRESSFILE_TOO_MANY_LINES", "The address file %s has more than %d lines; no guests were loaded.",
+               {filename, ov::MaxAddressFileLines});
+    // The whole file is checked before the first guest is made.
+    int guests = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        const long long line = i + 1;
+        if (++guests > ov::MaxAddressFileGuests)
+            refuse("ADDRESSFILE_TOO_MANY_GUESTS",
+                   "The address file %s holds more than %d guests (line %d); no guests were loaded.",
+                   {filename, ov::MaxAddressFileGuests, line});
+        const QStringList values = CommaTextToList(lines[i]);
+        if (values.size() > ov::MaxAddressFileValues)
+            refuse("ADDRESSFILE_TOO_MANY_VALUES",
+                   "Line %d of the address file %s holds more than %d values; no guests were loaded.",
+                   {line, filename, ov::MaxAddressFileValues});
+        for (qsizetype v = 0; v < values.size(); ++v)
+            if (values[v].size() > ov::MaxAddressFileValueLength)
+                refuse("ADDRESSFILE_VALUE_TOO_LONG",
+                       "Value %d in line %d of the address file %s is longer than %d characters; no guests were "
+                       "loaded.",
+                       {static_cast<long long>(v + 1), line, filename, ov::MaxAddressFileValueLength});
+    }
     for (const QString& line : lines) {
         if (line.trimmed().isEmpty())
             continue;

@@ -27,6 +27,17 @@
 
 #include <initializer_list>
 
+// Caps on a person address file, as on a text import: a file past one is
+// refused whole (EInOutError naming the file, the line and the reason) and
+// loads no guest.
+namespace ov {
+inline constexpr qint64 MaxAddressFileBytes = 64 * 1024 * 1024;
+inline constexpr int MaxAddressFileLines = 200000;
+inline constexpr int MaxAddressFileGuests = 20000;
+inline constexpr int MaxAddressFileValues = 1024;
+inline constexpr int MaxAddressFileValueLength = 16384;
+} // namespace ov
+
 class TEventDataset;
 class TOV_Guest;
 class TRoleConfig;

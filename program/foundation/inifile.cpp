@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <QtDebug>
+
+#include <span>
 
 // ---- TCustomIniFile -------------------------------------------------------
 
@@ -286,12 +289,21 @@ private:
         if (dirty_ || (loaded_ && size == size_ && mtime == mtime_))
             return;
         lines_.clear();
+        refusal_.clear();
         bom_ = false;
         eol_ = QStringLiteral("\r\n");
+        qsizetype longLine = 0;
+        bool tooLarge = false;
+        bool tooMany = false;
         if (exists) {
             QFile f(path_);
             if (f.open(QIODevice::ReadOnly)) {
-                QByteArray bytes = f.readAll();
+                // A file past the cap is not read at all, even one that
+                // grows while it is read.
+                QByteArray bytes = size > ov::MaxIniFileBytes ? QByteArray() : f.read(ov::MaxIniFileBytes + 1);
+                tooLarge = size > ov::MaxIniFileBytes || bytes.size() > ov::MaxIniFileBytes;
+                if (tooLarge)
+                    bytes.clear();
                 if (bytes.startsWith("\xEF\xBB\xBF")) {
                     bom_ = true;
                     bytes.remove(0, 3);
@@ -302,18 +314,66 @@ private:
                 QString text = QString::fromUtf8(bytes);
                 text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
                 text.replace(u'\r', u'\n');
-                lines_ = text.split(u'\n');
+                // Counted before the lines are made: each costs memory of
+                // its own.
+                tooMany = text.count(u'\n') + (text.endsWith(u'\n') ? 0 : 1) > ov::MaxIniLines;
+                if (!tooMany)
+                    lines_ = text.split(u'\n');
                 if (!lines_.isEmpty() && lines_.last().isEmpty())
                     lines_.removeLast();
+                for (qsizetype i = 0; i < lines_.size(); ++i)
+                    if (lines_[i].size() > ov::MaxIniLineLength) {
+                        longLine = i + 1;
+                        lines_.clear();
+                        break;
+                    }
             }
         }
         size_ = size;
         mtime_ = mtime;
         loaded_ = true;
+        // A refused file reads as one that cannot be read; it is never
+        // written over, so nothing it holds is lost.
+        if (tooLarge)
+            refusal_ = refusedText(QStringLiteral("INI_FILE_TOO_LARGE"),
+                                   QStringLiteral("The file %s is larger than %d MB; it is not read."),
+                                   {path_, static_cast<long long>(ov::MaxIniFileBytes / (1024 * 1024))});
+        else if (tooMany)
+            refusal_ = refusedText(QStringLiteral("INI_TOO_MANY_LINES"),
+                                   QStringLiteral("The file %s has more than %d lines; it is not read."),
+                                   {path_, static_cast<long long>(ov::MaxIniLines)});
+        else if (longLine > 0)
+            refusal_ = refusedText(
+                QStringLiteral("INI_LINE_TOO_LONG"),
+                QStringLiteral("Line %d of the file %s is longer than %d characters; the file is not read."),
+                {static_cast<long long>(longLine), path_, static_cast<long long>(ov::MaxIniLineLength)});
+        if (!refusal_.isEmpty())
+            qWarning().noquote() << refusal_;
+    }
+
+    // The text in the user's language. The language files are read here
+    // too: a language file that is refused while its own text is looked up
+    // gets the built-in text.
+    static QString refusedText(const QString& key, const QString& def, std::initializer_list<ov::FormatArg> args)
+    {
+        static bool making = false;
+        if (making)
+            return ov::FormatChecked(def, def, std::span<const ov::FormatArg>(args.begin(), args.size()));
+        making = true;
+        struct Done {
+            ~Done() { making = false; }
+        } done;
+        return LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), key, def, args);
     }
 
     bool save()
     {
+        if (!refusal_.isEmpty()) {
+            lastError_ = refusal_;
+            dirty_ = false;
+            loaded_ = false;
+            return false;
+        }
         if (batch_ > 0) {
             dirty_ = true;
             return true;
@@ -342,6 +402,7 @@ private:
 
     QString path_;
     QString lastError_; // why the last save failed
+    QString refusal_;   // why the file on disk was not read
     QStringList lines_;
     bool loaded_ = false;
     bool bom_ = false;

@@ -17,6 +17,11 @@
 // the top file only.
 //
 // The language files are read through TUTF8IniFile too.
+//
+// A file larger than MaxIniFileBytes, of more than MaxIniLines lines, or
+// with a line longer than MaxIniLineLength characters, is refused: it reads as a file that cannot
+// be read, the log names the file (and the line), and writes to it fail
+// with that reason instead of replacing what it holds.
 
 #include <QDate>
 #include <QDateTime>
@@ -24,6 +29,12 @@
 #include <QStringList>
 
 #include <memory>
+
+namespace ov {
+inline constexpr qint64 MaxIniFileBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype MaxIniLineLength = 1024 * 1024;
+inline constexpr qsizetype MaxIniLines = 1000000;
+} // namespace ov
 
 class TCustomIniFile {
 public:

@@ -345,6 +345,10 @@ void TPgxRenderer::addCommand(TPgxRecordPtr cmdrec)
     case pgxDS:
     case pgxDF: docStartPage = PageCount(); return;
     case pgxPF:
+        // The viewer makes a raster of the page: a side no paper has is
+        // refused before anything is sized by it.
+        if (cmdrec->getIntArg(0) > MaxPgxPageSide || cmdrec->getIntArg(1) > MaxPgxPageSide)
+            throw EPgxError("page size larger than 5 m a side");
         fpagesize = QSize(cmdrec->getIntArg(0), cmdrec->getIntArg(1));
         if (currentpage) {
             currentpage->fwidth = cmdrec->getIntArg(0);

@@ -209,6 +209,10 @@ private:
     QHash<QString, QString> fProperties; // upper-case names
 };
 
+// The longest page side a document may set: 5 m, in the thousandths of a
+// point PGX measures in.
+inline constexpr std::int32_t MaxPgxPageSide = 14173228;
+
 class TPgxRenderer {
 public:
     TPgxRenderer();

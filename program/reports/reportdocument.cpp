@@ -22,7 +22,7 @@ using namespace ovreports;
 
 namespace {
 
-// The largest template an include reads.
+// The largest template read, the main one or one an include reads.
 constexpr qint64 kMaxIncludedTemplateBytes = 16 * 1024 * 1024;
 
 } // namespace
@@ -677,9 +677,9 @@ TOV_Document::TOV_Document(TOV_Report* owner) : FOwnerReport(owner) {}
 TOV_Document::TOV_Document(TOV_Report* owner, const QString& templatename) : FOwnerReport(owner)
 {
     QFile f(templatename);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!ov::IsRegularFileWithin(templatename, kMaxIncludedTemplateBytes) || !f.open(QIODevice::ReadOnly))
         throw EInOutError(TemplateUnreadableText(templatename));
-    Parse(f.readAll(), templatename);
+    Parse(f.read(kMaxIncludedTemplateBytes), templatename);
 }
 
 std::unique_ptr<TOV_Document> TOV_Document::FromText(TOV_Report* owner, const QByteArray& text)

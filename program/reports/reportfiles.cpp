@@ -59,9 +59,17 @@ void ImportReport(const QString& reportfile)
     };
     if (!f.open(QIODevice::ReadOnly))
         refuse(f.errorString());
+    // Read no further than the cap, even from a file that grows meanwhile.
+    const QByteArray bytes = f.read(MaxReportFileBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        refuse(f.errorString());
+    if (bytes.size() > MaxReportFileBytes)
+        refuse(LocalizedTextFmt(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_FILE_TOO_LARGE"),
+                                QStringLiteral("the file is larger than %d MB"),
+                                {static_cast<long long>(MaxReportFileBytes / (1024 * 1024))}));
     int added = 0;
     try {
-        added = ParseReportXml(dynamic_cast<TEventDataset*>(OpenEvent()), f.readAll());
+        added = ParseReportXml(dynamic_cast<TEventDataset*>(OpenEvent()), bytes);
     } catch (const EEventFileError& e) {
         refuse(e.message());
     }

@@ -27,5 +27,7 @@ void SaveReport(TOV_Report* report, const QString& fname);
 // Adds the reports of a report file to the open event and marks it
 // modified (a missing file is ignored). Only report definitions are taken.
 // Throws EInOutError, the event left as it was, for a file that cannot be
-// read, does not parse or holds no report.
+// read, is larger than MaxReportFileBytes, does not parse or holds no
+// report.
+inline constexpr qint64 MaxReportFileBytes = 16 * 1024 * 1024;
 void ImportReport(const QString& reportfile);

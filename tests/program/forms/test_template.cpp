@@ -293,6 +293,25 @@ TEST_F(TemplateTest, AMissingTemplateEndsTheRunAndASelfIncludingOneStops)
     EXPECT_TRUE(loop->Refusal().contains("LOOP includes itself")) << loop->Refusal().toStdString();
 }
 
+// A form template past the size cap is not read, whether a form or an
+// include names it; one at the cap is.
+TEST_F(TemplateTest, TemplatesPastTheSizeCapAreNotRead)
+{
+    constexpr qsizetype cap = 16 * 1024 * 1024;
+    const auto padded = [](const QString& text, qsizetype size) { return text + QString(size - text.size(), u' '); };
+    writeForm("ATCAP", padded("<form>big</form>", cap));
+    writeForm("PAST", padded("<form>big</form>", cap + 1));
+    writeForm("PASTPAGES", padded("<form-pages>big</form-pages>", cap + 1));
+    TOV_Form atCap("ATCAP");
+    EXPECT_EQ(run(atCap), QStringList{"big"});
+    TOV_Form past("PAST");
+    EXPECT_EQ(run(past), QStringList{});
+    auto including = TOV_Form::FromText(R"(<form>a<include template="PASTPAGES"/>b</form>)");
+    EXPECT_EQ(run(*including), QStringList{"a"});
+    EXPECT_TRUE(including->MissingTemplate().endsWith("PASTPAGES_EN.xml"))
+        << including->MissingTemplate().toStdString();
+}
+
 // Templates that include themselves twice, or fan out over other templates,
 // would run a form's content millions of times: the run includes no
 // template inside itself, stops when its budget is spent, and says which

@@ -348,6 +348,47 @@ TEST_F(ImportTest, AddressFilesGiveOneGuestPerNonBlankLine)
     EXPECT_THROW(list()->LoadData(env.program("missing.ova")), EInOutError);
 }
 
+// A file past any cap loads no guest; the message names the file, the line
+// and the reason. A line at the caps loads.
+TEST_F(ImportTest, AddressFilesPastTheCapsLoadNoGuest)
+{
+    const QByteArray longValue(ov::MaxAddressFileValueLength, 'x');
+    const QByteArray manyValues = QByteArray("v,").repeated(ov::MaxAddressFileValues - 1) + "v";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* reason; // nullptr: loads
+    } cases[] = {
+        {"atcaps.ova", "Anna," + longValue + "\n" + manyValues + "\n", nullptr},
+        {"size.ova", QByteArray(ov::MaxAddressFileBytes + 1, ' '), "larger than 64 MB"},
+        {"lines.ova", QByteArray(ov::MaxAddressFileLines, '\n') + "Anna,Berg", "more than 200000 lines"},
+        {"guests.ova", QByteArray("a,b\n").repeated(ov::MaxAddressFileGuests + 1),
+         "more than 20000 guests (line 20001)"},
+        {"values.ova", "Anna,Berg\n" + manyValues + ",v\n", "Line 2 of the address file"},
+        {"value.ova", "Anna,Berg\n\nCarl," + longValue + "x\n", "Value 2 in line 3 of the address file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list()->Clear();
+        const QString path = env.program(c.name);
+        env.write(path, c.content);
+        if (!c.reason) {
+            list()->LoadData(path);
+            EXPECT_EQ(list()->count(), 2);
+            EXPECT_EQ(list()->GuestAt(0)->GuestData()->GetField("SURNAME"), QString(longValue));
+            continue;
+        }
+        try {
+            list()->LoadData(path);
+            ADD_FAILURE() << "loaded " << list()->count() << " guests";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+        }
+        EXPECT_EQ(list()->count(), 0);
+    }
+}
+
 TEST_F(ImportTest, TheReportNeverCallsAnEmptyImportASuccess)
 {
     struct Case {

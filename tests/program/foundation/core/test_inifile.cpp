@@ -215,3 +215,53 @@ TEST_F(IniTest, EveryTextReadsBackEqualAndMakesNoLineOfItsOwn)
     }
     EXPECT_EQ(keys, texts.size());
 }
+
+// A file past the size cap, or with a line past the line cap, reads as a file
+// that cannot be read; a write names the reason and leaves the file as it was.
+// Files just inside the caps read whole.
+TEST_F(IniTest, FilesPastTheCapsAreRefusedAndNeverWrittenOver)
+{
+    const QByteArray head = "[S]\r\nk=v\r\n";
+    const QByteArray longLine = "big=" + QByteArray(ov::MaxIniLineLength - 4, 'x');
+    // Comment lines up to `size` bytes.
+    const auto filled = [&](qint64 size) {
+        QByteArray text = head;
+        const QByteArray comment = "; " + QByteArray(998, 'x') + "\r\n";
+        while (text.size() + comment.size() <= size)
+            text += comment;
+        return text + QByteArray(size - text.size(), ';');
+    };
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool refused;
+        const char* reason;
+    } cases[] = {
+        {"size.ini", filled(ov::MaxIniFileBytes), false, ""},
+        {"oversize.ini", filled(ov::MaxIniFileBytes + 1), true, "larger than 16 MB"},
+        {"lines.ini", head + QByteArray(ov::MaxIniLines - 2, '\n'), false, ""},
+        {"manylines.ini", head + QByteArray(ov::MaxIniLines - 1, '\n'), true, "more than 1000000 lines"},
+        {"line.ini", head + longLine + "\r\n", false, ""},
+        {"longline.ini", head + longLine + "x\r\n", true, "Line 3 of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = path(c.name);
+        FoundationTestEnv::write(p, c.content);
+        TUTF8IniFile ini(p);
+        EXPECT_EQ(ini.ReadString("S", "k", "def"), c.refused ? "def" : "v");
+        if (!c.refused)
+            continue;
+        QStringList sections;
+        ini.ReadSections(sections);
+        EXPECT_TRUE(sections.isEmpty());
+        try {
+            ini.WriteString("S", "k", "w");
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_TRUE(e.message().contains(p)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+        }
+        EXPECT_TRUE(FoundationTestEnv::read(p) == c.content) << "the file changed";
+    }
+}

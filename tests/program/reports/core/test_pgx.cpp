@@ -153,9 +153,14 @@ TEST(PgxReader, BadNumbersAndNegativeCountsEndTheReadingClearly)
         const char* line;
         const char* error;
     } cases[] = {
-        {"DR 1 2 3", "line 3 (DR): missing value"},   {"DL 1 2 x 4 5", "line 3 (DL): bad number \"x\""},
-        {"DP -2 1 2 3", "negative point count"},      {"FGl 0 0 0 0 1 1 -1", "negative stop count"},
-        {"SP 7", "page number outside the document"}, {"FCr 1 2", "missing colour value"},
+        {"DR 1 2 3", "line 3 (DR): missing value"},
+        {"DL 1 2 x 4 5", "line 3 (DL): bad number \"x\""},
+        {"DP -2 1 2 3", "negative point count"},
+        {"FGl 0 0 0 0 1 1 -1", "negative stop count"},
+        {"SP 7", "page number outside the document"},
+        {"FCr 1 2", "missing colour value"},
+        {"PF 14173229 1000", "line 3 (PF): page size larger than 5 m a side"},
+        {"PF 1000 2000000000", "line 3 (PF): page size larger than 5 m a side"},
     };
     for (const auto& c : cases) {
         Pgx p;

@@ -186,6 +186,25 @@ TEST_F(ShippedReports, IncludesEndAtThemselvesAndAtTheDepthLimit)
     }
 }
 
+// The main template has the cap an included one has: past it, the template
+// is not read and the message names the file.
+TEST_F(ShippedReports, AMainTemplatePastTheSizeCapIsNotRead)
+{
+    TOV_Report report(QString(), QStringLiteral("Large"));
+    const QByteArray body = ReportTemplate("<BLOCK>large</BLOCK>");
+    const QString atCap = docsDir.filePath("atcap.xml");
+    const QString past = docsDir.filePath("past.xml");
+    WriteFile(atCap, body + QByteArray(16 * 1024 * 1024 - body.size(), ' '));
+    WriteFile(past, body + QByteArray(16 * 1024 * 1024 + 1 - body.size(), ' '));
+    EXPECT_EQ(PgxTexts(TOV_Document(&report, atCap).Execute()), QStringList{"large"});
+    try {
+        TOV_Document doc(&report, past);
+        ADD_FAILURE() << "read";
+    } catch (const EOvError& e) {
+        EXPECT_TRUE(e.message().contains(past)) << e.message().toStdString();
+    }
+}
+
 TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
 {
     TPersonList* guests = event->GuestList();
@@ -217,10 +236,13 @@ TEST_F(ShippedReports, AnImportTakesOnlyReportDefinitions)
 
     // A file without a report, an event file among them, is refused with a
     // message and changes nothing; so is one that breaks off after a report.
+    const QByteArray oversize =
+        "<?xml version=\"1.0\"?>\n<orvanel-report><report description=\"x\"/></orvanel-report>\n";
     const struct {
         const char* name;
-        const char* text;
+        QByteArray text;
     } refused[] = {
+        {"oversize.ovx", oversize + QByteArray(MaxReportFileBytes + 1 - oversize.size(), ' ')},
         {"emptied.ovx",
          "<?xml version=\"1.0\"?>\n<orvanel-report><guests/><guest-groups/><role-config/></orvanel-report>"},
         {"event.ovx",
