@@ -370,7 +370,7 @@ const QHash<QString, QString>& TGuestValueReader::choices(const QString& field)
 // ---------------------------------------------------------------------------
 // Person address files
 
-void TPersonList::LoadData(const QString& filename)
+void TPersonList::LoadData(const QString& filename, bool replaceGuests)
 {
     QFile f(filename);
     if (!f.open(QIODevice::ReadOnly))
@@ -422,6 +422,8 @@ void TPersonList::LoadData(const QString& filename)
                        "loaded.",
                        {static_cast<long long>(v + 1), line, filename, ov::MaxAddressFileValueLength});
     }
+    if (replaceGuests)
+        Clear();
     for (const QString& line : lines) {
         if (line.trimmed().isEmpty())
             continue;

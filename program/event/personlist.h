@@ -141,8 +141,10 @@ public:
     void ReleaseNotices();
 
     // Guest import and merge (bodies in importdata.cpp).
-    // A person address file: one guest per non-blank line. Throws EInOutError.
-    void LoadData(const QString& filename);
+    // A person address file: one guest per non-blank line. The whole file is
+    // checked first: a refused file throws EInOutError and changes nothing;
+    // with `replaceGuests` the list's guests go only once the file passed.
+    void LoadData(const QString& filename, bool replaceGuests = false);
     void ImportData(const QStringList& impdata, const QString& colmatches, const QString& colmapping, QChar colsep,
                     bool bSkipFirst, bool bUpdateExisting, bool bTestRun, TImportResultData* importresult);
     void ImportDataGroup(const QStringList& impdata, const QString& colmapping, QChar colsep, bool bSkipFirst,

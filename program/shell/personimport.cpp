@@ -30,11 +30,12 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
     // Every guest goes: the windows let go of what they edit first.
     if (!releaseEditors())
         return false;
+    // A file refused by its checks leaves every guest where it was.
     try {
-        event->GuestList()->Clear();
-        event->GuestList()->LoadData(file);
+        event->GuestList()->LoadData(file, true);
     } catch (const EOvError& e) {
         ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
+        return false;
     }
     SetEModified(true);
     AnnounceGuestListChanged(event);

@@ -534,6 +534,15 @@ TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
     EXPECT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages().value(0).text.contains("missing.ova"));
 
+    // Nor does one that its checks refuse: a value past the longest one.
+    prompts.clearRecord();
+    const QString refused = WriteFile("refused.ova", "Anna Berg\n" + QByteArray(20000, 'x') + "\n");
+    EXPECT_FALSE(w.LoadPersonList(refused));
+    EXPECT_EQ(event->PersonCount(), persons);
+    EXPECT_FALSE(Doc().Modified());
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().value(0).text.contains("refused.ova"));
+
     const QString file = WriteFile("friends.ova", "Anna Berg\n\nCarl Dorn\r\nEva Fink\n");
     EXPECT_TRUE(w.LoadPersonList(file));
     EXPECT_EQ(event->PersonCount(), 3);
