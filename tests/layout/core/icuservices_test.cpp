@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "core/icuservices.h"
+#include "support/hostileinput.h"
 
 namespace {
 
@@ -78,13 +78,21 @@ TEST(IcuRegex, WholeInputMatchTypedHandlesAndBadPatterns)
 
 TEST(IcuRegex, CatastrophicPatternTimesOut)
 {
-    const uint32_t evil = regex_create("(a+)+b", 0);
+    // The first branch backtracks exponentially before the second, which
+    // matches, is tried: without a limit a long input would take longer
+    // than the universe exists and then match. A short one matches, so the
+    // refusal of the long one is the limit's, not a mismatch.
+    const uint32_t evil = regex_create("(a+)+b|a*!", 0);
     ASSERT_NE(evil, 0u);
-    // Without a limit this backtracks for longer than the universe exists.
-    const std::string input(100, 'a');
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(regex_match(evil, input.c_str()), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(regex_match(evil, "aaaa!"), 1);
+    const auto input = [](int n) { return std::string(static_cast<size_t>(n), 'a') + "!"; };
+    EXPECT_EQ(regex_match(evil, input(100).c_str()), 0);
+    // The limit counts the matcher's steps: twice the input takes no more
+    // time than the input, where backtracking would take 2^100 times as
+    // long.
+    const double growth = ovtest::DoublingGrowth([&](int n) { EXPECT_EQ(regex_match(evil, input(n).c_str()), 0); }, 100,
+                                                 2);
+    EXPECT_LT(growth, ovtest::kLinearGrowth);
     icu_handle_close(evil);
 }
 

@@ -34,7 +34,10 @@ std::string read_file(const fs::path& p)
     return s.str();
 }
 
-// Aborts the whole program when one parse takes longer than the limit.
+// Aborts the whole program when one parse takes longer than the limit: a
+// guard against a parse that never ends, not a measure of its speed (the
+// limit is minutes, far beyond any parse of a file of the corpus on a
+// loaded machine).
 class Watchdog {
 public:
     explicit Watchdog(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { Run(); }) {}
@@ -284,7 +287,7 @@ TEST(XmlConformance, EveryFileParsesOrFailsCleanly)
 {
     if (!fs::exists(kSuite / "xmlconf"))
         GTEST_SKIP() << "W3C XML corpus not fetched (scripts/fetch-test-data.sh)";
-    Watchdog watchdog(std::chrono::seconds(10));
+    Watchdog watchdog(std::chrono::minutes(5));
     int files = 0, errors = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kSuite / "xmlconf")) {
         const std::string ext = entry.path().extension().string();
@@ -357,7 +360,7 @@ TEST(XmlConformance, WellFormedStandaloneDocumentsMatchXmllint)
     for (std::thread& w : workers)
         w.join();
 
-    Watchdog watchdog(std::chrono::seconds(10));
+    Watchdog watchdog(std::chrono::minutes(5));
     int compared = 0, skipped = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (!usable[i] || kXmllintDiffers.count(jobs[i].entry.id)) {

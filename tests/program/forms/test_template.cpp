@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 // Records the events as lines: "<name attrs>", "text", "</name>".
@@ -95,12 +97,12 @@ TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
               "  <for var=\"J\" start=\"1\" end=\"10000\">\n"
               "    <for var=\"K\" start=\"1\" end=\"10000\"><STATIC value=\"x\"/></for>\n"
               "  </for>\n</for>\n</PAGE></form>");
-    const ovtest::CpuTimer timer;
     TOV_Form form("NESTED");
     Recorder r;
     form.Execute(&r);
-    EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+    // The work done, counted in the texts of the innermost passes: the
+    // budget stopped it.
     EXPECT_LE(r.texts().size(), TTemplateBudget::kFormSteps);
     // The elements the run opened are closed.
     EXPECT_EQ(r.events.count("<form>"), r.events.count("</form>"));
@@ -129,14 +131,26 @@ TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
 // refused whole, with its file, line and reason.
 TEST_F(TemplateTest, DefinitionsBeyondTheReadersBoundsAreRefused)
 {
-    QString bomb = "<!DOCTYPE form [<!ENTITY x \"" + QString(4000, 'x') + "\">]>\n<form>\n";
-    for (int i = 0; i < 2000; ++i)
-        bomb += "<STATIC value=\"&x;\"/>\n";
-    writeForm("BOMB", bomb + "</form>");
-    const ovtest::CpuTimer timer;
+    // A bomb of `n` uses of the entity.
+    const auto bomb = [](int n) {
+        QString text = "<!DOCTYPE form [<!ENTITY x \"" + QString(4000, 'x') + "\">]>\n<form>\n";
+        for (int i = 0; i < n; ++i)
+            text += "<STATIC value=\"&x;\"/>\n";
+        return text + "</form>";
+    };
+    writeForm("BOMB", bomb(2000));
+    writeForm("BOMBTWICE", bomb(4000));
     TOV_Form form("BOMB");
-    EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+    // Twice the bomb takes at most about twice the time to refuse: the
+    // expansion is stopped at its bound, not carried out.
+    const double growth = ovtest::DoublingGrowth(
+        [](int n) {
+            TOV_Form twice(n == 2000 ? "BOMB" : "BOMBTWICE");
+            EXPECT_EQ(twice.Root(), nullptr);
+        },
+        2000);
+    EXPECT_LT(growth, ovtest::kLinearGrowth);
     EXPECT_EQ(form.Root(), nullptr);
     EXPECT_TRUE(form.Refusal().contains("BOMB_EN.xml")) << form.Refusal().toStdString();
     EXPECT_TRUE(form.Refusal().contains("line ")) << form.Refusal().toStdString();
@@ -148,32 +162,49 @@ TEST_F(TemplateTest, DefinitionsBeyondTheReadersBoundsAreRefused)
 // file, line and the bound.
 TEST_F(TemplateTest, DeepValuesExpandInLinearTimeAndTheOutputIsBounded)
 {
-    const QString dollars(30000, '$');
-    QString indexes;
-    for (int i = 0; i < 10000; ++i)
-        indexes += "@X[";
-    indexes += "2" + QString(10000, ']');
+    // Each body at `scale` 1 is the one tested; larger scales make more of
+    // what it holds, for how the time of the run grows.
+    const auto dollars = [](int scale) { return QString(30000 * scale, '$'); };
+    const auto indexes = [](int scale) {
+        QString text;
+        for (int i = 0; i < 10000 * scale; ++i)
+            text += "@X[";
+        return text + "2" + QString(10000 * scale, ']');
+    };
     const struct {
         const char* what;
-        QString body;
+        std::function<QString(int scale)> body;
         QStringList texts; // what the frame receives, when the run goes to its end
         int line;          // the line a stopped run names, or 0
     } cases[] = {
-        {"thousands of $", "<STATIC value=\"" + dollars + "key\"/>", {"key"}, 0},
-        {"indexes nested deep", "<set var=\"X\" value=\"1,2\"/><STATIC value=\"" + indexes + "\"/>", {"2"}, 0},
+        {"thousands of $", [&](int scale) { return "<STATIC value=\"" + dollars(scale) + "key\"/>"; }, {"key"}, 0},
+        {"indexes nested deep",
+         [&](int scale) { return "<set var=\"X\" value=\"1,2\"/><STATIC value=\"" + indexes(scale) + "\"/>"; },
+         {"2"},
+         0},
         {"a long text in a long loop",
-         "<for var=\"I\" start=\"1\" end=\"50000\">\n<STATIC value=\"" + QString(16384, 'x') + "\"/></for>",
+         [](int scale) {
+             return QString("<for var=\"I\" start=\"1\" end=\"%1\">\n<STATIC value=\"").arg(50000 * scale) +
+                 QString(16384, 'x') + "\"/></for>";
+         },
          {},
          3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeForm("DEEP", "<form>\n" + c.body + "\n</form>");
+        writeForm("DEEP", "<form>\n" + c.body(1) + "\n</form>");
+        writeForm("DEEPTWICE", "<form>\n" + c.body(2) + "\n</form>");
+        // Twice the input takes at most about twice the time: an expansion
+        // is linear, the bound stops the run however far the loop would go.
+        const double growth = ovtest::DoublingGrowth(
+            [&](int scale) {
+                TOV_Form measured(scale == 1 ? "DEEP" : "DEEPTWICE");
+                run(measured);
+            },
+            1);
+        EXPECT_LT(growth, ovtest::kLinearGrowth);
         TOV_Form form("DEEP");
-        QElapsedTimer timer;
-        timer.start();
         const QStringList texts = run(form);
-        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
         EXPECT_EQ(form.Stopped(), c.line != 0);
         if (!c.line) {
@@ -333,11 +364,10 @@ TEST_F(TemplateTest, IncludesThatFanOutOrReturnAreBounded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.top);
         auto form = TOV_Form::FromText(QString(R"(<form><include template="%1"/></form>)").arg(c.top));
-        const ovtest::CpuTimer timer;
         Recorder r;
         form->Execute(&r);
-        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+        // The work done, counted in the texts put out: the budget stopped it.
         EXPECT_LE(r.texts().size(), TTemplateBudget::kFormSteps);
         EXPECT_TRUE(form->Refusal().contains(QString::fromLatin1(c.named))) << form->Refusal().toStdString();
     }

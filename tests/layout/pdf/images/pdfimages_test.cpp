@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <map>
 #include <regex>
 
@@ -15,6 +14,7 @@
 #include "drivers/pdf/pdfdocument.h"
 #include "drivers/ps/psdriver.h"
 #include "imagefixtures.h"
+#include "support/hostileinput.h"
 
 namespace {
 
@@ -205,17 +205,25 @@ TEST(PdfImages, HostilePicturesAreRefusedAtOnceAndReported)
 {
     const std::string jpeg = make_jpeg(3);
     const size_t sof = jpeg.find("\xFF\xC0") + 5;
-    std::string huge = jpeg.substr(0, jpeg.find("\xFF\xDA")) + "\xFF\xD9";
-    huge.replace(sof, 4, "\xFF\xDC\xFF\xDC");
+    const std::string nodata = jpeg.substr(0, jpeg.find("\xFF\xDA")) + "\xFF\xD9";
+    // The JPEG without data whose header promises height x width.
+    const auto promising = [&](unsigned height, unsigned width) {
+        std::string j = nodata;
+        j.replace(sof, 4, std::string{char(height >> 8), char(height), char(width >> 8), char(width)});
+        return j;
+    };
+    const unsigned height = (unsigned(uint8_t(nodata[sof])) << 8) | uint8_t(nodata[sof + 1]);
+    const unsigned width = (unsigned(uint8_t(nodata[sof + 2])) << 8) | uint8_t(nodata[sof + 3]);
     const struct {
         const char* name;
         std::string bytes;
         int type;
         const char* reason;
+        std::string half;  // a picture of half the pixels, for how the refusal's time grows
     } cases[] = {
-        {"huge.png", make_black_png(16000, 16000), 4, "too large (16000 x 16000 pixels)"},
-        {"huge.jpg", huge, 3, "too large (65500 x 65500 pixels)"},
-        {"empty.jpg", jpeg.substr(0, jpeg.find("\xFF\xDA")) + "\xFF\xD9", 3, "holds no picture data"},
+        {"huge.png", make_black_png(16000, 16000), 4, "too large (16000 x 16000 pixels)", make_black_png(16000, 8000)},
+        {"huge.jpg", promising(65500, 65500), 3, "too large (65500 x 65500 pixels)", promising(65500, 32750)},
+        {"empty.jpg", nodata, 3, "holds no picture data", promising(height, (width + 1) / 2)},
     };
     set_error_reporter([](TPRTDocument*, int code, const std::string& message, bool) {
         g_reports.push_back(std::to_string(code) + " " + message);
@@ -225,7 +233,6 @@ TEST(PdfImages, HostilePicturesAreRefusedAtOnceAndReported)
         FakeImages images;
         images.Put(c.name, c.bytes, c.type);
         const long before = peak_rss_kb();
-        const auto start = std::chrono::steady_clock::now();
         g_reports.clear();
         PdfFixture pdf;
         pdf.driver.drawbitmap(0, 0, 72000, 72000, "", "", c.name, 2, 80);
@@ -240,8 +247,6 @@ TEST(PdfImages, HostilePicturesAreRefusedAtOnceAndReported)
             driver.finish();
             ASSERT_EQ(driver.ImageErrors().size(), 1u) << c.name;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 10.0) << c.name;
         EXPECT_LT(peak_rss_kb() - before, 200 * 1024) << c.name;
 
         EXPECT_EQ(pdf.driver.Document().XObjects()->EntryCount(), 0) << c.name;
@@ -252,6 +257,28 @@ TEST(PdfImages, HostilePicturesAreRefusedAtOnceAndReported)
             EXPECT_EQ(report.rfind("453 Picture refused: ", 0), 0u) << report;
             EXPECT_NE(report.find(c.reason), std::string::npos) << report;
         }
+
+        // Twice the pixels (the picture of half of them against this one)
+        // take at most about twice the time to refuse: nothing is decoded.
+        images.Put("half", c.half, c.type);
+        images.Put("whole", c.bytes, c.type);
+        const double growth = ovtest::DoublingGrowth(
+            [&](int n) {
+                const char* name = n == 1 ? "half" : "whole";
+                PdfFixture measured;
+                measured.driver.drawbitmap(0, 0, 72000, 72000, "", "", name, 2, 80);
+                measured.driver.finish();
+                std::string out;
+                TPSOutputDriver driver(nullptr, out);
+                driver.startdocument();
+                driver.newpage();
+                driver.drawbitmap(0, 0, 72000, 72000, "", "", name, 2, 80);
+                driver.endpage();
+                driver.finish();
+                EXPECT_EQ(driver.ImageErrors().size(), 1u) << c.name;
+            },
+            1);
+        EXPECT_LT(growth, ovtest::kLinearGrowth) << c.name;
     }
     set_error_reporter(nullptr);
 }
