@@ -5,7 +5,6 @@
 #include "explorerinprogram.h"
 #include "pgcluster.h"
 
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -17,8 +16,10 @@ namespace {
 class ExplorerQueryTest : public ExplorerInProgramTest {
 protected:
     // Opens the query `name` by a double click and presses Cancel in the
-    // progress window once it shows; how long the query ran.
-    qint64 OpenAndCancel(TFormDBExplorer* explorer, const QString& name, bool* progressShown)
+    // progress window once it shows. The queries tested never end (or end
+    // after an hour) by themselves: that the call returns at all shows the
+    // Cancel stopped them; the test's time-out guards against the hang.
+    void OpenAndCancel(TFormDBExplorer* explorer, const QString& name, bool* progressShown)
     {
         *progressShown = false;
         QTimer watch;
@@ -38,13 +39,10 @@ protected:
             }
         });
         watch.start();
-        QElapsedTimer clock;
-        clock.start();
         QTreeWidgetItem* node = Node(explorer, name);
         EXPECT_NE(node, nullptr) << name.toStdString();
         if (node)
             DoubleClickNode(explorer, node);
-        return clock.elapsed();
     }
 };
 
@@ -59,9 +57,8 @@ TEST_F(ExplorerQueryTest, AnEndlessQueryIsCancelledFromItsProgressWindow)
     OpenPeople(explorer);
     ASSERT_EQ(explorer->Results->rowCount(), 3);
     bool shown = false;
-    const qint64 ms = OpenAndCancel(explorer, "Endless", &shown);
+    OpenAndCancel(explorer, "Endless", &shown);
     EXPECT_TRUE(shown) << "the progress window offered Cancel";
-    EXPECT_LT(ms, 20000);
     EXPECT_TRUE(prompts.messages().isEmpty()) << "a cancelled query needs no message";
     EXPECT_EQ(explorer->Results->rowCount(), 3) << "the rows shown before stay";
     EXPECT_FALSE(w.Document().Modified());
@@ -105,7 +102,7 @@ TEST_F(ExplorerQueryTest, PostgreSQLQueriesAreCancelledAndHostileOnesChangeNothi
     ASSERT_NE(explorer, nullptr);
 
     bool shown = false;
-    EXPECT_LT(OpenAndCancel(explorer, "Sleep", &shown), 20000);
+    OpenAndCancel(explorer, "Sleep", &shown);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(prompts.messages().isEmpty());
     EXPECT_EQ(

@@ -177,13 +177,17 @@ TEST_F(TextImportTest, FiveHundredGuestsComeInThroughAStoredMappingAndFiveThousa
                 << i << " " << SampleColumns()[c];
     }
 
-    newEvent();
-    const TImportText big = DecodeImportText(SampleCsv(SampleGuests(5000)), "big.csv");
-    const ovtest::CpuTimer timer;
-    ASSERT_TRUE(ImportGuestText(mainForm, big.lines, "big.csv"));
-    const long long ms = timer.elapsed();
+    // Twice the guests take at most about twice the time to come in, each
+    // time into a new event; bench_import measures the time.
+    const TImportText big[] = {DecodeImportText(SampleCsv(SampleGuests(2500)), "half.csv"),
+                               DecodeImportText(SampleCsv(SampleGuests(5000)), "big.csv")};
+    const double growth = ovtest::DoublingGrowth(
+        [&](int n) {
+            newEvent();
+            ASSERT_TRUE(ImportGuestText(mainForm, big[n == 2500 ? 0 : 1].lines, "big.csv"));
+            EXPECT_EQ(guests()->count(), n);
+        },
+        2500);
+    EXPECT_LT(growth, ovtest::kLinearGrowth);
     EXPECT_EQ(guests()->count(), 5000);
-    // The program's own work, generous (and far more so for the sanitizers'
-    // build, ten times slower); bench_import measures it.
-    EXPECT_LT(ms, ovtest::kSanitizedBuild ? 60000 : 4000);
 }

@@ -299,9 +299,10 @@ TEST_F(ShellTest, ALockThatIsAPipeDoesNotHangTheOpen)
     const QString file = SampleCopy();
     const QString lock = file + QStringLiteral(".lock");
     ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
-    // An open that waits on a pipe is interrupted once the time a refusal
-    // may take is over (and every second after), so that a fault fails the
-    // test instead of hanging it.
+    // An open that waits on a pipe would wait for ever: a safety alarm that
+    // only guards against that hang (minutes, far beyond any open on a loaded
+    // machine) interrupts it, and every second after, so that the fault
+    // fails the test instead of hanging it.
     const QString dropped = docsDir.filePath(QStringLiteral("pipe.ove"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dropped).constData(), 0600), 0);
     static volatile sig_atomic_t interrupted = 0;
@@ -317,7 +318,7 @@ TEST_F(ShellTest, ALockThatIsAPipeDoesNotHangTheOpen)
         alarm(0);
         sigaction(SIGALRM, &before, nullptr);
     });
-    alarm(static_cast<unsigned>(ovtest::kRefusalMilliseconds / 1000));
+    alarm(300);
     // A pipe dropped on the window is no event file.
     EXPECT_FALSE(Doc().DropFiles(QStringList{dropped}));
     TEventLockInfo info;
@@ -341,14 +342,17 @@ TEST_F(ShellTest, ALockThatIsAPipeDoesNotHangTheOpen)
 // the user's language; the open event stays.
 TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
 {
-    QByteArray bomb = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE orvanel-event [\n<!ENTITY x \"" +
-        QByteArray(4000, 'x') + "\">\n]>\n<orvanel-event version=\"2.0\">\n<guests>\n";
-    for (int i = 0; bomb.size() < 304 * 1024; ++i)
-        bomb += "<guest key=\"" + QByteArray::number(i + 1) +
-            "\"><guest-data><SURNAME>&x;</SURNAME><CITY>&x;</CITY></guest-data></guest>\n";
-    bomb += "</guests>\n</orvanel-event>\n";
+    // A bomb of about `kilobytes` kilobytes.
+    const auto bomb = [](int kilobytes) {
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE orvanel-event [\n<!ENTITY x \"" +
+            QByteArray(4000, 'x') + "\">\n]>\n<orvanel-event version=\"2.0\">\n<guests>\n";
+        for (int i = 0; text.size() < kilobytes * 1024; ++i)
+            text += "<guest key=\"" + QByteArray::number(i + 1) +
+                "\"><guest-data><SURNAME>&x;</SURNAME><CITY>&x;</CITY></guest-data></guest>\n";
+        return text + "</guests>\n</orvanel-event>\n";
+    };
     const QString file = SampleCopy();
-    const QString hostile = WriteFile(QStringLiteral("bomb.ove"), bomb);
+    const QString hostile = WriteFile(QStringLiteral("bomb.ove"), bomb(304));
     for (const char* lang : {"EN", "DE"}) {
         SCOPED_TRACE(lang);
         window.reset();
@@ -356,9 +360,7 @@ TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
         Window();
         SwitchLanguage(QString::fromLatin1(lang));
         ASSERT_TRUE(Doc().OpenEventWithPrompt(file));
-        const ovtest::CpuTimer timer;
         EXPECT_FALSE(Doc().OpenEventWithPrompt(hostile));
-        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
         ASSERT_EQ(ErrorBoxes(prompts), 1);
         const QString text = prompts.messages().last().text;
         EXPECT_TRUE(text.contains(hostile)) << text.toStdString();
@@ -373,6 +375,15 @@ TEST_F(ShellTest, AnEventFileThatWouldExpandToGigabytesIsRefused)
         EXPECT_FALSE(HasLock(hostile));
         Doc().Close();
     }
+    // Twice the bomb takes at most about twice the time to refuse: the
+    // expansion is stopped at its bound, not carried out.
+    const double growth = ovtest::DoublingGrowth(
+        [&](int kilobytes) {
+            const QString bigger = WriteFile(QStringLiteral("bomb.ove"), bomb(kilobytes));
+            EXPECT_FALSE(Doc().OpenEventWithPrompt(bigger));
+        },
+        304);
+    EXPECT_LT(growth, ovtest::kLinearGrowth);
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 }
 

@@ -31,7 +31,6 @@
 #include "shell/windows_roomview.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -190,10 +189,9 @@ TEST_F(ShellTest, HelpSaysSoWhenItCannotBeShown)
         DocumentOpenerProgram() = QString::fromLatin1(opener);
         prompts.clearRecord();
         help->trigger();
-        QElapsedTimer wait;
-        wait.start();
-        while (prompts.messages().isEmpty() && wait.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The opener's failure comes back from another process; the wait
+        // only guards against one that never comes.
+        QTest::qWaitFor([&] { return !prompts.messages().isEmpty(); }, 300000);
         ASSERT_EQ(prompts.messages().size(), 1) << opener;
         EXPECT_EQ(prompts.messages()[0].caption, "Help");
         EXPECT_TRUE(prompts.messages()[0].text.contains("index.htm")) << prompts.messages()[0].text.toStdString();

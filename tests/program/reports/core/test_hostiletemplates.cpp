@@ -11,10 +11,9 @@
 #include "event/personlist.h"
 #include "event/reportlist.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 
-#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -76,11 +75,9 @@ TEST_F(HostileTemplates, RunsStopWithinTheBoundsAndNameTheTemplate)
         SCOPED_TRACE(c.what);
         auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body.constData()));
         for (int run = 0; run < 2; ++run) {
-            const ovtest::CpuTimer timer;
             const QStringList pgx = doc->Execute();
-            std::printf("%s: stopped after %lld ms\n", c.what, static_cast<long long>(timer.elapsed()));
-            EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
             EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
+            // The work done is counted in steps: the budget stopped it.
             EXPECT_TRUE(doc->Stopped());
             EXPECT_LE(doc->Budget().Used(), TTemplateBudget::kReportSteps);
             ASSERT_EQ(doc->Errors().size(), 1) << doc->Errors().join('\n').toStdString();
@@ -131,52 +128,72 @@ TEST_F(HostileTemplates, AStoppedRunNamesTheLineItStoppedAt)
 // template and line and the bound; values within them come out whole.
 TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
 {
-    const QByteArray dollars(30000, '$');
-    const QByteArray indexes = Repeat("@X[", 10000) + "2" + QByteArray(10000, ']');
-    const QByteArray concats = Repeat("=concat('a',", 2000) + "'b'" + QByteArray(2000, ')');
-    QByteArray grown;
-    for (int v = 1; v <= 200; ++v)
-        grown += QString("<set var=\"V%1\" value=\"'ab'\"/><for var=\"I\" start=\"1\" end=\"18\">"
-                         "<set var=\"V%1\" value=\"=concat(@V%1,@V%1)\"/></for>\n")
-                     .arg(v)
-                     .toUtf8();
+    // Each body at `scale` 1 is the one tested; larger scales make more of
+    // what it holds (longer loops, more values, deeper nesting), for how the
+    // time of the run grows.
+    const auto dollars = [](int scale) { return QByteArray(30000 * scale, '$'); };
+    const auto indexes = [](int scale) { return Repeat("@X[", 10000 * scale) + "2" + QByteArray(10000 * scale, ']'); };
+    const auto concats = [](int scale) {
+        return Repeat("=concat('a',", 2000 * scale) + "'b'" + QByteArray(2000 * scale, ')');
+    };
+    const auto grown = [](int scale) {
+        QByteArray text;
+        for (int v = 1; v <= 200 * scale; ++v)
+            text += QString("<set var=\"V%1\" value=\"'ab'\"/><for var=\"I\" start=\"1\" end=\"18\">"
+                            "<set var=\"V%1\" value=\"=concat(@V%1,@V%1)\"/></for>\n")
+                        .arg(v)
+                        .toUtf8();
+        return text;
+    };
     // The template's body starts at line 4.
     const struct {
         const char* what;
-        QByteArray body;
+        std::function<QByteArray(int scale)> body;
         QStringList texts;   // what the run prints, when it goes to its end
         const char* stopped; // the message of a stopped run, or nullptr
         qint64 bound;
         int line;
     } cases[] = {
         {"a value doubled in a loop",
-         "<set var=\"X\" value=\"'ab'\"/>\n<for var=\"I\" start=\"1\" end=\"40\">\n"
-         "<set var=\"X\" value=\"=concat(@X,@X)\"/>\n</for>\n<BLOCK>after</BLOCK>",
+         [](int scale) {
+             return "<set var=\"X\" value=\"'ab'\"/>\n<for var=\"I\" start=\"1\" end=\"" +
+                 QByteArray::number(40 * scale) +
+                 "\">\n<set var=\"X\" value=\"=concat(@X,@X)\"/>\n</for>\n<BLOCK>after</BLOCK>";
+         },
          {},
          "makes a value of more than",
          TTemplateBudget::kMaxValueChars,
          6},
         {"thousands of $",
-         "<set var=\"D\" value=\"" + dollars + "key\"/><BLOCK><OV_FIELD field-name=\"D\"/></BLOCK>",
+         [&](int scale) {
+             return "<set var=\"D\" value=\"" + dollars(scale) + "key\"/><BLOCK><OV_FIELD field-name=\"D\"/></BLOCK>";
+         },
          {"key"},
          nullptr,
          0,
          0},
         {"indexes nested deep",
-         "<set var=\"X\" value=\"1,2\"/><set var=\"Y\" value=\"" + indexes +
-             "\"/><BLOCK><OV_FIELD field-name=\"Y\"/></BLOCK>",
+         [&](int scale) {
+             return "<set var=\"X\" value=\"1,2\"/><set var=\"Y\" value=\"" + indexes(scale) +
+                 "\"/><BLOCK><OV_FIELD field-name=\"Y\"/></BLOCK>";
+         },
          {"2"},
          nullptr,
          0,
          0},
         {"concats nested deep",
-         "<set var=\"Y\" value=\"" + concats + "\"/><BLOCK><OV_FIELD field-name=\"Y\"/></BLOCK>",
+         [&](int scale) {
+             return "<set var=\"Y\" value=\"" + concats(scale) + "\"/><BLOCK><OV_FIELD field-name=\"Y\"/></BLOCK>";
+         },
          {QString(2000, 'a') + 'b'},
          nullptr,
          0,
          0},
         {"a long text in a long loop",
-         "<for var=\"I\" start=\"1\" end=\"1000000\">\n<BLOCK>" + QByteArray(65536, 'x') + "</BLOCK></for>",
+         [](int scale) {
+             return "<for var=\"I\" start=\"1\" end=\"" + QByteArray::number(1000000 * scale) + "\">\n<BLOCK>" +
+                 QByteArray(65536, 'x') + "</BLOCK></for>";
+         },
          {},
          "puts out more than",
          TTemplateBudget::kReportOutputChars,
@@ -185,12 +202,9 @@ TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body.constData()));
+        auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body(1).constData()));
         for (int run = 0; run < 2; ++run) {
-            QElapsedTimer timer;
-            timer.start();
             const QStringList texts = PgxTexts(doc->Execute());
-            EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
             EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
             EXPECT_EQ(doc->Stopped(), c.stopped != nullptr);
             if (!c.stopped) {
@@ -209,6 +223,15 @@ TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
                 EXPECT_TRUE(error.contains(QString("line %1").arg(c.line))) << error.toStdString();
             }
         }
+        // Twice the input takes at most about twice the time: an expansion
+        // is linear, a bound stops the run however far the input would go.
+        const QByteArray bodies[] = {c.body(1), c.body(2)};
+        const double growth = ovtest::DoublingGrowth(
+            [&](int scale) {
+                TOV_Document::FromText(&report, ReportTemplate(bodies[scale - 1].constData()))->Execute();
+            },
+            1);
+        EXPECT_LT(growth, ovtest::kLinearGrowth);
     }
 }
 

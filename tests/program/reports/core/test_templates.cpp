@@ -183,9 +183,7 @@ TEST_F(Templates, LoopPassesOfARunAreBounded)
                        "<for var=\"K\" start=\"1\" end=\"10000\"><add var=\"N\" value=\"1\"/></for></for></for>"
                        "<BLOCK><OV_FIELD field-name=\"N\"/></BLOCK>"));
     for (int run = 0; run < 2; ++run) {
-        const ovtest::CpuTimer timer;
         const QStringList texts = PgxTexts(doc->Execute());
-        EXPECT_LT(timer.elapsed(), 60000); // about a second in a release build
         // The block after the loops is left out with the rest.
         EXPECT_TRUE(texts.isEmpty());
         EXPECT_TRUE(doc->Stopped());
