@@ -1382,6 +1382,22 @@ public:
     {
         return Choose(QStringLiteral("ADDROOMVIEW")) && Window().RoomWindows().Windows().size() > 1;
     }
+    // Another room view added and clicked, as a user picks the window the
+    // room commands act on.
+    bool SecondRoomViewClicked()
+    {
+        if (!SecondRoomView())
+            return false;
+        TRoomWindow* added = Window().RoomWindows().Windows().back();
+        if (!added->isVisible())
+            return false;
+        TRoomCanvas* c = added->Canvas();
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(4, 4));
+        Settle();
+        Window().Actions().UpdateAll();
+        QAction* remove = Window().FindAction(QStringLiteral("REMOVEROOMVIEW"));
+        return remove && remove->isEnabled();
+    }
     // Guests copied as text in another program: a name per line.
     bool GuestsOnClipboard()
     {
@@ -1660,6 +1676,49 @@ public:
         go->trigger();
         Settle();
         return true;
+    }
+
+    // The preview zoomed out with its bar's button, so that the zoom it
+    // opens with is another one.
+    bool PreviewZoomedOut()
+    {
+        TPgxViewer* viewer = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = dynamic_cast<TPgxViewer*>(w); v && v->isVisible())
+                viewer = v;
+        QAction* out = viewer ? Find(BarCommands(viewer), QStringLiteral("ZOOM_MINUS")) : nullptr;
+        if (!out || !out->isEnabled())
+            return false;
+        out->trigger();
+        Settle();
+        return true;
+    }
+
+    // ---- The role manager -----------------------------------------------------------------------
+
+    // The first role of the manager's list that is no group clicked; the
+    // bar's commands follow the selection.
+    bool RoleClicked()
+    {
+        TRoleManagerWindow* manager = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* m = dynamic_cast<TRoleManagerWindow*>(w); m && m->isVisible())
+                manager = m;
+        QAbstractItemView* tree = manager ? manager->RoleTreeFrame()->Tree() : nullptr;
+        QAction* edit = manager ? Find(BarCommands(manager), QStringLiteral("EDIT_ROLE")) : nullptr;
+        if (!tree || !tree->model() || !edit)
+            return false;
+        for (int row = 0; row < tree->model()->rowCount(); ++row) {
+            const QModelIndex at = tree->model()->index(row, 0);
+            tree->scrollTo(at);
+            Click(tree->viewport(), tree->visualRect(at).center());
+            Settle();
+            menuAt_ = {tree->viewport(), tree->visualRect(at).center()};
+            BarCommands(manager);
+            if (edit->isEnabled())
+                return true;
+        }
+        return false;
     }
 
     // ---- The database explorer ------------------------------------------------------------------
@@ -2110,7 +2169,7 @@ public:
 
 const TSituation kSituations[] = {
     // The main window.
-    {"main", "REMOVEROOMVIEW", "another room view added", &CommandWalk::SecondRoomView},
+    {"main", "REMOVEROOMVIEW", "another room view added and clicked", &CommandWalk::SecondRoomViewClicked},
     {"main", "IMPORTGUESTLIST_CLIP", "guests copied as text", &CommandWalk::GuestsOnClipboard},
     {"main", "ZOOM", "the room window zoomed out first", &CommandWalk::RoomZoomedOut},
     // The room windows.
@@ -2166,6 +2225,11 @@ const TSituation kSituations[] = {
     {"floating report preview", "DOC_PREV_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
     {"floating report preview", "DOC_NEXT_PAGE", "the first page shown", &CommandWalk::PreviewOnFirstPage},
     {"floating report preview", "DOC_LAST_PAGE", "the first page shown", &CommandWalk::PreviewOnFirstPage},
+    {"report preview", "ZOOM_OPT", "the preview zoomed out", &CommandWalk::PreviewZoomedOut},
+    {"floating report preview", "ZOOM_OPT", "the preview zoomed out", &CommandWalk::PreviewZoomedOut},
+    // The role manager.
+    {"role manager", "EDIT_ROLE", "a role clicked", &CommandWalk::RoleClicked},
+    {"role manager", "REMOVE_ROLE", "a role clicked", &CommandWalk::RoleClicked},
     // The database explorer.
     {"database explorer", "DB_MODIFY_DATABASE", "the database clicked", &CommandWalk::ExplorerDatabaseClicked},
     {"database explorer", "DB_REMOVE_DATABASE", "the database clicked", &CommandWalk::ExplorerDatabaseClicked},
@@ -2205,10 +2269,6 @@ const TSkip kSkipped[] = {
     {"table designer", "", "TEXT_PROPERTIES", "needs a text segment; the walk draws plain segments"},
     {"database explorer QHeaderView", "", "DBCOLUMN_*",
      "one entry per column of the rows shown: the query shows two, the others stay hidden"},
-    {"main", "ROOM_DESIGNER", "REMOVEROOMVIEW",
-     "needs a second room window made the one the menu acts on; not prepared yet"},
-    {"main", "GUEST_PLACEMENT", "REMOVEROOMVIEW",
-     "needs a second room window made the one the menu acts on; not prepared yet"},
     {"card designer", "", "GROUP_OBJECTS", "needs two card objects selected; not prepared yet"},
     {"card designer", "", "UNGROUP_OBJECTS", "needs a group of card objects selected; not prepared yet"},
     {"card designer", "", "TO_BACK", "needs a card object in front of another selected; not prepared yet"},
@@ -2222,10 +2282,6 @@ const TSkip kSkipped[] = {
     {"card designer", "", "ROTATE_180", "needs a card object selected for the bar; not prepared yet"},
     {"card designer", "", "CARDLAYOUT_DELETE", "off for the layout the designer opens with; not prepared yet"},
     {"card designer", "", "CARDLAYOUT_SAVE", "off while the layout is unchanged; not prepared yet"},
-    {"report preview", "", "ZOOM_OPT", "off at the zoom the preview opens with; not prepared yet"},
-    {"floating report preview", "", "ZOOM_OPT", "off at the zoom the preview opens with; not prepared yet"},
-    {"role manager", "", "EDIT_ROLE", "needs a role selected for the bar; not prepared yet"},
-    {"role manager", "", "REMOVE_ROLE", "needs a role selected for the bar; not prepared yet"},
     {"room", "", "LABEL_PROPERTIES",
      "the menu opened on the label the walk added shows the table's entries (the label is not hit); not solved yet"},
     {"seat list QHeaderView", "", "ST1COLUMN_field1", "the list's first column, which cannot be hidden"},
