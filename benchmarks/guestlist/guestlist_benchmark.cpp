@@ -7,6 +7,7 @@
 #include "common/benchmain.h"
 #include "event/grouplist.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "guestui/guesttreeframe.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
@@ -16,7 +17,7 @@ namespace {
 struct GuestListBench : TBenchEnv {
     GuestListBench() : TBenchEnv({.fieldCatalogues = true, .eventNotices = true})
     {
-        Open(std::make_unique<TEventDataset>());
+        Open(std::make_unique<TEventDataset>(ProgramRoleConfig()));
         const char* cities[] = {"Graz", "Basel", "Köln", "Hamburg", "Wien", "Bern", "Linz"};
         for (int g = 0; g < 500; ++g) {
             TOV_GuestGroup* group = TOV_GuestGroup::CreateEmpty(*event);

@@ -6,6 +6,7 @@
 #include "common/benchenv.h"
 #include "common/benchmain.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "guestui/relmatrixwindow.h"
 #include "rooms/guest.h"
 
@@ -21,7 +22,7 @@ struct RelMatrixBench : TBenchEnv {
 
     RelMatrixBench() : TBenchEnv({.fieldCatalogues = true})
     {
-        Open(std::make_unique<TEventDataset>());
+        Open(std::make_unique<TEventDataset>(ProgramRoleConfig()));
         QList<TOV_Guest*> guests;
         for (int i = 0; i < Guests; ++i) {
             TOV_Guest* g = event->AddNewGuest();

@@ -264,7 +264,7 @@ void TRoomList::Clear()
 // ---------------------------------------------------------------------------
 // TEventDataset
 
-TEventDataset::TEventDataset() : FNotifier(std::make_unique<TEventNotifier>())
+TEventDataset::TEventDataset(TRoleConfig* roles) : FNotifier(std::make_unique<TEventNotifier>()), FRoleConfig(roles)
 {
     InstallEventServices();
     FGuestList.SetOwnerEvent(this);
@@ -415,7 +415,7 @@ void TEventDataset::Clear()
     // groups; group roles leave the configuration together at the end.
     FRoomList.Clear();
     FGuestList.Clear();
-    TRoleConfig* rc = ProgramRoleConfig();
+    TRoleConfig* rc = FRoleConfig;
     auto* groupRoles = dynamic_cast<TRoleConfig*>(RoleConfig());
     TOV_RoleList* roles = groupRoles ? groupRoles->RoleList() : nullptr;
     if (roles)
@@ -554,7 +554,7 @@ IRoleConfig* TEventDataset::RoleConfig()
         return FReadRoleConfig;
     if (FOwnRoleConfig)
         return FOwnRoleConfig.get();
-    return ProgramRoleConfig();
+    return FRoleConfig;
 }
 
 void TEventDataset::CollectRoleIdsInUse(QSet<int>& ids)

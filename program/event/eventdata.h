@@ -141,8 +141,11 @@ private:
 
 class TEventDataset : public TGenericDataSet, public IEventData {
 public:
-    // Empty lists, the EVENTDATA defaults, not modified.
-    TEventDataset();
+    // Empty lists, the EVENTDATA defaults, not modified. Its roles are those
+    // of roles (not owned; the program's for the event the user opens), or,
+    // with nullptr, none until a reader gives it its own or hands it the
+    // configuration that took its roles over (SetRoleConfig).
+    explicit TEventDataset(TRoleConfig* roles);
     ~TEventDataset() override;
 
     // The event's notices (eventnotifier.h): guests, groups and room objects
@@ -241,6 +244,9 @@ public:
     // configuration took it over.
     TRoleConfig* OwnRoleConfig() const { return FOwnRoleConfig.get(); }
     void SetOwnRoleConfig(std::unique_ptr<TRoleConfig> rc);
+    // The configuration that holds the event's roles when it owns none (not
+    // owned).
+    void SetRoleConfig(TRoleConfig* rc) { FRoleConfig = rc; }
     // Set while a reader fills the event: its lists stay silent, nothing is
     // marked modified, and freeing it then leaves the program's role
     // configuration alone.
@@ -273,6 +279,7 @@ private:
     int FNextTicketNumber = 0;
     bool FBeingRead = false;
     TRoleConfig* FReadRoleConfig = nullptr;
+    TRoleConfig* FRoleConfig = nullptr;
     bool FFreeing = false;
     QStringList FLoadWarnings;
     bool FLoadDroppedData = false;

@@ -42,7 +42,7 @@ void TEventDataset::writexml(QIODevice& textfile)
 {
     WriteXmlLine(textfile, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>");
     WriteXmlLine(textfile, "<orvanel-event version=\"2.0\">");
-    TRoleConfig* rc = FOwnRoleConfig ? FOwnRoleConfig.get() : ProgramRoleConfig();
+    TRoleConfig* rc = FOwnRoleConfig ? FOwnRoleConfig.get() : FRoleConfig;
     if (rc) {
         rc->WriteUserConfig(textfile);
     } else {

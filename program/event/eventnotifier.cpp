@@ -22,13 +22,7 @@ void TEventNotifier::PassOnRoom(TRoomNotifier* room, const IEventData* event)
         });
 }
 
-TGuestNotifier* ListNoticesOf(TEventNotifier* owner)
-{
-    if (owner)
-        return owner;
-    TProgramState* ps = ProgramState();
-    return ps ? ps->EventNotices() : nullptr;
-}
+TGuestNotifier* ListNoticesOf(TEventNotifier* owner) { return owner; }
 
 void AnnounceGuestChanged(TOV_Guest* guest)
 {

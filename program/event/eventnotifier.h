@@ -6,11 +6,11 @@
 // (rooms/roomnotifier.h).
 //
 // Windows do not follow one event: they connect once to the notices of the
-// open event (TProgramState::EventNotices(), a TEventNotices that follows the
+// open event (the program state's relay, a TEventNotices that follows the
 // open event and the program's role configuration across new and opened
 // events) and compare the objects a notice names with those they hold:
 //
-//   TEventNotifier* notices = ProgramState()->EventNotices();
+//   TEventNotifier* notices = relay; // the program state's
 //   connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* g) {
 //       if (g == FGuest)
 //           letGo();
@@ -86,8 +86,8 @@ signals:
 };
 
 // Where a list announces its list notices: the notifier of the event or
-// role configuration that owns it, or, for a list no event owns, the open
-// event's notices of the main window (nullptr without one).
+// role configuration that owns it; a list nobody owns announces nothing
+// (nullptr).
 TGuestNotifier* ListNoticesOf(TEventNotifier* owner);
 
 // Whoever changes a guest or the guest list outside the lists' own

@@ -1025,7 +1025,8 @@ QString WithFile(const QString& fileName, const QString& message)
 std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QString& fileName)
 {
     InstallEventServices();
-    auto event = std::make_unique<TEventDataset>();
+    // The event holds no roles until the file's were read.
+    auto event = std::make_unique<TEventDataset>(nullptr);
     event->SetBeingRead(true);
     // The file's roles are read into a configuration of their own that
     // starts as the system's (roles_pro.xml), so the open event's roles stay
@@ -1093,6 +1094,7 @@ std::unique_ptr<TEventDataset> ParseEventBuffer(const QByteArray& text, const QS
     event->SetReadRoleConfig(nullptr);
     if (program) {
         program->TakeOver(*staged, event.get());
+        event->SetRoleConfig(program);
         // Image ids of user images are known now.
         TPersonList* guests = event->GuestList();
         for (int i = 0; i < guests->count(); ++i) {

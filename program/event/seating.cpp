@@ -1059,7 +1059,8 @@ int TGuestSeater::SeatGuestsAutomatic(const QList<TOV_Guest*>& eventGuests, QLis
     S.rel = &FRelationMatrix;
     const QList<TOV_Seat*>& seats = FDistances.Seats();
     NumberGuests(S, FRelationMatrix, seats, eventGuests, seatguestlist);
-    ClassifySeats(S, seats, ProgramRoleConfig());
+    // The seats are classified by the roles of the event they belong to.
+    ClassifySeats(S, seats, dynamic_cast<TRoleConfig*>(RoleConfigOf(seats.front()->Event())));
     S.totalRank.assign(S.guestCount, 0);
     for (int g = 0; g < S.eventGuests; ++g)
         S.totalRank[g] = FRelationMatrix.Rank(g).TotalRank;

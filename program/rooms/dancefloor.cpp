@@ -328,20 +328,8 @@ void TOV_Dancefloor::DrawGPObject(QPainter& g, int x, int y, TViewOptions viewop
 
 void TOV_Dancefloor::DrawSelectionFrame(QPainter& g)
 {
-    g.save();
-    g.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = QRectF(0, 0, FRect.width, FRect.height).normalized();
-    g.setPen(SharedPenHalfBlack);
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(r);
-    g.setPen(SharedPenBlack);
-    for (const QPointF& c : {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()})
-        g.drawRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
-    if (FTableShape == tsDFLOOR)
-        for (const QPointF& m : {QPointF(r.left(), r.center().y()), QPointF(r.center().x(), r.bottom()),
-                                 QPointF(r.right(), r.center().y()), QPointF(r.center().x(), r.top())})
-            DrawHandleSquare(g, m);
-    g.restore();
+    DrawSelectionFrameRect(g, QRectF(0, 0, FRect.width, FRect.height).normalized(), SharedPenHalfBlack, SharedPenBlack,
+                           false, FTableShape == tsDFLOOR);
 }
 
 // ---------------------------------------------------------------------------

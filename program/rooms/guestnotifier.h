@@ -6,8 +6,8 @@
 // through GuestNoticesOf(); a command acts on the notices of the event it
 // changes (for the one the user has open, through the commands' accessor
 // of it in rooms/eventservices.h).
-// Windows connect to the open event's notices
-// (ProgramState()->EventNotices()) with themselves as the context object, so
+// Windows connect to the open event's notices (the program state's relay of
+// them, foundation/programstate.h) with themselves as the context object, so
 // that a window that goes drops out by itself.
 //
 // Every notice is sent synchronously. A list notice (AnnounceList) is

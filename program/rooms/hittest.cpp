@@ -147,23 +147,12 @@ bool TOV_Object::HitTest(const TPointF& testpt, TPointF& objpt, TPointF& offs, T
 
 void TOV_Object::DrawSelectionFrame(QPainter& g)
 {
-    QRectF r(0, 0, FRect.width, FRect.height);
-    r = r.normalized();
-    g.save();
-    g.setRenderHint(QPainter::Antialiasing, true);
+    // Pens of their own: the shared ones cut and join differently.
     QPen half(QColor(0, 0, 0, 128));
     half.setWidthF(1);
-    g.setPen(half);
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(r);
     QPen black(QColor(0, 0, 0, 255));
     black.setWidthF(1);
-    g.setPen(black);
-    const std::array<QPointF, 4> corners = {r.topLeft(), QPointF(r.right(), r.top()), r.bottomRight(),
-                                            QPointF(r.left(), r.bottom())};
-    for (const QPointF& c : corners)
-        g.drawRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
-    g.restore();
+    DrawSelectionFrameRect(g, QRectF(0, 0, FRect.width, FRect.height).normalized(), half, black, false, false);
 }
 
 void TOV_Object::DrawSelectionHandles(QPainter& g, TDrawState)

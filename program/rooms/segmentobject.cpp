@@ -415,29 +415,8 @@ void TOV_SegmentObject::DrawSelAndInfoOverlay(QPainter& g, int x, int y, TViewOp
 
 void TOV_SegmentObject::DrawSelectionFrame(QPainter& g)
 {
-    g.save();
-    g.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = QRectF(0, 0, FRect.width, FRect.height).normalized();
-    g.setPen(SharedPenHalfBlack);
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(r);
-    const std::array<QPointF, 4> corners = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-    for (const QPointF& c : corners) {
-        if (CanCornerResize()) {
-            DrawHandleSquare(g, c);
-        } else {
-            g.setPen(SharedPenBlack);
-            g.setBrush(Qt::NoBrush);
-            g.drawRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
-        }
-    }
-    if (CanResize()) {
-        const std::array<QPointF, 4> mids = {QPointF(r.left(), r.center().y()), QPointF(r.center().x(), r.bottom()),
-                                             QPointF(r.right(), r.center().y()), QPointF(r.center().x(), r.top())};
-        for (const QPointF& m : mids)
-            DrawHandleSquare(g, m);
-    }
-    g.restore();
+    DrawSelectionFrameRect(g, QRectF(0, 0, FRect.width, FRect.height).normalized(), SharedPenHalfBlack, SharedPenBlack,
+                           CanCornerResize(), CanResize());
 }
 
 QPointF GetCompassLabelAnchor(TTableSegmentType segtype, TSeatLabelPosition labelpos, const QPointF& p, double angle,

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 
+#include <array>
 #include <cmath>
 
 // ---------------------------------------------------------------------------
@@ -118,6 +119,33 @@ bool RenameUserObject(ITableLibrary& library, TOV_Object* selobj)
 void DrawHandleSquare(QPainter& g, const QPointF& p)
 {
     g.fillRect(QRectF(p.x() - 3, p.y() - 3, 7, 7), QColor(0, 0, 0, 255));
+}
+
+void DrawSelectionFrameRect(QPainter& g, const QRectF& r, const QPen& outline, const QPen& corner, bool cornerHandles,
+                            bool sideHandles)
+{
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setPen(outline);
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(r);
+    const std::array<QPointF, 4> corners = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    for (const QPointF& c : corners) {
+        if (cornerHandles) {
+            DrawHandleSquare(g, c);
+        } else {
+            g.setPen(corner);
+            g.setBrush(Qt::NoBrush);
+            g.drawRect(QRectF(c.x() - 3, c.y() - 3, 7, 7));
+        }
+    }
+    if (sideHandles) {
+        const std::array<QPointF, 4> mids = {QPointF(r.left(), r.center().y()), QPointF(r.center().x(), r.bottom()),
+                                             QPointF(r.right(), r.center().y()), QPointF(r.center().x(), r.top())};
+        for (const QPointF& m : mids)
+            DrawHandleSquare(g, m);
+    }
+    g.restore();
 }
 
 void DrawSmallHandleSquare(QPainter& g, const QPointF& p, bool filled)

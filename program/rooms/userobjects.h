@@ -5,6 +5,7 @@
 
 #include "rooms/roomobject.h"
 
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QRgb>
@@ -39,6 +40,12 @@ bool RenameUserObject(ITableLibrary& library, TOV_Object* selobj);
 void DrawHandleSquare(QPainter& g, const QPointF& p);
 // Fills (or outlines with a 1-unit black pen) a 5 x 5 square from (x - 2, y - 2).
 void DrawSmallHandleSquare(QPainter& g, const QPointF& p, bool filled);
+// The frame of a selected object around r: the outline in `outline`; at each
+// corner a 7 x 7 square outlined in `corner`, or a handle square where the
+// user may drag the corners; handle squares on the middles of the sides where
+// the user may drag the sides.
+void DrawSelectionFrameRect(QPainter& g, const QRectF& r, const QPen& outline, const QPen& corner, bool cornerHandles,
+                            bool sideHandles);
 // Fills the rectangle with `argb` (source-over), except for report, printing
 // and thumbnail drawings.
 void DrawSelectionFillRect(QPainter& g, const QRectF& r, QRgb argb, TDrawState drawstate);

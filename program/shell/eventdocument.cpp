@@ -3,6 +3,7 @@
 #include "event/eventdata.h"
 #include "event/eventfile.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "foundation/ovexceptions.h"
@@ -85,7 +86,8 @@ bool HoldsAnEvent(const QString& fileName)
 } // namespace
 
 TEventDocument::TEventDocument(TGenericDataSet* system, TCustomIniFile* userSettings, QObject* parent)
-    : QObject(parent), system_(system), userSettings_(userSettings), event_(std::make_unique<TEventDataset>())
+    : QObject(parent), system_(system), userSettings_(userSettings),
+      event_(std::make_unique<TEventDataset>(ProgramRoleConfig()))
 {
     event_->SetModified(false);
     autoSaveTimer_.setSingleShot(true);
@@ -285,7 +287,7 @@ bool TEventDocument::NewEvent()
         return false;
     // The new event's groups take the colour sequence from its start.
     TOV_GuestGroup::RestartColorSequence();
-    auto fresh = std::make_unique<TEventDataset>();
+    auto fresh = std::make_unique<TEventDataset>(ProgramRoleConfig());
     const QString tmpl = TemplateFileName();
     if (!tmpl.isEmpty()) {
         try {
@@ -296,7 +298,7 @@ bool TEventDocument::NewEvent()
             loading_ = false;
             showError(e.message());
             TOV_GuestGroup::RestartColorSequence();
-            fresh = std::make_unique<TEventDataset>();
+            fresh = std::make_unique<TEventDataset>(ProgramRoleConfig());
         }
     }
     RemoveEventLock(fileName_);

@@ -82,7 +82,7 @@ private:
 
 std::unique_ptr<TEventDataset> BuildSampleWedding()
 {
-    auto ev = std::make_unique<TEventDataset>();
+    auto ev = std::make_unique<TEventDataset>(ProgramRoleConfig());
     TRoleConfig* rc = ProgramRoleConfig();
     const TBuildScope building(ev.get());
 
@@ -313,7 +313,7 @@ std::unique_ptr<TEventDataset> BuildSampleWedding()
 
 std::unique_ptr<TEventDataset> GenerateLargeEvent(int tables, int seatsPerTable)
 {
-    auto ev = std::make_unique<TEventDataset>();
+    auto ev = std::make_unique<TEventDataset>(ProgramRoleConfig());
     const TBuildScope building(ev.get());
     ev->SetField("EVT_NAME", QString("Gala with %1 tables").arg(tables));
     ev->SetField("EVT_MEAT_COST", "40");

@@ -155,7 +155,7 @@ protected:
     {
         programRoles();
         closeEvent();
-        event = std::make_unique<TEventDataset>();
+        event = std::make_unique<TEventDataset>(ProgramRoleConfig());
         install();
         return event.get();
     }

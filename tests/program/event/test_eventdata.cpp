@@ -3,6 +3,7 @@
 #include "eventtestenv.h"
 
 #include "event/eventnotifier.h"
+#include "event/role.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/refvariant.h"
 #include "rooms/helplines.h"
@@ -162,12 +163,31 @@ TEST_F(EventDataTest, TheEventMarksItselfByItsRulesAndAnnouncesTheFlag)
     EXPECT_FALSE(ev->Modified());
 
     // A list marks the event that owns it, not the open one.
-    TEventDataset other;
+    TEventDataset other{ProgramRoleConfig()};
     other.AddNewGuest();
     other.GroupList()->GetOrCreateGroup("G");
     EXPECT_TRUE(other.Modified());
     EXPECT_FALSE(ev->Modified());
     EXPECT_EQ(heard, (QList<bool>{true, false}));
+}
+
+TEST_F(EventDataTest, AnEventHoldsTheRolesItIsHandedNeverTheOpenEventsOnes)
+{
+    ASSERT_NE(ProgramRoleConfig(), nullptr);
+    ASSERT_NE(ev->RoleConfig(), nullptr);
+
+    TRoleConfig own{false};
+    TEventDataset other{&own};
+    EXPECT_EQ(other.RoleConfig(), &own);
+    TOV_Guest* guest = other.AddNewGuest();
+    EXPECT_EQ(guest->Roles(), &own);
+
+    // An event handed no roles has none, and what nobody owns tells nobody.
+    TEventDataset bare{nullptr};
+    EXPECT_EQ(bare.RoleConfig(), nullptr);
+    EXPECT_EQ(RoleConfigOf(&bare), nullptr);
+    EXPECT_EQ(bare.AddNewGuest()->Roles(), nullptr);
+    EXPECT_EQ(ListNoticesOf(nullptr), nullptr);
 }
 
 TEST_F(EventDataTest, NewGuestsAreInvitedAndKeyed)

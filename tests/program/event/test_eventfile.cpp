@@ -5,6 +5,7 @@
 #include "eventgenerator.h"
 #include "eventtestenv.h"
 
+#include "event/role.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/graphics.h"
 #include "rooms/guestlink.h"
@@ -471,7 +472,7 @@ TEST_F(EventFileTest, ReportFilesAddTheirReportToTheEventTheyAreReadInto)
     const QByteArray file = "<orvanel-report><report template=\"seats.ovx\" description=\"Seats\">"
                             "<report-data><TITLE>By table</TITLE></report-data></report></orvanel-report>";
     newEvent();
-    TEventDataset other;
+    TEventDataset other{ProgramRoleConfig()};
     int added = 0;
     QObject::connect(other.Notifier(), &TEventNotifier::reportAdded, [&added] { ++added; });
     EXPECT_EQ(ParseReportXml(&other, file), 1);

@@ -3,6 +3,7 @@
 #include "eventtestenv.h"
 
 #include "event/filterset.h"
+#include "event/role.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/guestlink.h"
 #include "support/program/noticerecorder.h"
@@ -43,7 +44,7 @@ TEST_F(ListTest, WhatBelongsToNoEventActsForNoneNotForTheOpenOne)
     EXPECT_EQ(programRoles()->RolesEvent(), ev);
     TRoleConfig staged(false);
     EXPECT_EQ(staged.RolesEvent(), nullptr);
-    TEventDataset other;
+    TEventDataset other{ProgramRoleConfig()};
     staged.SetReadEvent(&other);
     EXPECT_EQ(staged.RolesEvent(), &other);
     staged.SetReadEvent(nullptr);
@@ -58,7 +59,7 @@ TEST_F(ListTest, ImportsMakeUnknownRolesAmongTheirOwnEventsRoles)
     CreateFieldCatalogues();
     TRoleConfig* open = programRoles();
     const int openRoles = open->RoleList()->count();
-    TEventDataset other;
+    TEventDataset other{ProgramRoleConfig()};
     other.SetOwnRoleConfig(std::make_unique<TRoleConfig>(false));
     TRoleConfig* own = other.OwnRoleConfig();
     own->AddRole(0, "All", 0, false);

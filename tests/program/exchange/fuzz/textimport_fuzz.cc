@@ -6,6 +6,7 @@
 #include "event/fields.h"
 #include "event/importdata.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "exchange/textimport.h"
 #include "platform/folders.h"
 #include "rooms/guest.h"
@@ -34,7 +35,7 @@ struct Environment {
         ov::SetUserDataFolder(userDir.path() + "/Orvanel");
         QDir(programDir.path()).mkpath("config");
         InstallEventServices();
-        event = std::make_unique<TEventDataset>();
+        event = std::make_unique<TEventDataset>(ProgramRoleConfig());
     }
 };
 

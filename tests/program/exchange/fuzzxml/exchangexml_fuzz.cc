@@ -3,6 +3,7 @@
 // guests (built on request, or replayed from corpus/ as a test).
 #include "event/eventdata.h"
 #include "event/personlist.h"
+#include "event/role.h"
 #include "exchange/eventxml.h"
 #include "platform/folders.h"
 #include "rooms/guest.h"
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    TEventDataset event;
+    TEventDataset event{ProgramRoleConfig()};
     for (int i = 1; i <= 3; ++i) {
         auto* ds = new TGuestDataset();
         ds->SetField("EVENT_Anmeldecode", QStringLiteral("R%1").arg(i));

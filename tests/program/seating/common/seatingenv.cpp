@@ -2,6 +2,7 @@
 
 #include "event/eventfile.h"
 #include "event/grouplist.h"
+#include "event/role.h"
 #include "foundation/drawing.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
@@ -78,7 +79,7 @@ void TSeatingEnv::NewEvent()
     mainForm_.event = nullptr;
     mainForm_.eventDataSet = nullptr;
     event_.reset();
-    event_ = std::make_unique<TEventDataset>();
+    event_ = std::make_unique<TEventDataset>(ProgramRoleConfig());
     mainForm_.event = event_.get();
     mainForm_.eventDataSet = event_.get();
     // Freeing an event resets the program's roles: make the test roles again.

@@ -6,6 +6,7 @@
 #include "seatingoracle.h"
 
 #include "event/eventnotifier.h"
+#include "event/role.h"
 #include "event/seating.h"
 #include "foundation/dataset.h"
 #include "rooms/guestgroup.h"
@@ -280,7 +281,7 @@ TEST_F(SeatingTest, RelatedGuestFromElsewhereIsBroughtInOnlyWithRelations)
 TEST_F(SeatingTest, TheEngineWorksOnTheGuestsOfTheRoomsEventNotOnTheOpenOnes)
 {
     TOV_Guest* openGuest = env.AddGuest("Open", "O");
-    TEventDataset other;
+    TEventDataset other{ProgramRoleConfig()};
     TOV_Group* room = other.RoomList()->AddRoomInternal("Hall");
     QList<TOV_Seat*> seats = env.AddSeatRow(room, 4, 0, 0);
     TOV_Group* away = other.RoomList()->AddRoomInternal("Other");
