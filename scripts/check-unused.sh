@@ -70,7 +70,9 @@ if [ "$update" = 1 ]; then
   {
     echo "# Functions that nothing in the program or the library calls today"
     echo "# (scripts/check-unused.sh writes this list with --update and fails on"
-    echo "# any function not in it). Shrink it; never grow it by hand."
+    echo "# any function not in it): those left from before the check, and the"
+    echo "# few that the program's design names without a caller yet. Shrink it;"
+    echo "# a change that adds to it says why."
     cat "$work/now"
   } >"$known"
   echo "check-unused: $(wc -l <"$work/now") functions written to scripts/unused-functions.txt"

@@ -209,12 +209,6 @@ void ShowNumberHint(QWidget* edit, const QString& text)
     hint->Show(text);
 }
 
-QString NumberHintShown()
-{
-    const QPointer<TNumberHint>& hint = currentHint();
-    return hint && hint->isVisible() ? hint->text() : QString();
-}
-
 namespace {
 
 class TNumberGuard : public QObject {

@@ -43,8 +43,6 @@ QString MoneyText(qint64 units);
 // Says why a typed number is not taken as it is: a beep and `text` as a
 // hint under the edit, which stays in view until the next key.
 void ShowNumberHint(QWidget* edit, const QString& text);
-// The text of the hint in view; empty when none is.
-QString NumberHintShown();
 // A number typed or pasted into `edit` that `refused` says the edit cannot
 // take is not taken: the edit shows again the text it had before (caret
 // included) and ShowNumberHint says `hint`. Install it before any other

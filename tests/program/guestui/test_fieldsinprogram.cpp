@@ -9,6 +9,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "foundation/dataset.h"
+#include "support/program/numberhint.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -16,6 +16,7 @@
 #include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
 #include "rooms/guest.h"
+#include "support/program/numberhint.h"
 
 #include <QDialog>
 #include <QHeaderView>

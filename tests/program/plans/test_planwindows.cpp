@@ -19,6 +19,7 @@
 #include "shell/planwindow.h"
 #include "shell/windows_guestui.h"
 #include "shell/workflow.h"
+#include "support/program/numberhint.h"
 
 #include <QApplication>
 #include <QCheckBox>
