@@ -82,7 +82,7 @@ protected:
         <if lvalue="@LOCAL.DEFAULT_REASON" operator="==" rvalue="IMPORT"><COUNTRY>Germany</COUNTRY></if>
       </GUESTDATA></OV_DEFAULTS>)",
                             "rules.xml"};
-    std::unique_ptr<TEventDataset> event = std::make_unique<TEventDataset>(ProgramRoleConfig());
+    std::unique_ptr<TEventDataset> event = std::make_unique<TEventDataset>(&roles);
     TNoticeRecorder listener{event->Notifier()};
     QStringList log;
 };
