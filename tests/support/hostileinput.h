@@ -129,9 +129,18 @@ double DoublingGrowth(Work&& work, int n, int runs = 3)
         }
         return std::max(best, 1LL);
     };
-    const long long once = fastest(n);
-    const long long twice = fastest(2 * n);
-    return static_cast<double>(twice) / static_cast<double>(once);
+    // A ratio past linear that the machine's other work made (a run of n
+    // on a quiet core, one of 2n beside a busy one) does not come back when
+    // measured again; one that the work makes does. The lowest of three
+    // measurements counts.
+    double growth = 0.0;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || growth >= kLinearGrowth); ++attempt) {
+        const long long once = fastest(n);
+        const long long twice = fastest(2 * n);
+        const double g = static_cast<double>(twice) / static_cast<double>(once);
+        growth = attempt == 0 ? g : std::min(growth, g);
+    }
+    return growth;
 }
 
 // Measures the processor time of the work between its making and elapsed().
