@@ -279,6 +279,8 @@ TEST_F(EventDataTest, RoomsFromTheTemplateFromFilesAndRemoved)
 TEST_F(EventDataTest, ClearingEmptiesEverythingAndResetsTheRoles)
 {
     shippedConfig();
+    // The event holds the roles it was handed: it goes before them.
+    closeEvent();
     roles.reset();
     ev = newEvent();
     TRoleConfig* rc = programRoles();

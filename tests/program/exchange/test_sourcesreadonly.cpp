@@ -403,6 +403,9 @@ TEST_F(ReadOnlySourceTest, AStoredSourceWhoseDriverWouldRunWhatItsConnectionSays
 // names the column cut.
 TEST_F(ReadOnlySourceTest, ALongValueIsCutBeforeItIsHeldWholeAndItsColumnNamed)
 {
+    if (ovtest::kSanitizedBuild)
+        GTEST_SKIP() << "values of twice the byte cap through three drivers take longer than a test may under the "
+                        "sanitizers; the release run reads them";
     const QString file = MakeSqliteFile("long.sqlite",
                                         {"CREATE VIEW long AS SELECT id, name, "
                                          "replace(hex(zeroblob(4000000)), '0', 'v') AS big FROM kept"});
