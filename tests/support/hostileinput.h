@@ -98,7 +98,7 @@ inline long long ProcessCpuNanoseconds()
 }
 
 // How the work's time grows with its input: the processor time of work(2n)
-// against that of work(n), each the fastest of `runs` runs (a machine busy
+// against that of work(n) (work(4n) may be asked too), each the fastest of `runs` runs (a machine busy
 // with other work makes a run slower, never faster). Work that grows in
 // proportion to its input gives about 2, work that grows with its square
 // about 4; tests ask for less than kLinearGrowth. No fixed figure of time
@@ -131,12 +131,16 @@ double DoublingGrowth(Work&& work, int n, int runs = 3)
     };
     // A ratio past linear that the machine's other work made (a run of n
     // on a quiet core, one of 2n beside a busy one) does not come back when
-    // measured again; one that the work makes does. The lowest of three
-    // measurements counts.
+    // measured again; one that the work makes does. A step of the machine's
+    // memory (a cache outgrown, the allocator turning to fresh pages for a
+    // large block) shows at one doubling only, while work that grows with
+    // its square grows so at each: the last measurement doubles 2n. The
+    // lowest ratio counts.
     double growth = 0.0;
     for (int attempt = 0; attempt < 3 && (attempt == 0 || growth >= kLinearGrowth); ++attempt) {
-        const long long once = fastest(n);
-        const long long twice = fastest(2 * n);
+        const int from = attempt == 2 ? 2 * n : n;
+        const long long once = fastest(from);
+        const long long twice = fastest(2 * from);
         const double g = static_cast<double>(twice) / static_cast<double>(once);
         growth = attempt == 0 ? g : std::min(growth, g);
     }

@@ -14,6 +14,7 @@
 #include <QLocale>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -225,10 +226,13 @@ TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
         }
         // Twice the input takes at most about twice the time: an expansion
         // is linear, a bound stops the run however far the input would go.
-        const QByteArray bodies[] = {c.body(1), c.body(2)};
+        std::map<int, QByteArray> bodies;
         const double growth = ovtest::DoublingGrowth(
             [&](int scale) {
-                TOV_Document::FromText(&report, ReportTemplate(bodies[scale - 1].constData()))->Execute();
+                auto body = bodies.find(scale);
+                if (body == bodies.end())
+                    body = bodies.emplace(scale, c.body(scale)).first;
+                TOV_Document::FromText(&report, ReportTemplate(body->second.constData()))->Execute();
             },
             1);
         EXPECT_LT(growth, ovtest::kLinearGrowth);
