@@ -98,15 +98,17 @@ inline long long ProcessCpuNanoseconds()
 }
 
 // How the work's time grows with its input: the processor time of work(2n)
-// against that of work(n) (work(4n) may be asked too), each the fastest of `runs` runs (a machine busy
+// against that of work(n), each the fastest of `runs` runs (a machine busy
 // with other work makes a run slower, never faster). Work that grows in
 // proportion to its input gives about 2, work that grows with its square
 // about 4; tests ask for less than kLinearGrowth. No fixed figure of time
 // is compared, so a slow or loaded machine does not fail the test.
 inline constexpr double kLinearGrowth = 3.0;
 
+// Work that takes any size (`anySize`) may also be asked work(4n): see
+// below.
 template <class Work>
-double DoublingGrowth(Work&& work, int n, int runs = 3)
+double DoublingGrowth(Work&& work, int n, int runs = 3, bool anySize = false)
 {
     // Work of a few milliseconds is repeated until a measurement takes
     // long enough that the clock and the machine's other work do not decide
@@ -134,11 +136,11 @@ double DoublingGrowth(Work&& work, int n, int runs = 3)
     // measured again; one that the work makes does. A step of the machine's
     // memory (a cache outgrown, the allocator turning to fresh pages for a
     // large block) shows at one doubling only, while work that grows with
-    // its square grows so at each: the last measurement doubles 2n. The
-    // lowest ratio counts.
+    // its square grows so at each: for work of any size the last
+    // measurement doubles 2n. The lowest ratio counts.
     double growth = 0.0;
     for (int attempt = 0; attempt < 3 && (attempt == 0 || growth >= kLinearGrowth); ++attempt) {
-        const int from = attempt == 2 ? 2 * n : n;
+        const int from = anySize && attempt == 2 ? 2 * n : n;
         const long long once = fastest(from);
         const long long twice = fastest(2 * from);
         const double g = static_cast<double>(twice) / static_cast<double>(once);

@@ -234,7 +234,7 @@ TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
                     body = bodies.emplace(scale, c.body(scale)).first;
                 TOV_Document::FromText(&report, ReportTemplate(body->second.constData()))->Execute();
             },
-            1);
+            1, 3, true);
         EXPECT_LT(growth, ovtest::kLinearGrowth);
     }
 }
