@@ -317,6 +317,9 @@ TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
              return File(AddTestFormatXml("Hundred", 100, 1), layout("Hundred", texts(1, pieces(6000 * scale))));
          },
          "puts 7200000 characters"},
+        // Pictures just below the bound: each is added to the card
+        // without looking for it among those already there.
+        {"pictures", [&](int scale) { return File(Format("F"), layout("F", images(9000 * scale))); }, nullptr},
         {"objects", [&](int scale) { return File(Format("F"), layout("F", images(20010 * scale))); },
          "more than 20000 formats, layouts, card objects"},
         {"values", [&](int scale) { return File(fields(2000 * scale), ""); },
@@ -346,7 +349,8 @@ TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
             1);
         EXPECT_LT(growth, ovtest::kLinearGrowth);
     }
-    ASSERT_EQ(store.Layouts().Count(), 1);
+    ASSERT_EQ(store.Layouts().Count(), 2);
+    EXPECT_EQ(store.Layouts().At(1)->CardCanvas()->ChildCount(), 9000);
     const auto* text = dynamic_cast<const TOV_CardTextObject*>(store.Layouts().At(0)->CardCanvas()->ChildAt(0));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->EText().size(), 6000 * 12);
@@ -363,6 +367,22 @@ TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
         },
         6000);
     EXPECT_LT(pasting, ovtest::kLinearGrowth);
+    // Many pictures pasted at once keep their order.
+    ASSERT_TRUE(ParseCardObjects(&card,
+                                 "<card-objects>\n<image filename=\"first.png\"/>\n" + images(8998) +
+                                     "<image filename=\"last.png\"/>\n</card-objects>\n"));
+    ASSERT_EQ(card.ChildCount(), 9001);
+    EXPECT_EQ(dynamic_cast<const TOV_CardImageObject*>(card.ChildAt(1))->EImageName(), "first.png");
+    EXPECT_EQ(dynamic_cast<const TOV_CardImageObject*>(card.ChildAt(9000))->EImageName(), "last.png");
+    const QByteArray manyPictures[] = {"<card-objects>\n" + images(9000) + "</card-objects>\n",
+                                       "<card-objects>\n" + images(18000) + "</card-objects>\n"};
+    const double pastingPictures = ovtest::DoublingGrowth(
+        [&](int n) {
+            TOV_CardCanvas into(R(0, 0, 90, 50));
+            ParseCardObjects(&into, manyPictures[n - 1]);
+        },
+        1);
+    EXPECT_LT(pastingPictures, ovtest::kLinearGrowth);
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 }
 
