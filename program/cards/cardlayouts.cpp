@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Formats
@@ -549,10 +550,13 @@ bool ParseCardObjects(TOV_CardObject* parent, const QByteArray& text, ov::XmlErr
     TCardParser parser(&scratch);
     if (!RunCardParser(parser, text, error))
         return false;
-    while (TOV_CardObject* o = scratch.GetFirstChild()) {
-        scratch.RemoveChild(o);
-        parent->AddChild(o);
-    }
+    // Taken off the top, added in the order read.
+    std::vector<TOV_CardObject*> read;
+    read.reserve(static_cast<size_t>(scratch.ChildCount()));
+    while (TOV_CardObject* o = scratch.GetLastChild())
+        read.push_back(scratch.RemoveChild(o));
+    for (auto it = read.rbegin(); it != read.rend(); ++it)
+        parent->AddChild(*it);
     return true;
 }
 

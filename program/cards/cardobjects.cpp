@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -131,8 +132,12 @@ void TOV_CardObject::InsertChild(int index, TOV_CardObject* child)
         return;
     if (child->FParent && child->FParent != this)
         child->FParent->RemoveChild(child);
-    if (IndexOfChild(child) >= 0)
-        FChildren.erase(FChildren.begin() + IndexOfChild(child));
+    // Only a child that names this object its parent can be listed here
+    // already: one without a parent is added without looking through the
+    // list, so that a card of many objects is built in linear time.
+    if (child->FParent == this)
+        if (const int listed = IndexOfChild(child); listed >= 0)
+            FChildren.erase(FChildren.begin() + listed);
     const int at = std::clamp(index, 0, ChildCount());
     FChildren.insert(FChildren.begin() + at, child);
     child->FParent = this;
@@ -141,10 +146,11 @@ void TOV_CardObject::InsertChild(int index, TOV_CardObject* child)
 
 TOV_CardObject* TOV_CardObject::RemoveChild(TOV_CardObject* child)
 {
-    const int i = IndexOfChild(child);
-    if (i < 0)
+    // Looked for from the end: children are mostly taken off the top.
+    const auto it = std::find(FChildren.rbegin(), FChildren.rend(), child);
+    if (it == FChildren.rend())
         return nullptr;
-    FChildren.erase(FChildren.begin() + i);
+    FChildren.erase(std::next(it).base());
     child->FParent = nullptr;
     return child;
 }
@@ -735,7 +741,8 @@ TOV_CardObjectGroup* TOV_CardObjectGroup::CreateFromList(const TOV_CardObjectLis
 
 TOV_CardObjectGroup* TOV_CardObjectGroup::CreateFromXML(TOV_CardObject* aParent, const TXmlAttribs& xmlattribs)
 {
-    auto* group = new TOV_CardObjectGroup(aParent, TRectF{});
+    // Made without a parent, like a text read (see there).
+    auto* group = new TOV_CardObjectGroup(nullptr, TRectF{});
     if (aParent)
         aParent->AddChild(group);
     group->FRect = TRectF{CardLengthToMillimetres(xmlattribs.Value(QStringLiteral("left"))),

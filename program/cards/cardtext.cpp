@@ -250,7 +250,9 @@ TOV_CardTextObject* TOV_CardTextObject::CreateTextRect(const TRectF& rect, const
 
 TOV_CardTextObject* TOV_CardTextObject::CreateFromXML(TOV_CardObject* aParent, const TXmlAttribs& a)
 {
-    auto* t = new TOV_CardTextObject(ovCardText, aParent, TRectF{});
+    // Made without a parent, so that adding it does not look for it among
+    // the objects already read.
+    auto* t = new TOV_CardTextObject(ovCardText, nullptr, TRectF{});
     if (aParent)
         aParent->AddChild(t);
     t->FRect = RectFromXml(a);

@@ -173,33 +173,50 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
     lib.ReadTablesXML(env.writeLibrary("good.xml", "<round-table id=\"R\" seats=\"8\" category=\"A\"/>"), false);
     ASSERT_EQ(lib.ObjectCount(), 1);
 
-    QByteArray rows;
-    for (int i = 0; i < 100000; ++i)
-        rows += "<seat-row id=\"S" + QByteArray::number(i) +
-            "\" h-length=\"100\" v-length=\"100\" category=\"A\"/>\r\n";
-    QByteArray segments = "<rect-table id=\"T\" category=\"A\">";
-    for (int i = 0; i < 200000; ++i)
-        segments += "<table-segment type=\"TL\" drawtype=\"0\"/>\r\n";
-    segments += "</rect-table>";
-    QByteArray written = "<table id=\"W\" category=\"A\" left=\"0\" top=\"0\" width=\"60\" height=\"60\">";
-    for (int i = 0; i < 200000; ++i)
-        written += "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"/>\r\n";
-    written += "</table>";
+    // Each file of two halves is the one the reader refuses; one half
+    // makes a file half as large (or asking for half as much), which the
+    // reader refuses too, for how the time of a refusal grows.
+    using Body = QByteArray (*)(int halves);
+    const Body rows = [](int halves) {
+        QByteArray text;
+        for (int i = 0; i < 50000 * halves; ++i)
+            text += "<seat-row id=\"S" + QByteArray::number(i) +
+                "\" h-length=\"100\" v-length=\"100\" category=\"A\"/>\r\n";
+        return text;
+    };
+    const Body hugeRow = [](int halves) {
+        return "\r\n<seat-row id=\"S\" h-length=\"1000\" v-length=\"" + QByteArray::number(50000 * halves) + "\"/>";
+    };
+    const Body wide = [](int halves) {
+        return "\r\n<round-table id=\"R2\" seats=\"4\" diameter=\"" + QByteArray::number(1000000000LL * halves) +
+            "\"/>";
+    };
+    const Body segments = [](int halves) {
+        QByteArray text = "<rect-table id=\"T\" category=\"A\">";
+        for (int i = 0; i < 100000 * halves; ++i)
+            text += "<table-segment type=\"TL\" drawtype=\"0\"/>\r\n";
+        return text + "</rect-table>";
+    };
+    const Body written = [](int halves) {
+        QByteArray text = "<table id=\"W\" category=\"A\" left=\"0\" top=\"0\" width=\"60\" height=\"60\">";
+        for (int i = 0; i < 100000 * halves; ++i)
+            text += "<seat left=\"0\" top=\"0\" width=\"60\" height=\"60\"/>\r\n";
+        return text + "</table>";
+    };
     const struct {
         const char* name;
-        QByteArray body;
+        Body body;
         const char* reason;
     } hostile[] = {
         {"rows.xml", rows, "more than 50000 seats and table parts"},
-        {"huge_row.xml", "\r\n<seat-row id=\"S\" h-length=\"1000\" v-length=\"100000\"/>", "v-length asks for 100000"},
-        {"wide.xml", "\r\n<round-table id=\"R2\" seats=\"4\" diameter=\"2000000000\"/>", "diameter asks for"},
+        {"huge_row.xml", hugeRow, "v-length asks for 100000"},
+        {"wide.xml", wide, "diameter asks for"},
         {"segments.xml", segments, "more than 50000"},
         {"written.xml", written, "more than 50000"},
     };
     for (const auto& h : hostile) {
         SCOPED_TRACE(h.name);
-        const QString path = env.writeLibrary(h.name, h.body);
-        const ovtest::CpuTimer timer;
+        const QString path = env.writeLibrary(h.name, h.body(2));
         try {
             lib.ReadTablesXML(path, true);
             ADD_FAILURE() << "read";
@@ -208,7 +225,21 @@ TEST(ObjectLibrary, AFileBuildsABoundedNumberOfParts)
             EXPECT_TRUE(e.message().contains(h.reason)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QRegularExpression("line [3-9]"))) << e.message().toStdString();
         }
-        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+        // Twice the file (or twice the count asked for) takes at most about
+        // twice the time to refuse: the reader stops at its bound rather
+        // than building what the file asks for. The half is written first:
+        // only the reading is timed.
+        const QString files[] = {env.writeLibrary(QStringLiteral("half.xml"), h.body(1)), path};
+        const double growth = ovtest::DoublingGrowth(
+            [&](int halves) {
+                try {
+                    lib.ReadTablesXML(files[halves - 1], false);
+                    ADD_FAILURE() << "read " << halves << " halves";
+                } catch (const EOvError&) {
+                }
+            },
+            1);
+        EXPECT_LT(growth, ovtest::kLinearGrowth);
         // Nothing of a refused file stays.
         EXPECT_EQ(lib.ObjectCount(), 1);
         EXPECT_FALSE(lib.UserObjectsModified());

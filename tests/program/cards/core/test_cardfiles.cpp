@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 class CardFiles : public CardTest {
@@ -280,55 +282,107 @@ TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
         return t;
     };
     // A text read in pieces: each line break ends one.
-    QByteArray pieces;
-    for (int i = 0; i < 6000; ++i)
-        pieces += "[FIRSTNAME]<br/>";
-    QByteArray images;
-    for (int i = 0; i < 20010; ++i)
-        images += "<image/>\n";
-    QByteArray fields = "<card-format name=\"Many\">\n";
-    for (int i = 0; i < 2000; ++i)
-        fields += "<F" + QByteArray::number(i) + ">1</F" + QByteArray::number(i) + ">\n";
-    fields += "</card-format>\n";
+    auto pieces = [](int n) {
+        QByteArray t;
+        for (int i = 0; i < n; ++i)
+            t += "[FIRSTNAME]<br/>";
+        return t;
+    };
+    auto images = [](int n) {
+        QByteArray t;
+        for (int i = 0; i < n; ++i)
+            t += "<image/>\n";
+        return t;
+    };
+    auto fields = [](int n) {
+        QByteArray t = "<card-format name=\"Many\">\n";
+        for (int i = 0; i < n; ++i)
+            t += "<F" + QByteArray::number(i) + ">1</F" + QByteArray::number(i) + ">\n";
+        return t + "</card-format>\n";
+    };
+    // Each file at `scale` 1 is the one tested; larger scales make more of
+    // what it holds, for how the time of reading or refusing it grows.
     const struct {
         const char* name;
-        QByteArray text;
+        std::function<QByteArray(int scale)> text;
         const char* reason; // nullptr: read
     } cases[] = {
         // A text of 72 000 characters in 12 000 pieces.
-        {"pieces", File(Format("F"), layout("F", texts(1, pieces))), nullptr},
+        {"pieces", [&](int scale) { return File(Format("F"), layout("F", texts(1, pieces(6000 * scale)))); }, nullptr},
         // A thousand texts on each of a thousand cards.
-        {"sheet", File(big, layout("Big", texts(1000, "x"))), "puts 1000000 objects on a sheet of cards"},
-        {"sheet text", File(AddTestFormatXml("Hundred", 100, 1), layout("Hundred", texts(1, pieces))),
+        {"sheet", [&](int scale) { return File(big, layout("Big", texts(1000 * scale, "x"))); },
+         "puts 1000000 objects on a sheet of cards"},
+        {"sheet text",
+         [&](int scale) {
+             return File(AddTestFormatXml("Hundred", 100, 1), layout("Hundred", texts(1, pieces(6000 * scale))));
+         },
          "puts 7200000 characters"},
-        {"objects", File(Format("F"), layout("F", images)), "more than 20000 formats, layouts, card objects"},
-        {"values", File(fields, ""), "the card format Many has more than 500 values"},
+        // Pictures just below the bound: each is added to the card
+        // without looking for it among those already there.
+        {"pictures", [&](int scale) { return File(Format("F"), layout("F", images(9000 * scale))); }, nullptr},
+        {"objects", [&](int scale) { return File(Format("F"), layout("F", images(20010 * scale))); },
+         "more than 20000 formats, layouts, card objects"},
+        {"values", [&](int scale) { return File(fields(2000 * scale), ""); },
+         "the card format Many has more than 500 values"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
-        const ovtest::CpuTimer timer;
-        const bool read = this->read(c.text, true, &error);
-        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+        const bool read = this->read(c.text(1), true, &error);
         EXPECT_EQ(read, c.reason == nullptr) << error.toStdString();
         if (c.reason) {
             EXPECT_TRUE(error.contains(userDir.filePath("in.ovc"))) << error.toStdString();
             EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
             EXPECT_TRUE(error.contains(QRegularExpression("line [1-9]"))) << error.toStdString();
         }
+        // Twice the file takes at most about twice the time to read or to
+        // refuse. The files are written first: only the reading is timed.
+        const QString paths[] = {userDir.filePath("once.ovc"), userDir.filePath("twice.ovc")};
+        WriteFile(paths[0], c.text(1));
+        WriteFile(paths[1], c.text(2));
+        const double growth = ovtest::DoublingGrowth(
+            [&](int scale) {
+                TCardStore other;
+                QString ignored;
+                other.ReadCardsFile(paths[scale - 1], true, &ignored);
+            },
+            1);
+        EXPECT_LT(growth, ovtest::kLinearGrowth);
     }
-    ASSERT_EQ(store.Layouts().Count(), 1);
+    ASSERT_EQ(store.Layouts().Count(), 2);
+    EXPECT_EQ(store.Layouts().At(1)->CardCanvas()->ChildCount(), 9000);
     const auto* text = dynamic_cast<const TOV_CardTextObject*>(store.Layouts().At(0)->CardCanvas()->ChildAt(0));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->EText().size(), 6000 * 12);
     EXPECT_TRUE(text->EDispText().startsWith("[First name]\n[First name]\n"));
     // The same text pasted from the clipboard.
     TOV_CardCanvas card(R(0, 0, 90, 50));
-    const ovtest::CpuTimer pasting;
-    ASSERT_TRUE(ParseCardObjects(&card, "<card-objects>\n" + texts(1, pieces) + "</card-objects>\n"));
+    ASSERT_TRUE(ParseCardObjects(&card, "<card-objects>\n" + texts(1, pieces(6000)) + "</card-objects>\n"));
     ASSERT_EQ(card.ChildCount(), 1);
     EXPECT_EQ(dynamic_cast<const TOV_CardTextObject*>(card.ChildAt(0))->EDispText().size(), 6000 * 13);
-    EXPECT_LT(pasting.elapsed(), ovtest::kRefusalMilliseconds);
+    const double pasting = ovtest::DoublingGrowth(
+        [&](int n) {
+            TOV_CardCanvas into(R(0, 0, 90, 50));
+            ParseCardObjects(&into, "<card-objects>\n" + texts(1, pieces(n)) + "</card-objects>\n");
+        },
+        6000);
+    EXPECT_LT(pasting, ovtest::kLinearGrowth);
+    // Many pictures pasted at once keep their order.
+    ASSERT_TRUE(ParseCardObjects(&card,
+                                 "<card-objects>\n<image filename=\"first.png\"/>\n" + images(8998) +
+                                     "<image filename=\"last.png\"/>\n</card-objects>\n"));
+    ASSERT_EQ(card.ChildCount(), 9001);
+    EXPECT_EQ(dynamic_cast<const TOV_CardImageObject*>(card.ChildAt(1))->EImageName(), "first.png");
+    EXPECT_EQ(dynamic_cast<const TOV_CardImageObject*>(card.ChildAt(9000))->EImageName(), "last.png");
+    const QByteArray manyPictures[] = {"<card-objects>\n" + images(9000) + "</card-objects>\n",
+                                       "<card-objects>\n" + images(18000) + "</card-objects>\n"};
+    const double pastingPictures = ovtest::DoublingGrowth(
+        [&](int n) {
+            TOV_CardCanvas into(R(0, 0, 90, 50));
+            ParseCardObjects(&into, manyPictures[n - 1]);
+        },
+        1);
+    EXPECT_LT(pastingPictures, ovtest::kLinearGrowth);
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
 }
 

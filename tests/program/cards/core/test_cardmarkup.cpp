@@ -221,9 +221,20 @@ TEST_F(CardSheetMarkup, ASheetBeyondItsBoundsIsNotMade)
     auto* group = new TOV_CardObjectGroup(l->CardCanvas(), R(0, 0, 1, 1));
     l->CardCanvas()->AddChild(group);
     AddTestText(group, R(0, 0, 1, 1), "x");
-    const ovtest::CpuTimer timer;
     EXPECT_TRUE(l->GetCardTemplate(false).isEmpty()) << "20 001 are not";
-    EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds);
+    // Twice the objects beyond the bound take at most about twice the time
+    // to refuse: the sheet is not built before it is refused.
+    TOV_CardLayout* beyond = store.AddLayout("Beyond");
+    beyond->SetCardFormat(AddTestFormat(store, "Thousand more", 1, 1, 40, 25));
+    for (int i = 0; i < 42; ++i)
+        AddTestText(beyond->CardCanvas(), R(0, 0, 1, 1), "[FIRSTNAME]");
+    const double growth = ovtest::DoublingGrowth(
+        [&](int texts) {
+            // `l` holds 21 objects on each card, `beyond` twice as many.
+            EXPECT_TRUE((texts == 21 ? l : beyond)->GetCardTemplate(false).isEmpty());
+        },
+        21);
+    EXPECT_LT(growth, ovtest::kLinearGrowth);
     TOV_CardLayout* wordy = store.AddLayout("Wordy");
     wordy->SetCardFormat(AddTestFormat(store, "Ten", 1, 1, 10, 1));
     AddTestText(wordy->CardCanvas(), R(0, 0, 1, 1), QString(400001, u'w'));
@@ -235,9 +246,15 @@ TEST_F(CardSheetMarkup, OpenBracketsWithoutCloseAreDroppedInLinearTime)
 {
     TOV_CardCanvas card(R(0, 0, 90, 50));
     AddTestText(&card, R(0, 0, 10, 5), "a[b]c[d" + QString(500000, u'[') + "e");
-    const ovtest::CpuTimer timer;
     const QString markup = CardMarkup(card);
-    EXPECT_LT(timer.elapsed(), ovtest::kSanitizedBuild ? 10000 : 1000);
+    const double growth = ovtest::DoublingGrowth(
+        [](int brackets) {
+            TOV_CardCanvas bigger(R(0, 0, 90, 50));
+            AddTestText(&bigger, R(0, 0, 10, 5), "a[b]c[d" + QString(brackets, u'[') + "e");
+            CardMarkup(bigger);
+        },
+        250000);
+    EXPECT_LT(growth, ovtest::kLinearGrowth);
     EXPECT_TRUE(markup.contains("a<OV_FIELD append-space=\"true\" field-name=\"GUESTDATA.b\"/>cde</BLOCK>"))
         << markup.left(300).toStdString();
 }
