@@ -28,6 +28,7 @@
 #include "support/hostileinput.h"
 #include "support/testfolder.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -555,6 +556,30 @@ TEST_F(ImportCommandTest, AnEmptyFileIsNamedAndTheHeaderMenuTicksChoicesKeepsCou
         looked = true;
     });
     EXPECT_TRUE(looked);
+    w.close();
+}
+
+// The clipboard brings no more text than a file may: 64 MB of UTF-8, here
+// in few lines of short values that no other cap refuses, is refused before
+// the import dialog, and the event stays as it was.
+TEST_F(ImportCommandTest, TheClipboardBringsNoMoreTextThanAFileMay)
+{
+    TOVMainWindow& w = OvWithSample();
+    importSettings()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME");
+    const QString value = QStringLiteral("M\u00FCller \"\\ ").repeated(40);
+    QString line = value;
+    for (int c = 1; c < 100; ++c)
+        line += u',' + value;
+    line += QStringLiteral("\r\n");
+    const qsizetype lineBytes = line.toUtf8().size();
+    QGuiApplication::clipboard()->setText(line.repeated(ovexchange::MaxImportBytes / lineBytes + 1));
+    prompts.clearRecord();
+    run("IMPORTGUESTLIST_CLIP");
+    EXPECT_TRUE(prompts.dialogs().isEmpty()) << prompts.dialogs().join(", ").toStdString();
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_EQ(prompts.messages().last().text, "The clipboard holds more than 64 MB of text; it is not imported.");
+    EXPECT_EQ(event()->GuestList()->count(), 115);
+    QGuiApplication::clipboard()->clear();
     w.close();
 }
 
