@@ -589,20 +589,30 @@ TEST_F(ImportCommandTest, FiveThousandGuestsComeInWithinSecondsWithTheListsAndTh
     run("TICKETING");
     run("TICKETING_EXIT_ACTION");
     run("GUEST_TREELIST2");
-    QByteArray csv = "first,last,city,group\r\n";
-    for (int i = 0; i < 5000; ++i)
-        csv += QStringLiteral("Anna%1,Meyer%2,K\u00F6ln,Gruppe %3\r\n").arg(i).arg(i % 97).arg(i % 40).toUtf8();
+    const auto guests = [&](int n) {
+        QByteArray csv = "first,last,city,group\r\n";
+        for (int i = 0; i < n; ++i)
+            csv += QStringLiteral("Anna%1,Meyer%2,K\u00F6ln,Gruppe %3\r\n").arg(i).arg(i % 97).arg(i % 40).toUtf8();
+        return WriteFile(QStringLiteral("big%1.csv").arg(n), csv);
+    };
     importSettings()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,CITY,GROUPID");
     importSettings()->SetField("IMP_IGNOREFIRST", "1");
-    const QString file = WriteFile("big.csv", csv);
-    const ovtest::CpuTimer timer;
-    importFile(file);
-    const long long ms = timer.elapsed();
+    const QString sample = SampleCopy();
+    const QString files[] = {guests(2500), guests(5000)};
+    // Twice the guests take at most about twice the time to come in, each
+    // time into the sample event again (bench_import measures the time).
+    const double growth = ovtest::DoublingGrowth(
+        [&](int n) {
+            // The guests of the run before go unsaved.
+            event()->SetModified(false);
+            ASSERT_TRUE(w.Document().OpenEventWithPrompt(sample));
+            importFile(files[n == 2500 ? 0 : 1]);
+            EXPECT_EQ(event()->GuestList()->count(), 115 + n);
+        },
+        2500);
+    EXPECT_LT(growth, ovtest::kLinearGrowth);
     EXPECT_EQ(event()->GuestList()->count(), 115 + 5000);
     EXPECT_EQ(rowsOf(guestList()).second, 115 + 5000);
-    // The program's own work; bench_import measures it. The bound has room
-    // for the sanitizers' build.
-    EXPECT_LT(ms, ovtest::kRefusalMilliseconds) << ms << " ms";
     w.close();
 }
 
