@@ -249,7 +249,7 @@ bool ClipboardHasText()
 
 void ImportGuestListClip(TOVMainForm& main)
 {
-    const TImportText text = SplitImportText(QGuiApplication::clipboard()->text());
+    const TImportText text = ClipboardImportText(QGuiApplication::clipboard()->text());
     if (!text.ok()) {
         ShowError(text.error);
         return;

@@ -524,6 +524,34 @@ TImportText SplitImportText(const QString& text)
     return out;
 }
 
+TImportText ClipboardImportText(const QString& text)
+{
+    // The clipboard's text counts as the same text in a file would: its
+    // UTF-8 bytes.
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < text.size() && bytes <= MaxImportBytes; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    if (bytes > MaxImportBytes) {
+        TImportText out;
+        out.error = Msg("IMPORT_CLIPBOARD_TOO_LARGE",
+                        "The clipboard holds more than %d MB of text; it is not imported.",
+                        {int(MaxImportBytes / (1024 * 1024))});
+        return out;
+    }
+    return SplitImportText(text);
+}
+
 TImportText DecodeImportText(const QByteArray& bytes, const QString& name)
 {
     TImportText out;

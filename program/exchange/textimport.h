@@ -70,8 +70,11 @@ struct TImportText {
 // Bytes of a file: a UTF-8 or UTF-16 byte-order mark selects the encoding,
 // else the text must be UTF-8. `name` names the file in the messages.
 TImportText DecodeImportText(const QByteArray& bytes, const QString& name);
-// Text already decoded (the clipboard).
+// Text already decoded.
 TImportText SplitImportText(const QString& text);
+// The clipboard's text: refused when it is larger than a file may be
+// (MaxImportBytes as UTF-8).
+TImportText ClipboardImportText(const QString& text);
 
 // The records of `lines`: a value quoted with `quote` may hold line ends,
 // so a record can span lines. Each record is split at `sep`. Fills `error`

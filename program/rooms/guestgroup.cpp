@@ -258,7 +258,9 @@ void TOV_GuestGroup::SetOwnImage(int imageid) { SetImage(imageid); }
 int TOV_GuestGroup::AddGuest(TOV_Guest* guest)
 {
     FGroupStateDirty = true;
-    if (!guest || FGuests.contains(guest))
+    // A guest's group says whether it is a member (the group list keeps
+    // both sides together): a group of thousands is not searched for it.
+    if (!guest || guest->Group() == this)
         return -1;
     FGuests.append(guest);
     return static_cast<int>(FGuests.size()) - 1;
@@ -266,8 +268,13 @@ int TOV_GuestGroup::AddGuest(TOV_Guest* guest)
 
 void TOV_GuestGroup::removeGuest(TOV_Guest* guest)
 {
-    FGuests.removeOne(guest);
     FGroupStateDirty = true;
+    // Members leave mostly in bulk: from the front as the event frees its
+    // guests in their order, from the back as a group lets all go.
+    if (!FGuests.isEmpty() && FGuests.back() == guest)
+        FGuests.removeLast();
+    else
+        FGuests.removeOne(guest);
 }
 
 TOV_Guest* TOV_GuestGroup::MemberAt(int index) const

@@ -935,10 +935,19 @@ void TOVMainWindow::createToolWindowsQuietly()
 
 int TOVMainWindow::dockIntoPageControl(QWidget* window)
 {
+    const QString kind = window->objectName();
+    // A room's tab goes after the last room's: the tabs before that one are
+    // not read, or an event of a thousand rooms would read them all for
+    // each room.
+    int from = 0;
+    if (ovwin::IsRoomWindow(kind))
+        for (int i = pageControl_->count() - 1; i >= 0 && from == 0; --i)
+            if (pageControl_->widget(i) && ovwin::IsRoomWindow(pageControl_->widget(i)->objectName()))
+                from = i + 1;
     QStringList tabs;
-    for (int i = 0; i < pageControl_->count(); ++i)
+    for (int i = from; i < pageControl_->count(); ++i)
         tabs << (pageControl_->widget(i) ? pageControl_->widget(i)->objectName() : QString());
-    const int position = std::min(DockTabPosition(window->objectName(), tabs), pageControl_->count());
+    const int position = std::min(from + DockTabPosition(kind, tabs), pageControl_->count());
     const int index = pageControl_->insertTab(position, window,
                                               QString(window->windowTitle()).replace(u'&', QStringLiteral("&&")));
     pageControl_->setTabVisible(index, hasContent(window));

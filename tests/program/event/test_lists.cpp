@@ -6,6 +6,7 @@
 #include "event/role.h"
 #include "foundation/ovexceptions.h"
 #include "rooms/guestlink.h"
+#include "support/hostileinput.h"
 #include "support/program/noticerecorder.h"
 
 namespace {
@@ -206,6 +207,45 @@ TEST_F(ListTest, GuestsJoinAndLeaveGroups)
     EXPECT_EQ(programRoles()->FindRoleByID(roleId), nullptr);
     std::unique_ptr<TOV_GuestGroup> twin(TOV_GuestGroup::CreateGroupID("other", *ev));
     EXPECT_THROW(groups->AddGroup(twin.get()), EOvError); // not taken: the caller keeps it
+}
+
+// A family of a few is the rule, but a list of 50,000 members of one group
+// (a company, "Staff") comes in too: joining, joining again, moving to
+// another group, the group going and the event being freed grow with the
+// members, not with their square.
+TEST_F(ListTest, AGroupOfFiftyThousandMembersGrowsLinearly)
+{
+    const auto members = [&](int n) {
+        ev = newEvent();
+        QList<TOV_Guest*> guests;
+        {
+            // As an import adds them: the list announces them once.
+            TListNoticeHold hold(ev);
+            for (int i = 0; i < n; ++i)
+                guests << addGuest(QString::number(i + 1), "A", "A");
+        }
+        TGroupList* groups = ev->GroupList();
+        for (const QString id :
+             {QStringLiteral("Staff"), QStringLiteral("STAFF"), QStringLiteral("Crew"), QStringLiteral("Guests")})
+            for (TOV_Guest* g : guests)
+                groups->AddGuestToGroup(id, g);
+        TOV_GuestGroup* all = groups->GetGroupById("guests");
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(groups->GetGroupById("staff")->GuestCount(), 0);
+        EXPECT_EQ(groups->GetGroupById("crew")->GuestCount(), 0);
+        EXPECT_EQ(all->GuestCount(), n);
+        EXPECT_EQ(all->MemberAt(n - 1), guests.back());
+        // The first half stays in a group that the event frees; the second
+        // leaves with its group.
+        for (int i = 0; i < n / 2; ++i)
+            groups->AddGuestToGroup("Staff", guests[i]);
+        EXPECT_EQ(all->GuestCount(), n - n / 2);
+        EXPECT_EQ(all->MemberAt(0), guests[n / 2]);
+        groups->RemoveGroup(all);
+        EXPECT_EQ(guests.back()->Group(), nullptr);
+        closeEvent();
+    };
+    EXPECT_LT(ovtest::DoublingGrowth(members, 50000, 1), ovtest::kLinearGrowth);
 }
 
 TEST_F(ListTest, MembersOfAGroupDataSet)

@@ -14,20 +14,33 @@
 
 #include <QTableWidget>
 
+#include <malloc.h>
+
 using namespace ovexchange;
 
 namespace {
 
 class HostileImportTest : public ExchangeTest {
 protected:
-    // Runs `work` and checks the bounds of a refusal.
+    // Runs `work` and checks the memory bound of a refusal.
     template <class F>
     void withinBounds(const char* what, F&& work)
     {
-        const ovtest::CpuTimer timer;
         work();
-        EXPECT_LT(timer.elapsed(), ovtest::kRefusalMilliseconds) << what;
         EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes) << what;
+    }
+    // Checks that work(2n) takes at most about twice the time of work(n).
+    // The C library gives the memory a run frees back to the kernel once
+    // it passes a threshold and takes it back page by page in the next run:
+    // a run of 2n past the threshold would pay page faults that a run of n,
+    // in memory already there, does not. While measuring it keeps what it
+    // has, so that both sizes pay alike.
+    template <class F>
+    void linear(const char* what, int n, F&& work)
+    {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        EXPECT_LT(ovtest::DoublingGrowth(work, n), ovtest::kLinearGrowth) << what;
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     }
     // The text imported as the file command does after its dialog, the
     // dialog confirmed with `button`; the text of the message shown last.
@@ -48,13 +61,21 @@ protected:
 TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOrRefused)
 {
     // A line of 800 KB in 400,000 values splits in one pass.
-    QByteArray line;
-    for (int i = 0; i < 400000; ++i)
-        line += i ? ",a" : "a";
+    const auto valuesLine = [](int n) {
+        QByteArray text;
+        for (int i = 0; i < n; ++i)
+            text += i ? ",a" : "a";
+        return text;
+    };
+    const QByteArray line = valuesLine(400000);
     withinBounds("split", [&] {
         QStringList values;
         SplitQuotedLine(QString::fromLatin1(line), values, u'"', u',');
         EXPECT_EQ(values.size(), 400000);
+    });
+    linear("split", 200000, [&](int n) {
+        QStringList values;
+        SplitQuotedLine(QString::fromLatin1(valuesLine(n)), values, u'"', u',');
     });
     // As a guest list it has too many columns; the dialog's preview and the
     // import refuse it in line 1.
@@ -63,14 +84,16 @@ TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOr
         const QString said = importText(line + "\r\n");
         EXPECT_TRUE(said.contains("Line 1 holds more than 1024 values")) << said;
     });
+    linear("many values", 200000, [&](int n) { importText(valuesLine(n) + "\r\n"); });
     // 32,000 columns of a few lines preview quickly.
-    QByteArray wide;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 32000; ++c)
-            wide += c ? ",x" : "x";
-        wide += "\r\n";
-    }
-    withinBounds("preview", [&] {
+    // The columns the preview shows of three lines of `n` columns.
+    const auto preview = [&](int n) {
+        QByteArray wide;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < n; ++c)
+                wide += c ? ",x" : "x";
+            wide += "\r\n";
+        }
         const TImportText text = DecodeImportText(wide, "wide.csv");
         int columns = -1;
         answerDialogs([&columns](QDialog& d) {
@@ -80,19 +103,25 @@ TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOr
             return int(QDialog::Rejected);
         });
         ImportGuestText(mainForm, text.lines, "wide.csv");
-        EXPECT_EQ(columns, MaxImportColumns);
-    });
+        return columns;
+    };
+    withinBounds("preview", [&] { EXPECT_EQ(preview(32000), MaxImportColumns); });
+    linear("preview", 16000, preview);
 
     // 18 KB of group lines asking for 300 members each: refused whole.
     TGenericDataSet* ds = mainForm.State().ImportData();
     ds->SetField("IMP_GROUPCOLMAPPING", "GROUPNAME,NUM_OF_GROUPMALES,NUM_OF_GROUPFEMALES,NUM_OF_GROUPMIXED");
-    QByteArray groups;
-    for (int i = 0; groups.size() < 18 * 1024; ++i)
-        groups += "G" + QByteArray::number(i) + ",999999,999999,999999\r\n";
+    const auto groups = [](int kilobytes) {
+        QByteArray text;
+        for (int i = 0; text.size() < kilobytes * 1024; ++i)
+            text += "G" + QByteArray::number(i) + ",999999,999999,999999\r\n";
+        return text;
+    };
     withinBounds("group counts", [&] {
-        const QString said = importText(groups, "CLOSE_OK_GROUP");
+        const QString said = importText(groups(18), "CLOSE_OK_GROUP");
         EXPECT_TRUE(said.contains("one import makes at most 20000")) << said;
     });
+    linear("group counts", 18, [&](int kilobytes) { importText(groups(kilobytes), "CLOSE_OK_GROUP"); });
     EXPECT_EQ(guests()->count(), 0);
     EXPECT_EQ(event->GroupList()->count(), 0);
 
@@ -103,24 +132,22 @@ TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOr
     for (int i = 0; i < 1000; ++i)
         names += "a b,";
     names += "\"\r\n";
-    QByteArray hosts;
-    for (int i = 0; i < 300; ++i)
-        hosts += names;
+    const auto hosts = [&](int n) { return names.repeated(n); };
     withinBounds("escort names", [&] {
-        const QString said = importText(hosts);
+        const QString said = importText(hosts(300));
         EXPECT_TRUE(said.contains("would make 30300 guests")) << said;
     });
+    linear("escort names", 300, [&](int n) { importText(hosts(n)); });
     EXPECT_EQ(guests()->count(), 0);
     // A count column chosen twice: the plan takes the larger count, whichever
     // column the import reads.
     ds->SetField("IMP_COLMAPPING", "SURNAME,NUM_OF_AUTOESCORTS,NUM_OF_AUTOESCORTS");
-    QByteArray counts;
-    for (int i = 0; i < 300; ++i)
-        counts += "Host,0,100\r\n";
+    const auto counts = [](int n) { return QByteArray("Host,0,100\r\n").repeated(n); };
     withinBounds("count chosen twice", [&] {
-        const QString said = importText(counts);
+        const QString said = importText(counts(300));
         EXPECT_TRUE(said.contains("would make 30300 guests")) << said;
     });
+    linear("count chosen twice", 300, [&](int n) { importText(counts(n)); });
     EXPECT_EQ(guests()->count(), 0);
 }
 
@@ -402,6 +429,10 @@ TEST_F(HostileImportTest, AnExchangeFileBringsAtMostTheGuestsOfOneImport)
         EXPECT_TRUE(reader.ReadExchangeData(file(MaxImportGuests), "full.xml")) << reader.error();
         EXPECT_FALSE(reader.ReadExchangeData(file(MaxImportGuests + 1), "over.xml"));
         EXPECT_TRUE(reader.error().contains("more than 20000 participants")) << reader.error();
+    });
+    linear("participants", MaxImportGuests + 1, [&](int participants) {
+        TOV_XMLImport reader(map);
+        EXPECT_FALSE(reader.ReadExchangeData(file(participants), "over.xml"));
     });
 }
 

@@ -28,6 +28,7 @@
 #include "support/hostileinput.h"
 #include "support/testfolder.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -558,26 +559,60 @@ TEST_F(ImportCommandTest, AnEmptyFileIsNamedAndTheHeaderMenuTicksChoicesKeepsCou
     w.close();
 }
 
+// The clipboard brings no more text than a file may: 64 MB of UTF-8, here
+// in few lines of short values that no other cap refuses, is refused before
+// the import dialog, and the event stays as it was.
+TEST_F(ImportCommandTest, TheClipboardBringsNoMoreTextThanAFileMay)
+{
+    TOVMainWindow& w = OvWithSample();
+    importSettings()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME");
+    const QString value = QStringLiteral("M\u00FCller \"\\ ").repeated(40);
+    QString line = value;
+    for (int c = 1; c < 100; ++c)
+        line += u',' + value;
+    line += QStringLiteral("\r\n");
+    const qsizetype lineBytes = line.toUtf8().size();
+    QGuiApplication::clipboard()->setText(line.repeated(ovexchange::MaxImportBytes / lineBytes + 1));
+    prompts.clearRecord();
+    run("IMPORTGUESTLIST_CLIP");
+    EXPECT_TRUE(prompts.dialogs().isEmpty()) << prompts.dialogs().join(", ").toStdString();
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_EQ(prompts.messages().last().text, "The clipboard holds more than 64 MB of text; it is not imported.");
+    EXPECT_EQ(event()->GuestList()->count(), 115);
+    QGuiApplication::clipboard()->clear();
+    w.close();
+}
+
 TEST_F(ImportCommandTest, FiveThousandGuestsComeInWithinSecondsWithTheListsAndTheTicketWindowOpen)
 {
     TOVMainWindow& w = OvWithSample();
     run("TICKETING");
     run("TICKETING_EXIT_ACTION");
     run("GUEST_TREELIST2");
-    QByteArray csv = "first,last,city,group\r\n";
-    for (int i = 0; i < 5000; ++i)
-        csv += QStringLiteral("Anna%1,Meyer%2,K\u00F6ln,Gruppe %3\r\n").arg(i).arg(i % 97).arg(i % 40).toUtf8();
+    const auto guests = [&](int n) {
+        QByteArray csv = "first,last,city,group\r\n";
+        for (int i = 0; i < n; ++i)
+            csv += QStringLiteral("Anna%1,Meyer%2,K\u00F6ln,Gruppe %3\r\n").arg(i).arg(i % 97).arg(i % 40).toUtf8();
+        return WriteFile(QStringLiteral("big%1.csv").arg(n), csv);
+    };
     importSettings()->SetField("IMP_COLMAPPING", "FIRSTNAME,SURNAME,CITY,GROUPID");
     importSettings()->SetField("IMP_IGNOREFIRST", "1");
-    const QString file = WriteFile("big.csv", csv);
-    const ovtest::CpuTimer timer;
-    importFile(file);
-    const long long ms = timer.elapsed();
+    const QString sample = SampleCopy();
+    const QString files[] = {guests(2500), guests(5000)};
+    // Twice the guests take at most about twice the time to come in, each
+    // time into the sample event again (bench_import measures the time).
+    const double growth = ovtest::DoublingGrowth(
+        [&](int n) {
+            // The guests of the run before go unsaved.
+            event()->SetModified(false);
+            ASSERT_TRUE(w.Document().OpenEventWithPrompt(sample));
+            importFile(files[n == 2500 ? 0 : 1]);
+            EXPECT_EQ(event()->GuestList()->count(), 115 + n);
+        },
+        2500);
+    EXPECT_LT(growth, ovtest::kLinearGrowth);
     EXPECT_EQ(event()->GuestList()->count(), 115 + 5000);
     EXPECT_EQ(rowsOf(guestList()).second, 115 + 5000);
-    // The program's own work; bench_import measures it. The bound has room
-    // for the sanitizers' build.
-    EXPECT_LT(ms, ovtest::kRefusalMilliseconds) << ms << " ms";
     w.close();
 }
 

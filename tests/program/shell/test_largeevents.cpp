@@ -9,15 +9,11 @@
 
 namespace {
 
-// What "at once" means in processor time (the sanitizers' build runs the
-// same work several times slower).
-constexpr long long kOpenMilliseconds = ovtest::kSanitizedBuild ? 5000 : 1000;
-
 class LargeEventTest : public RoomProgramTest {
 protected:
     // An event of `rooms` empty rooms named "Room 1" ... in the documents
     // folder.
-    QString WriteRooms(int rooms)
+    QString WriteRooms(int rooms, const QString& name)
     {
         QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<orvanel-event version=\"2.0\">\n<rooms>\n";
         for (int r = 1; r <= rooms; ++r) {
@@ -27,17 +23,28 @@ protected:
                 "name=\"" +
                 name + "\" >\n</group>\n</room>\n";
         }
-        return WriteFile(QStringLiteral("rooms.ove"), text + "</rooms>\n</orvanel-event>\n");
+        return WriteFile(name, text + "</rooms>\n</orvanel-event>\n");
     }
-    // File > Open with the file chosen in the dialog; the processor time it
-    // took until the event loop was idle again.
-    long long OpenThroughTheMenu(const QString& file)
+    // File > Open with the file chosen in the dialog, until the event loop
+    // is idle again.
+    void OpenThroughTheMenu(const QString& file)
     {
         prompts.queueFiles(QStringList{file});
-        const ovtest::CpuTimer cpu;
         EXPECT_TRUE(ChooseMenuEntry(QStringLiteral("LOADEVENT")));
         QApplication::processEvents();
-        return cpu.elapsed();
+    }
+    // How the time of opening an event of many rooms grows with their
+    // number: "at once" means no room costs more as there are more of them
+    // (the rooms' windows are counted by the tests). Leaves an event of
+    // 1000 rooms open.
+    double OpenGrowth()
+    {
+        return ovtest::DoublingGrowth(
+            [&](int rooms) {
+                OpenThroughTheMenu(WriteRooms(rooms, QStringLiteral("rooms%1.ove").arg(rooms)));
+                EXPECT_EQ(Rooms()->Count(), rooms);
+            },
+            500);
     }
     int BuiltRoomWindows()
     {
@@ -54,10 +61,8 @@ TEST_F(LargeEventTest, AThousandRoomsOpenAtOnceEachOnItsTabBuiltWhenChosen)
 {
     OvWithSample();
     QWidget* front = Window().PageControl()->currentWidget();
-    const QString rooms = WriteRooms(1000);
-    const long long took = OpenThroughTheMenu(rooms);
+    EXPECT_LT(OpenGrowth(), ovtest::kLinearGrowth);
     ASSERT_EQ(Rooms()->Count(), 1000);
-    EXPECT_LT(took, kOpenMilliseconds) << "the open took " << took << " ms of processor time";
 
     // Every room shows on a tab: the first in the shared start windows, the
     // others on tabs of their own named after them, in the order of the
@@ -126,9 +131,8 @@ TEST_F(LargeEventTest, AThousandRoomsOpenAtOnceInTheSharedRoomWindow)
     ProgramState()->SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("1"));
     OvWithSample();
     const int windows = static_cast<int>(Window().RoomWindows().Windows().size());
-    const long long took = OpenThroughTheMenu(WriteRooms(1000));
+    EXPECT_LT(OpenGrowth(), ovtest::kLinearGrowth);
     ASSERT_EQ(Rooms()->Count(), 1000);
-    EXPECT_LT(took, kOpenMilliseconds) << "the open took " << took << " ms of processor time";
     EXPECT_EQ(static_cast<int>(Window().RoomWindows().Windows().size()), windows);
 
     ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
