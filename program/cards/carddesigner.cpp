@@ -117,126 +117,10 @@ QAction* TFormCardDesigner::Action(const QString& name) const { return FCommands
 
 void TFormCardDesigner::createActions()
 {
-    auto* tools = new QActionGroup(this);
-    const struct {
-        const char* name;
-        TCardEditMode mode;
-    } toolList[] = {{"TOOL_SELECT", TCardEditMode::remSelect},
-                    {"TOOL_TEXTOBJECT", TCardEditMode::remText},
-                    {"TOOL_FIELDOBJECT", TCardEditMode::remTextRect},
-                    {"TOOL_IMAGEOBJECT", TCardEditMode::remImage}};
-    for (const auto& t : toolList) {
-        const TCardEditMode mode = t.mode;
-        tools->addAction(
-            FCommands.Add({QLatin1String(t.name), [this, mode] { FOVView->SetCurrentEditMode(mode); },
-                           [this, mode](QAction* a) { a->setChecked(FOVView->CurrentEditMode() == mode); }, true}));
-    }
-    // Forward while the selected object has a sibling in front of it,
-    // backward while one is behind it.
-    const struct {
-        const char* name;
-        bool forward;
-    } orders[] = {{"ONE_TO_FRONT", true}, {"ONE_TO_BACK", false}, {"TO_FRONT", true}, {"TO_BACK", false}};
-    for (const auto& o : orders) {
-        const QString which = QLatin1String(o.name);
-        FCommands.Add({which, [this, which] { ZOrderExecute(which); },
-                       [this, forward = o.forward](QAction* a) {
-                           TOV_CardObject* one = SingleSelected();
-                           const TOV_CardObject* parent = one ? one->EParent() : nullptr;
-                           a->setEnabled(parent &&
-                                         (forward ? parent->GetNextChild(one) : parent->GetPreviousChild(one)));
-                       }});
-    }
-    auto selected = [this](int atLeast) {
-        return [this, atLeast](QAction* a) { a->setEnabled(FOVView->SelectionCount() >= atLeast); };
-    };
-    FCommands.Add({
-        {QStringLiteral("SELECT_NEXT")},
-        {QStringLiteral("REMOVECARDOBJECT"), [this] { REMOVECARDOBJECTExecute(); }, selected(1)},
-        {QStringLiteral("TEXT_PROPERTIES"), [this] { TEXT_PROPERTIESExecute(); },
-         [this](QAction* a) {
-             a->setVisible(FOVView->SelectionCount() == 1);
-             a->setEnabled(SingleText() != nullptr);
-         }},
-        {QStringLiteral("SAVE_SELECTION"), [this] { SAVE_SELECTIONExecute(); }, selected(1)},
-        {QStringLiteral("GROUP_OBJECTS"), [this] { GROUP_OBJECTSExecute(); }, selected(2)},
-        {QStringLiteral("UNGROUP_OBJECTS"), [this] { UNGROUP_OBJECTSExecute(); },
-         [this](QAction* a) {
-             TOV_CardObject* one = SingleSelected();
-             a->setEnabled(one && one->EObjType() == ovCardObjGroup);
-         }},
-        {QStringLiteral("DUPLICATE_SELECTION"), [this] { FOVView->DuplicateSelection(); },
-         [this](QAction* a) { a->setEnabled(FOVView->CanDuplicate()); }},
-        {QStringLiteral("COPY_SELECTION"), [this] { FOVView->CopySelectionToClipboard(); },
-         [this](QAction* a) { a->setEnabled(FOVView->CanCopy()); }},
-        {QStringLiteral("INSERT_FROM_CLIPBOARD"), [this] { FOVView->PasteFromClipboard(); },
-         [](QAction* a) { a->setEnabled(TOV_CardViewControl::ClipboardHasCardObjects()); }},
-        {QStringLiteral("ROTATE_180"), [this] { ROTATE_180Execute(); }, selected(1)},
-        {QStringLiteral("SHOW_GRID"), [this](QAction* a) { FOVView->SetShowGrid(a->isChecked()); },
-         [this](QAction* a) { a->setChecked(FOVView->ShowGrid()); }, true},
-        {QStringLiteral("SHOW_RULER"),
-         [this](QAction* a) {
-             const bool on = a->isChecked();
-             showRulers(on);
-             FScrollBox->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
-         },
-         [this](QAction* a) { a->setChecked(FVertRuler->isVisibleTo(this)); }, true},
-    });
-    // A style the font chosen in the box does not offer is not offered.
-    const struct {
-        const char* name;
-        TCardFontStyle style;
-        bool TCardFontStyles::*has;
-    } styles[] = {{"CARD_FONT_BOLD", TCardFontStyle::Bold, &TCardFontStyles::bold},
-                  {"CARD_FONT_ITALIC", TCardFontStyle::Italic, &TCardFontStyles::italic},
-                  {"CARD_FONT_UNDERLINE", TCardFontStyle::Underline, &TCardFontStyles::underline}};
-    for (const auto& st : styles) {
-        const QString which = QLatin1String(st.name);
-        FCommands.Add({which, [this, which] { FontStyleExecute(which); },
-                       [this, style = st.style, has = st.has](QAction* a) {
-                           TOV_CardTextObject* text = SingleText();
-                           const bool offered = text && FontFamilyOffers(FontNameCombo->currentText(), style);
-                           a->setEnabled(offered);
-                           a->setChecked(offered && text->EFontStyle().*has);
-                       },
-                       true});
-    }
-    auto* aligns = new QActionGroup(this);
-    const struct {
-        const char* name;
-        TAlignment alignment;
-    } alignList[] = {{"CARD_TEXTALIGN_LEFT", taLeftJustify},
-                     {"CARD_TEXTALIGN_RIGHT", taRightJustify},
-                     {"CARD_TEXTALIGN_CENTER", taCenter}};
-    for (const auto& al : alignList) {
-        const TAlignment alignment = al.alignment;
-        aligns->addAction(FCommands.Add({QLatin1String(al.name), [this, alignment] { AlignExecute(alignment); },
-                                         [this, alignment](QAction* a) {
-                                             TOV_CardTextObject* text = SingleText();
-                                             a->setEnabled(text != nullptr);
-                                             if (text)
-                                                 a->setChecked(text->EAlignment() == alignment);
-                                         },
-                                         true}));
-    }
-    auto withText = [this](QAction* a) { a->setEnabled(SingleText() != nullptr); };
-    FCommands.Add({
-        {QStringLiteral("SEL_FONTCOLOR"),
-         {},
-         [this](QAction* a) { a->setEnabled(FOVView->ObjTree() && SingleText()); }},
-        {QStringLiteral("LABEL_FONT"), {}, withText},
-        {QStringLiteral("LABEL_FORMAT")},
-        {QStringLiteral("LABEL_ZOOM")},
-        {QStringLiteral("LABEL_DESIGN")},
-        {QStringLiteral("CARDFORMAT_NEW")},
-        {QStringLiteral("SEL_ROTATE"), {}, [this](QAction* a) { a->setEnabled(FOVView->SelectionCount() == 1); }},
-        {QStringLiteral("CARDLAYOUT_SAVE"), [this] { CARDLAYOUT_SAVEExecute(); },
-         [this](QAction* a) { a->setEnabled(FModified); }},
-        {QStringLiteral("CARDLAYOUT_NEW"), [this] { CARDLAYOUT_NEWExecute(); }},
-        {QStringLiteral("CARDLAYOUT_DELETE"), [this] { CARDLAYOUT_DELETEExecute(); },
-         [this](QAction* a) { a->setEnabled(FSelCardLayout && FSelCardLayout->IsUserDef()); }},
-        {QStringLiteral("CARDFORMAT_EDIT"), [this] { CARDFORMAT_EDITExecute(); }},
-    });
+    createToolActions();
+    createObjectActions();
+    createTextActions();
+    createLayoutActions();
     // The boxes of the font row act on the one selected text and show its
     // font; the status bar shows the selection's place and size.
     FCommands.AddUpdate([this] {
@@ -268,6 +152,139 @@ void TFormCardDesigner::createActions()
         Action(QLatin1String(k.name))->setShortcut(k.key);
     Action(QStringLiteral("TOOL_SELECT"))->setChecked(true);
     Action(QStringLiteral("CARD_TEXTALIGN_LEFT"))->setChecked(true);
+}
+
+void TFormCardDesigner::createToolActions()
+{
+    auto* tools = new QActionGroup(this);
+    const std::pair<const char*, TCardEditMode> toolList[] = {{"TOOL_SELECT", TCardEditMode::remSelect},
+                                                              {"TOOL_TEXTOBJECT", TCardEditMode::remText},
+                                                              {"TOOL_FIELDOBJECT", TCardEditMode::remTextRect},
+                                                              {"TOOL_IMAGEOBJECT", TCardEditMode::remImage}};
+    for (const auto& [name, mode] : toolList)
+        tools->addAction(FCommands.Add(
+            {QLatin1String(name), [this, mode = mode] { FOVView->SetCurrentEditMode(mode); },
+             [this, mode = mode](QAction* a) { a->setChecked(FOVView->CurrentEditMode() == mode); }, true}));
+    FCommands.Add({
+        {QStringLiteral("SHOW_GRID"), [this](QAction* a) { FOVView->SetShowGrid(a->isChecked()); },
+         [this](QAction* a) { a->setChecked(FOVView->ShowGrid()); }, true},
+        {QStringLiteral("SHOW_RULER"),
+         [this](QAction* a) {
+             const bool on = a->isChecked();
+             showRulers(on);
+             FScrollBox->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+         },
+         [this](QAction* a) { a->setChecked(FVertRuler->isVisibleTo(this)); }, true},
+    });
+}
+
+void TFormCardDesigner::createObjectActions()
+{
+    // Forward while the selected object has a sibling in front of it,
+    // backward while one is behind it.
+    for (const TOrderStep& order : OrderSteps)
+        FCommands.Add({QLatin1String(order.name),
+                       [this, &order] {
+                           if (TOV_CardObject* one = SingleSelected()) {
+                               // The move announces itself; the designer is
+                               // modified through the hook.
+                               order.Apply(*one);
+                               FOVView->update();
+                           }
+                       },
+                       [this, forward = order.forward](QAction* a) {
+                           TOV_CardObject* one = SingleSelected();
+                           const TOV_CardObject* parent = one ? one->EParent() : nullptr;
+                           a->setEnabled(parent &&
+                                         (forward ? parent->GetNextChild(one) : parent->GetPreviousChild(one)));
+                       }});
+    auto selected = [this](int atLeast) {
+        return [this, atLeast](QAction* a) { a->setEnabled(FOVView->SelectionCount() >= atLeast); };
+    };
+    FCommands.Add({
+        {QStringLiteral("SELECT_NEXT")},
+        {QStringLiteral("REMOVECARDOBJECT"), [this] { REMOVECARDOBJECTExecute(); }, selected(1)},
+        {QStringLiteral("SAVE_SELECTION"), [this] { SAVE_SELECTIONExecute(); }, selected(1)},
+        {QStringLiteral("GROUP_OBJECTS"), [this] { GROUP_OBJECTSExecute(); }, selected(2)},
+        {QStringLiteral("UNGROUP_OBJECTS"), [this] { UNGROUP_OBJECTSExecute(); },
+         [this](QAction* a) {
+             TOV_CardObject* one = SingleSelected();
+             a->setEnabled(one && one->EObjType() == ovCardObjGroup);
+         }},
+        {QStringLiteral("DUPLICATE_SELECTION"), [this] { FOVView->DuplicateSelection(); },
+         [this](QAction* a) { a->setEnabled(FOVView->CanDuplicate()); }},
+        {QStringLiteral("COPY_SELECTION"), [this] { FOVView->CopySelectionToClipboard(); },
+         [this](QAction* a) { a->setEnabled(FOVView->CanCopy()); }},
+        {QStringLiteral("INSERT_FROM_CLIPBOARD"), [this] { FOVView->PasteFromClipboard(); },
+         [](QAction* a) { a->setEnabled(TOV_CardViewControl::ClipboardHasCardObjects()); }},
+        {QStringLiteral("ROTATE_180"), [this] { ROTATE_180Execute(); }, selected(1)},
+        {QStringLiteral("SEL_ROTATE"), {}, [this](QAction* a) { a->setEnabled(FOVView->SelectionCount() == 1); }},
+    });
+}
+
+void TFormCardDesigner::createTextActions()
+{
+    FCommands.Add({QStringLiteral("TEXT_PROPERTIES"), [this] { TEXT_PROPERTIESExecute(); },
+                   [this](QAction* a) {
+                       a->setVisible(FOVView->SelectionCount() == 1);
+                       a->setEnabled(SingleText() != nullptr);
+                   }});
+    // A style the font chosen in the box does not offer is not offered.
+    const struct {
+        const char* name;
+        TCardFontStyle style;
+        bool TCardFontStyles::*has;
+    } styles[] = {{"CARD_FONT_BOLD", TCardFontStyle::Bold, &TCardFontStyles::bold},
+                  {"CARD_FONT_ITALIC", TCardFontStyle::Italic, &TCardFontStyles::italic},
+                  {"CARD_FONT_UNDERLINE", TCardFontStyle::Underline, &TCardFontStyles::underline}};
+    for (const auto& st : styles) {
+        const QString which = QLatin1String(st.name);
+        FCommands.Add({which, [this, which] { FontStyleExecute(which); },
+                       [this, style = st.style, has = st.has](QAction* a) {
+                           TOV_CardTextObject* text = SingleText();
+                           const bool offered = text && FontFamilyOffers(FontNameCombo->currentText(), style);
+                           a->setEnabled(offered);
+                           a->setChecked(offered && text->EFontStyle().*has);
+                       },
+                       true});
+    }
+    auto* aligns = new QActionGroup(this);
+    const std::pair<const char*, TAlignment> alignList[] = {{"CARD_TEXTALIGN_LEFT", taLeftJustify},
+                                                            {"CARD_TEXTALIGN_RIGHT", taRightJustify},
+                                                            {"CARD_TEXTALIGN_CENTER", taCenter}};
+    for (const auto& [name, alignment] : alignList)
+        aligns->addAction(
+            FCommands.Add({QLatin1String(name), [this, alignment = alignment] { AlignExecute(alignment); },
+                           [this, alignment = alignment](QAction* a) {
+                               TOV_CardTextObject* text = SingleText();
+                               a->setEnabled(text != nullptr);
+                               if (text)
+                                   a->setChecked(text->EAlignment() == alignment);
+                           },
+                           true}));
+    auto withText = [this](QAction* a) { a->setEnabled(SingleText() != nullptr); };
+    FCommands.Add({
+        {QStringLiteral("SEL_FONTCOLOR"),
+         {},
+         [this](QAction* a) { a->setEnabled(FOVView->ObjTree() && SingleText()); }},
+        {QStringLiteral("LABEL_FONT"), {}, withText},
+    });
+}
+
+void TFormCardDesigner::createLayoutActions()
+{
+    FCommands.Add({
+        {QStringLiteral("LABEL_FORMAT")},
+        {QStringLiteral("LABEL_ZOOM")},
+        {QStringLiteral("LABEL_DESIGN")},
+        {QStringLiteral("CARDFORMAT_NEW")},
+        {QStringLiteral("CARDLAYOUT_SAVE"), [this] { CARDLAYOUT_SAVEExecute(); },
+         [this](QAction* a) { a->setEnabled(FModified); }},
+        {QStringLiteral("CARDLAYOUT_NEW"), [this] { CARDLAYOUT_NEWExecute(); }},
+        {QStringLiteral("CARDLAYOUT_DELETE"), [this] { CARDLAYOUT_DELETEExecute(); },
+         [this](QAction* a) { a->setEnabled(FSelCardLayout && FSelCardLayout->IsUserDef()); }},
+        {QStringLiteral("CARDFORMAT_EDIT"), [this] { CARDFORMAT_EDITExecute(); }},
+    });
 }
 
 namespace {
@@ -753,23 +770,6 @@ bool TFormCardDesigner::eventFilter(QObject* watched, QEvent* e)
 
 // ---------------------------------------------------------------------------
 // Object commands
-
-void TFormCardDesigner::ZOrderExecute(const QString& which)
-{
-    TOV_CardObject* one = SingleSelected();
-    if (!one)
-        return;
-    if (which == QLatin1String("ONE_TO_FRONT"))
-        one->BringOneFront();
-    else if (which == QLatin1String("ONE_TO_BACK"))
-        one->SendOneBack();
-    else if (which == QLatin1String("TO_FRONT"))
-        one->BringToFront();
-    else
-        one->SendToBack();
-    // The move announced itself; the designer is modified through the hook.
-    FOVView->update();
-}
 
 void TFormCardDesigner::REMOVECARDOBJECTExecute()
 {

@@ -157,6 +157,12 @@ private:
     void zoomTyped(const QString& text) override;
 
     void createActions();
+    // The commands by what they act on: tools and view, the selected
+    // objects, the selected text, the layouts and formats.
+    void createToolActions();
+    void createObjectActions();
+    void createTextActions();
+    void createLayoutActions();
     void buildControls();
     // The two rows above the card: layout, format, zoom, font and colour.
     QWidget* buildLayoutRow();
@@ -188,7 +194,6 @@ private:
     void GROUP_OBJECTSExecute();
     void UNGROUP_OBJECTSExecute();
     void ROTATE_180Execute();
-    void ZOrderExecute(const QString& which);
     void FontStyleExecute(const QString& which);
     void AlignExecute(TAlignment alignment);
     void CARDLAYOUT_SAVEExecute();

@@ -32,6 +32,57 @@ bool IsUserObject(const TOV_CardObject* o) { return o && SelectableCardObjects.c
 
 QRectF Normalised(const QRectF& r) { return r.normalized(); }
 
+// An object's rectangle and turn as the card shows it: a member of a group
+// lies and turns where its groups put it.
+struct TCardPlace {
+    TRectF rect;
+    float angle;
+};
+
+TCardPlace CardPlace(const TOV_CardObject* o)
+{
+    const TOV_CardObject* parent = o->EParent();
+    TRectF r = o->ERect();
+    if (!parent || !parent->EParent())
+        return {r, o->RotationAngle()};
+    const QPointF centre = parent->GetTransform().map(QPointF(r.X + r.Width / 2.0, r.Y + r.Height / 2.0));
+    // The hundredths a card document keeps.
+    auto hundredths = [](double mm) { return static_cast<float>(std::nearbyint(mm * 100.0) / 100.0); };
+    r.X = hundredths(centre.x() - r.Width / 2.0);
+    r.Y = hundredths(centre.y() - r.Height / 2.0);
+    float angle = o->RotationAngle();
+    for (const TOV_CardObject* a = parent; a->EParent(); a = a->EParent())
+        angle += a->RotationAngle();
+    return {r, angle};
+}
+
+// A copy of the object (added to `parent` when there is one) that stands
+// on the card where the object is seen, also when it is a member of a
+// group.
+TOV_CardObject* CopyAsCardObject(const TOV_CardObject* o, TOV_CardObject* parent)
+{
+    TOV_CardObject* copy = o->CreateCopy(parent);
+    if (parent && parent->IndexOfChild(copy) < 0)
+        parent->AddChild(copy);
+    if (o->EParent() && o->EParent()->EParent()) {
+        const TCardPlace place = CardPlace(o);
+        copy->MoveAbsolute(place.rect.X, place.rect.Y);
+        copy->RotateBy(place.angle - o->RotationAngle());
+    }
+    return copy;
+}
+
+// The rectangles of the objects shown on the card, members of groups at
+// their places on the card, from its `first` child on.
+void CollectCardPlaces(const TOV_CardObject* parent, int first, int end, std::vector<TRectF>& places)
+{
+    for (int i = first; i < end; ++i) {
+        const TOV_CardObject* o = parent->ChildAt(i);
+        places.push_back(CardPlace(o).rect);
+        CollectCardPlaces(o, 0, o->ChildCount(), places);
+    }
+}
+
 // A pressed object is dragged as soon as the pointer moves at all.
 constexpr double kDragThreshold = 0;
 // Guide lines are taken hold of this close (millimetres, at any zoom).
@@ -250,15 +301,7 @@ void TOV_CardViewControl::DuplicateSelection()
     const TOV_CardObjectList snapshot = SelectedObjects();
     ClearSelection();
     for (TOV_CardObject* o : snapshot) {
-        TOV_CardObject* copy = o->CreateCopy(FObjTree.get());
-        if (FObjTree->IndexOfChild(copy) < 0)
-            FObjTree->AddChild(copy);
-        // A member of a group becomes an object of the card: its place on
-        // the card is where the group put it.
-        if (o->EParent() != FObjTree) {
-            const TPointF p = o->ETopLeft();
-            copy->MoveAbsolute(p.X, p.Y);
-        }
+        TOV_CardObject* copy = CopyAsCardObject(o, FObjTree.get());
         copy->MoveRelative(5, 5);
         SelectObject(copy, false);
     }
@@ -275,7 +318,7 @@ QByteArray TOV_CardViewControl::CardObjectsDocument(const TOV_CardObjectList& ob
     WriteCardLine(doc, "<card-objects>");
     TOV_CardObjectList copies;
     for (const TOV_CardObject* o : objects)
-        copies.append(o->CreateCopy(nullptr));
+        copies.append(CopyAsCardObject(o, nullptr));
     copies.WriteXML(doc);
     qDeleteAll(copies);
     WriteCardLine(doc, "</card-objects>");
@@ -313,34 +356,75 @@ void TOV_CardViewControl::PasteFromClipboard()
         text.truncate(zero);
     const int before = FObjTree->ChildCount();
     ParseCardObjects(FObjTree.get(), text.toUtf8());
-    // Copies pasted onto the card they came from would hide exactly under
-    // their originals: they move 5 mm right and down (further while an
-    // object of the card stands just there), so that they are seen and can
-    // be taken hold of. The document holds lengths to a hundredth of a
-    // millimetre: a copy lies on an object when they agree to that.
-    const auto coversOne = [this, before](const TOV_CardObject* pasted) {
-        const auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
-        const TRectF& p = pasted->ERect();
-        for (int i = 0; i < before; ++i) {
-            const TRectF& o = FObjTree->ChildAt(i)->ERect();
-            if (near(o.X, p.X) && near(o.Y, p.Y) && near(o.Width, p.Width) && near(o.Height, p.Height))
-                return true;
-        }
-        return false;
-    };
-    constexpr int kMaxPasteSteps = 50;
-    for (int step = 0; step < kMaxPasteSteps; ++step) {
-        bool covers = false;
-        for (int i = before; i < FObjTree->ChildCount() && !covers; ++i)
-            covers = coversOne(FObjTree->ChildAt(i));
-        if (!covers)
-            break;
-        for (int i = before; i < FObjTree->ChildCount(); ++i)
-            FObjTree->ChildAt(i)->MoveRelative(5, 5);
-    }
+    placePasted(before);
     FitSize();
     SetModified();
     update();
+}
+
+void TOV_CardViewControl::placePasted(int first)
+{
+    const float cardW = FObjTree->EWidth(), cardH = FObjTree->EHeight();
+    std::vector<TOV_CardObject*> pasted;
+    std::vector<TRectF> stored;
+    for (int i = first; i < FObjTree->ChildCount(); ++i) {
+        TOV_CardObject* o = FObjTree->ChildAt(i);
+        // Larger than this card: as large as the card, as a new object is.
+        if (o->EObjType() != ovCardObjGroup && (o->EWidth() > cardW || o->EHeight() > cardH))
+            fitIntoCard(o, o->EObjType() == ovCardImage);
+        pasted.push_back(o);
+        stored.push_back(o->ERect());
+    }
+    if (pasted.empty())
+        return;
+    std::vector<TRectF> shown;
+    CollectCardPlaces(FObjTree.get(), 0, first, shown);
+    // The copies move as one block `offset` millimetres right and down from
+    // where the document put them, left or up where the card has no room
+    // for that, and as far as the card has room where neither fits.
+    const auto shiftOnCard = [](double lo, double hi, double extent, double offset) {
+        double to = lo + offset;
+        if (hi + offset > extent && lo - offset >= 0)
+            to = lo - offset;
+        return std::clamp(to, 0.0, std::max(0.0, extent - (hi - lo))) - lo;
+    };
+    const auto placeAt = [&](double offset) {
+        double left = std::numeric_limits<double>::max(), top = left;
+        double right = -left, bottom = -left;
+        for (size_t i = 0; i < pasted.size(); ++i) {
+            pasted[i]->MoveAbsolute(stored[i].X, stored[i].Y);
+            const TRectF b = pasted[i]->GetRotatedBounds();
+            left = std::min<double>(left, b.X);
+            top = std::min<double>(top, b.Y);
+            right = std::max<double>(right, double(b.X) + b.Width);
+            bottom = std::max<double>(bottom, double(b.Y) + b.Height);
+        }
+        const double dx = shiftOnCard(left, right, cardW, offset);
+        const double dy = shiftOnCard(top, bottom, cardH, offset);
+        for (size_t i = 0; i < pasted.size(); ++i)
+            pasted[i]->MoveAbsolute(float(stored[i].X + dx), float(stored[i].Y + dy));
+    };
+    // The document holds lengths to a hundredth of a millimetre: a copy
+    // lies on an object when they agree to that.
+    const auto coversOne = [&] {
+        const auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+        for (const TOV_CardObject* o : pasted)
+            for (const TRectF& s : shown) {
+                const TRectF& p = o->ERect();
+                if (near(s.X, p.X) && near(s.Y, p.Y) && near(s.Width, p.Width) && near(s.Height, p.Height))
+                    return true;
+            }
+        return false;
+    };
+    // Copies pasted onto the card they came from would hide exactly under
+    // their originals: they move 5 mm aside, further while an object of the
+    // card stands just there.
+    constexpr int kMaxPasteSteps = 50;
+    for (int step = 0; step <= kMaxPasteSteps; ++step) {
+        placeAt(5.0 * step);
+        if (!coversOne())
+            return;
+    }
 }
 
 void TOV_CardViewControl::DrawForPrint(QPainter& g, const QSizeF& pageMm, double dotsPerMm) const

@@ -157,6 +157,9 @@ private:
     // A new object lies on the card: no larger than the card (a picture
     // keeping its proportions), moved in from the edges it passes.
     void fitIntoCard(TOV_CardObject* obj, bool keepProportions) const;
+    // The objects pasted as the card's children from `first` on lie wholly
+    // on the card, beside the objects there.
+    void placePasted(int first);
     void setCursorForHit(THitTestRegion hit);
     TFormCardTextInput* newTextDialog();
 

@@ -46,16 +46,29 @@ enum TRoomEditMode : std::uint8_t {
 enum TMagnetMode : std::uint8_t { mmGridMagnetic, mmHelpLineMagnetic };
 
 // The commands that move the selected object in its siblings' drawing order:
-// to the front or the back, or one step (forward: drawn later).
+// to the front or the back, or one step (forward: drawn later). Room and
+// card objects both have the four moves.
+enum class TOrderMove : std::uint8_t { ToFront, OneToFront, ToBack, OneToBack };
 struct TOrderStep {
     const char* name;
-    void (TOV_Object::*step)();
+    TOrderMove move;
     bool forward;
+
+    template <class T>
+    void Apply(T& obj) const
+    {
+        switch (move) {
+        case TOrderMove::ToFront: obj.BringToFront(); break;
+        case TOrderMove::OneToFront: obj.BringOneFront(); break;
+        case TOrderMove::ToBack: obj.SendToBack(); break;
+        case TOrderMove::OneToBack: obj.SendOneBack(); break;
+        }
+    }
 };
-inline constexpr TOrderStep OrderSteps[] = {{"TO_FRONT", &TOV_Object::BringToFront, true},
-                                            {"ONE_TO_FRONT", &TOV_Object::BringOneFront, true},
-                                            {"TO_BACK", &TOV_Object::SendToBack, false},
-                                            {"ONE_TO_BACK", &TOV_Object::SendOneBack, false}};
+inline constexpr TOrderStep OrderSteps[] = {{"TO_FRONT", TOrderMove::ToFront, true},
+                                            {"ONE_TO_FRONT", TOrderMove::OneToFront, true},
+                                            {"TO_BACK", TOrderMove::ToBack, false},
+                                            {"ONE_TO_BACK", TOrderMove::OneToBack, false}};
 using TMagnetModes = TEnumSet<TMagnetMode, std::uint8_t>;
 
 // What a canvas needs of the window around it.

@@ -34,7 +34,7 @@ public:
     // canvas's zoom, or nullptr.
     TOV_Object* ObjectAtPoint(const TPoint& pt);
     // Fits the room root to its content and the canvas to the room.
-    void FitSize();
+    void FitSize() override;
     void ScrollIntoView(TOV_Object* obj);
     // Clears Blinking of the previous blink object and sets it on obj (or
     // repaints when obj is nullptr).
@@ -46,7 +46,7 @@ public:
     void SetRoomWindows(TRoomWindows* windows) { FWindows = windows; }
     // Shows another object tree (nullptr detaches the canvas).
     void SetObjTree(TOV_Group* tree);
-    void ClearSelection();
+    void ClearSelection() override;
     // The object the context menu was opened on; a change of the room's
     // object tree clears it.
     TRef<TOV_Object> FContextObject;

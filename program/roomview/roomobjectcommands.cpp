@@ -79,11 +79,11 @@ void TRoomWindow::createEditCommands()
     });
     for (const TOrderStep& order : OrderSteps)
         FCommands.Add({QString::fromLatin1(order.name),
-                       [this, c, move = order.step] {
+                       [this, c, &order] {
                            TOV_Object* o = c->Selection().value(0);
                            if (!o)
                                return;
-                           (o->*move)();
+                           order.Apply(*o);
                            FRoom->TreeChange();
                            FRoom->InvalidateViews();
                            ContentModified();

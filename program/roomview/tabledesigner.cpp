@@ -337,9 +337,9 @@ void TTableDesignerView::createEditActions()
     });
     for (const TOrderStep& order : OrderSteps)
         FCommands.Add({QString::fromLatin1(order.name),
-                       [this, single, step = order.step] {
+                       [this, single, &order] {
                            if (TOV_Object* o = single()) {
-                               (o->*step)();
+                               order.Apply(*o);
                                FRoot->TreeChange();
                                SetModified(true);
                                FOVView->update();

@@ -742,6 +742,83 @@ TEST_F(CardsInOv, CopyPasteAndDuplicateByKeyAndCopiesLieBesideTheirOriginals)
     EXPECT_NEAR(view.ObjTree()->ChildAt(3)->ERect().X, original->ERect().X + 5, 0.001);
 }
 
+// Objects copied with Ctrl+C and pasted with Ctrl+V, onto their own card
+// again and again or onto the cards of the other layouts, keep their size
+// and lie wholly on the card; on their own card a copy stands a few
+// millimetres from its original. A group goes whole.
+TEST_F(CardsInOv, PastedCopiesKeepTheirSizeAndLieOnTheCard)
+{
+    OvWithSample();
+    TFormCardDesigner& d = Designer();
+    TOV_CardViewControl& view = *d.Canvas();
+    // The card shown (each layout shows its own).
+    auto card = [&view] { return view.ObjTree(); };
+    auto onCard = [&card](const TOV_CardObject* o) {
+        const TRectF b = o->GetRotatedBounds();
+        return b.X >= -0.01f && b.Y >= -0.01f && b.X + b.Width <= card()->EWidth() + 0.01f &&
+            b.Y + b.Height <= card()->EHeight() + 0.01f;
+    };
+    auto key = [&d, &view](const char* command, Qt::Key k) {
+        ASSERT_TRUE(WaitFor([&d, command] { return d.Action(command)->isEnabled(); })) << command;
+        d.activateWindow();
+        view.setFocus();
+        QTest::keyClick(&view, k, Qt::ControlModifier);
+    };
+    // The copy of `original` (at `from`), pasted onto the layout shown.
+    auto paste = [&](const TRectF& from, const std::string& where) {
+        const int before = card()->ChildCount();
+        key("INSERT_FROM_CLIPBOARD", Qt::Key_V);
+        ASSERT_EQ(card()->ChildCount(), before + 1) << where;
+        const TOV_CardObject* copy = card()->GetLastChild();
+        EXPECT_NEAR(copy->ERect().Width, from.Width, 0.01) << where;
+        EXPECT_NEAR(copy->ERect().Height, from.Height, 0.01) << where;
+        EXPECT_TRUE(onCard(copy)) << where << " at " << copy->ERect().X << ", " << copy->ERect().Y;
+    };
+    auto select = [&](std::initializer_list<QPointF> mm) {
+        Qt::KeyboardModifiers mods;
+        for (const QPointF& p : mm) {
+            Click(&view, Px(view, p.x(), p.y()), mods);
+            mods = Qt::ShiftModifier;
+        }
+        QApplication::processEvents();
+    };
+    auto show = [&](const char* layout) {
+        if (d.EModified())
+            prompts.queueMessage(ov::mrNo);
+        Choose(d.LayoutBox(), QString::fromLatin1(layout));
+    };
+    // The rings of the folded card's front, 16 x 10 mm.
+    select({{50, 59}});
+    ASSERT_EQ(view.SelectionCount(), 1);
+    const TRectF rings = view.Selection().first()->ERect();
+    key("COPY_SELECTION", Qt::Key_C);
+    paste(rings, "own card");
+    EXPECT_NEAR(card()->GetLastChild()->ERect().X, rings.X + 5, 0.01);
+    EXPECT_NEAR(card()->GetLastChild()->ERect().Y, rings.Y + 5, 0.01);
+    for (int i = 2; i <= 12; ++i)
+        paste(rings, "own card, paste " + std::to_string(i));
+    for (const char* layout : {"Large folded place card", "Flat place card", "Name badge", "Address label",
+                               "Name label", "Name label (Letter)"}) {
+        show(layout);
+        paste(rings, layout);
+    }
+    // Both rings grouped: 16 x 28 mm from 36 mm down.
+    show("Folded place card");
+    select({{50, 41}, {50, 59}});
+    ASSERT_EQ(view.SelectionCount(), 2);
+    ClickTool(d, "GROUP_OBJECTS");
+    ASSERT_EQ(view.SelectionCount(), 1);
+    TOV_CardObject* group = view.Selection().first();
+    ASSERT_EQ(group->EObjType(), ovCardObjGroup);
+    const TRectF both = group->ERect();
+    key("COPY_SELECTION", Qt::Key_C);
+    paste(both, "group, own card");
+    EXPECT_NEAR(card()->GetLastChild()->ERect().X, both.X + 5, 0.01);
+    ASSERT_EQ(card()->GetLastChild()->ChildCount(), 2);
+    show("Flat place card");
+    paste(both, "group, flat card");
+}
+
 // The designer is a window of its own, not one of the main window's: the
 // window manager keeps it in front of the main window neither always nor
 // whenever the main window or one of its message boxes comes up. It goes

@@ -173,6 +173,22 @@ TEST_F(CardCanvas, ToolsPlaceTextsFramesAndPictures)
     EXPECT_GT(image->ERect().Width, 10);
 }
 
+// A member of a turned group, copied, comes back as an object of the card
+// where and as turned as the group shows it, beside the member.
+TEST_F(CardCanvas, ACopiedGroupMemberComesBackWhereItsGroupShowsIt)
+{
+    TOV_CardObjectGroup* group = card.GroupObjects(
+        TOV_CardObjectList({text(R(40, 20, 20, 10)), text(R(60, 30, 20, 10))}));
+    ASSERT_TRUE(group);
+    group->SetAngle(180);
+    view.SelectObject(group->ChildAt(0), true);
+    view.CopySelectionToClipboard();
+    view.PasteFromClipboard();
+    ASSERT_EQ(card.ChildCount(), 2);
+    EXPECT_EQ(card.ChildAt(1)->ERect(), R(65, 35, 20, 10));
+    EXPECT_EQ(card.ChildAt(1)->Angle(), 180);
+}
+
 TEST_F(CardCanvas, CopiesGoToTheClipboardAndComeBackUnselected)
 {
     TOV_CardObject* a = text(R(10, 10, 20, 10));
