@@ -67,12 +67,10 @@ unused() {
 } | LC_ALL=C sort -u >"$work/now"
 
 if [ "$update" = 1 ]; then
+  # The explanation at the head of the list is kept.
+  sed -n '/^#/p' "$known" >"$work/header"
   {
-    echo "# Functions that nothing in the program or the library calls today"
-    echo "# (scripts/check-unused.sh writes this list with --update and fails on"
-    echo "# any function not in it): those left from before the check, and the"
-    echo "# few that the program's design names without a caller yet. Shrink it;"
-    echo "# a change that adds to it says why."
+    cat "$work/header"
     cat "$work/now"
   } >"$known"
   echo "check-unused: $(wc -l <"$work/now") functions written to scripts/unused-functions.txt"

@@ -157,16 +157,6 @@ bool TPrintManager::DestroyDocument(TPRTDocument* document)
     return true;
 }
 
-int TPrintManager::DocumentCount() const
-{
-    std::vector<TPRTDocument*> unique;
-    m_documents.ForEach([&](const std::string&, TPRTDocument* document) {
-        if (std::find(unique.begin(), unique.end(), document) == unique.end())
-            unique.push_back(document);
-    });
-    return static_cast<int>(unique.size());
-}
-
 void TPrintManager::DeleteDocumentsAndClear()
 {
     std::vector<TPRTDocument*> documents;

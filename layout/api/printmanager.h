@@ -65,7 +65,6 @@ public:
     TPRTDocument* DocumentFromHandle(uint32_t handle) const;
     // Removes every id of the document and deletes it; false when it is not registered.
     bool DestroyDocument(TPRTDocument* document);
-    int DocumentCount() const;
     // Back to the constructed state except the PPD cache, the named styles,
     // the error list and the default encoding: documents deleted, document
     // table and global properties emptied, error state cleared.

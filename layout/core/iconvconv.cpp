@@ -143,8 +143,6 @@ iconv_t iconv_cached(std::string_view toCode, std::string_view fromCode)
     return opened;
 }
 
-void iconv_cache_clear() { cache().Clear(); }
-
 uwstring decode_to_uwstring(std::string_view bytes, std::string_view encoding)
 {
     uwstring out;

@@ -24,8 +24,6 @@ std::string iconv_charset_name(std::string_view name);
 // opened on first use and kept; iconv_invalid() when glibc has no such
 // conversion. The cache owns the handle: never iconv_close it.
 iconv_t iconv_cached(std::string_view toCode, std::string_view fromCode);
-// Closes every cached converter (library unload).
-void iconv_cache_clear();
 
 // Bytes to UTF-16. Unconvertible input is skipped byte by byte; false when
 // there is no usable handle or iconv failed without producing anything.

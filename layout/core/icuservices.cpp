@@ -220,5 +220,3 @@ void icu_handle_close(uint32_t handle)
     if (!found)
         t.transliterators.Remove(handle);
 }
-
-void icu_handles_clear() { handles().Clear(); }

@@ -66,7 +66,5 @@ int translit_exec(uint32_t handle, const char* input, char* out, uint32_t outSiz
 
 // Deletes a regular expression or a transliterator, whichever the id names.
 void icu_handle_close(uint32_t handle);
-// Deletes every open handle (library unload).
-void icu_handles_clear();
 
 #endif

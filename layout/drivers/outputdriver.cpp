@@ -1,8 +1,6 @@
 #include "drivers/outputdriver.h"
 
 #include <climits>
-#include <cmath>
-#include <ctime>
 
 #include "core/errorreport.h"
 #include "core/strutil.h"
@@ -10,7 +8,6 @@
 namespace {
 
 TDriverImageServices* g_imageServices = nullptr;
-TDriverTimeSource g_timeSource = nullptr;
 
 int32_t saturate(int64_t value)
 {
@@ -39,25 +36,6 @@ TPRTRect rect_from_size(int x, int y, int width, int height)
     return r;
 }
 
-void rotate_vector(double x, double y, double angle, double& outX, double& outY)
-{
-    // The drivers have always used this ten-digit pi; output stays comparable.
-    const double radians = angle * 3.1415926535 / 180.0;
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
-    outX = c * x - s * y;
-    outY = s * x + c * y;
-}
-
 void set_driver_image_services(TDriverImageServices* services) { g_imageServices = services; }
 
 TDriverImageServices* driver_image_services() { return g_imageServices; }
-
-void set_driver_time_source(TDriverTimeSource source) { g_timeSource = source; }
-
-int64_t driver_current_time()
-{
-    if (g_timeSource)
-        return g_timeSource();
-    return static_cast<int64_t>(std::time(nullptr));
-}

@@ -166,8 +166,6 @@ private:
 
 // x, y, x + width, y + height (64-bit sums saturated to the int range).
 TPRTRect rect_from_size(int x, int y, int width, int height);
-// Rotates a vector by an angle in degrees, with pi taken as 3.1415926535.
-void rotate_vector(double x, double y, double angle, double& outX, double& outY);
 
 // --- Services the drivers take from the rest of the library ---
 
@@ -190,11 +188,5 @@ public:
 };
 void set_driver_image_services(TDriverImageServices* services);  // not owned; null removes
 TDriverImageServices* driver_image_services();
-
-// The time the drivers write into documents (PDF dates), seconds since the
-// epoch. Tests install a fixed source; null restores the system clock.
-using TDriverTimeSource = int64_t (*)();
-void set_driver_time_source(TDriverTimeSource source);
-int64_t driver_current_time();
 
 #endif

@@ -63,5 +63,3 @@ int TLineBreak::BuildMask(const uwstring& text, std::string& mask, std::string* 
     it->setText(empty);
     return length;
 }
-
-void TLineBreak::ClearCache() { iterator_cache().clear(); }

@@ -14,8 +14,6 @@ public:
     // after the unit, 'X' elsewhere. Returns the text's length, or -1 when
     // no line break iterator can be made (mask is all 'X', error says why).
     static int BuildMask(const uwstring& text, std::string& mask, std::string* error = nullptr);
-    // Drops the cached iterators (library unload, tests).
-    static void ClearCache();
 };
 
 #endif

@@ -335,11 +335,6 @@ void TOV_CardTextObject::SetTypography(const QString& name, int size, TCardFontS
     SetEAlignment(alignment);
 }
 
-QFont TOV_CardTextObject::DrawingFont(const QPaintDevice* device, double unitsPerMm) const
-{
-    return MakeFont(FFontName, FFontSize, FFontStyle, device, unitsPerMm);
-}
-
 TOV_CardObject* TOV_CardTextObject::CreateCopy(TOV_CardObject* aParent) const
 {
     // Built from the stored text: a display text of another language would

@@ -99,9 +99,6 @@ public:
     void SetEAlignment(TAlignment alignment);
     // Every value of the typography at once, each as its setter takes it.
     void SetTypography(const QString& name, int size, TCardFontStyles style, std::uint32_t color, TAlignment alignment);
-    // The font as drawn on a card: `unitsPerMm` logical units per millimetre
-    // of a painter on `device`.
-    QFont DrawingFont(const QPaintDevice* device, double unitsPerMm) const;
 
     // ---- Overrides -----------------------------------------------------------
     QString ReadEObjectTypeID() const override { return QStringLiteral("OV_CARDTEXT"); }

@@ -117,12 +117,6 @@ TFieldItem* TFieldSelListBox::FieldAt(int row) const
     return ok ? FFields->ItemAt(index) : nullptr;
 }
 
-QString TFieldSelListBox::ItemCaption(int row) const
-{
-    QListWidgetItem* it = row >= 0 ? CheckListBox1->item(row) : nullptr;
-    return it ? it->text() : QString();
-}
-
 void TFieldSelListBox::SetFields(const QString& fieldlist)
 {
     if (fieldlist.compare(FFieldContent, Qt::CaseInsensitive) == 0 && !FOrder.empty())

@@ -38,7 +38,6 @@ public:
 
     // The field of list row `row`, nullptr when none.
     TFieldItem* FieldAt(int row) const;
-    QString ItemCaption(int row) const;
 
     QListWidget* CheckListBox1;
     QAction* FIELDSEL_MOVEUP;

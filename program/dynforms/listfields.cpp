@@ -126,8 +126,6 @@ bool DeleteKeyHook::eventFilter(QObject*, QEvent* e)
     return false;
 }
 
-TFormFieldDragObject* CurrentFormFieldDrag() { return gCurrentDrag; }
-
 QListWidget* NewFieldListWidget(QWidget* parent, TFormField* field)
 {
     return new FieldDragControl<QListWidget>(parent, field);

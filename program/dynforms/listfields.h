@@ -37,9 +37,6 @@ public:
     TFormField* FDragSourceField;
 };
 
-// The drag in progress inside the program, or nullptr.
-TFormFieldDragObject* CurrentFormFieldDrag();
-
 // The item actions of a list box or list view field: remove, move up, move
 // down and properties, named <first id of the field>_ITEM_... and offered in
 // a pop-up menu.

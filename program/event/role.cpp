@@ -212,12 +212,6 @@ void TOV_Role::SetRoleInfo(const QString& info) { FRoleData->SetField(kRoleInfo,
 
 QString TOV_Role::RoleLitid() const { return FRoleData->GetField(kRoleLitid); }
 
-void TOV_Role::SetRoleLitid(const QString& litid)
-{
-    FRoleData->SetField(kRoleLitid, litid);
-    StampRoleChange();
-}
-
 void TOV_Role::SetGuestGroup(TOV_GuestGroup* group)
 {
     if (FGuestGroup && FList) {

@@ -102,7 +102,6 @@ public:
     void SetRoleName(const QString& name);
     QString RoleInfo() const;
     QString RoleLitid() const;
-    void SetRoleLitid(const QString& litid);
     void SetDisplayName(const QString& name) { SetRoleName(name); }
     bool Translate() const { return FTranslate; }
     const THugeBitset& SubRoles() const { return FSubRoles; }

@@ -630,11 +630,6 @@ void TFormDBExplorer::UpdateColumnActions()
     }
 }
 
-QAction* TFormDBExplorer::ColumnAction(int index) const
-{
-    return index >= 0 && index < ColumnActionCount ? FColumnActions[index] : nullptr;
-}
-
 void TFormDBExplorer::SetColumnVisible(const QString& field, bool visible)
 {
     TFieldItem* item = FColumns->GetByName(field);

@@ -102,7 +102,6 @@ public:
     QAction* Action(const QString& name) const { return FCommands.Find(name); }
     // The column actions of the header menu (DBCOLUMN_field0 to 7).
     static constexpr int ColumnActionCount = 8;
-    QAction* ColumnAction(int index) const;
     // Gives the column actions the first eight column fields (done before
     // the header menu opens).
     void UpdateColumnActions();

@@ -267,8 +267,6 @@ void InitSharedGraphics()
     BlackRemapAttributes = CreateBlackRemapAttributes();
 }
 
-bool SharedGraphicsInitialized() { return sharedGraphicsReady; }
-
 // ---------------------------------------------------------------------------
 // Image attributes
 

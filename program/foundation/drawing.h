@@ -216,7 +216,6 @@ extern TImageAttributes BlackRemapAttributes;
 // Makes all shared drawing objects above. Runs once, before any drawing
 // (the main window calls it while it is created); a second call does nothing.
 void InitSharedGraphics();
-bool SharedGraphicsInitialized();
 
 // ---------------------------------------------------------------------------
 // Colour and geometry

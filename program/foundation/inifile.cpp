@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSet>
 #include <QtDebug>
 
@@ -37,43 +36,10 @@ void TCustomIniFile::WriteBool(const QString& section, const QString& ident, boo
     WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-double TCustomIniFile::ReadFloat(const QString& section, const QString& ident, double def)
-{
-    const QString s = ReadString(section, ident, QString());
-    return s.isEmpty() ? def : StrToFloatDefault(s, def);
-}
-
-void TCustomIniFile::WriteFloat(const QString& section, const QString& ident, double value)
-{
-    WriteString(section, ident, QLocale::c().toString(value, 'g', 15));
-}
-
 QDate TCustomIniFile::ReadDate(const QString& section, const QString& ident, const QDate& def)
 {
     const QDate d = StrToDateDefault(ReadString(section, ident, QString()));
     return d.isValid() ? d : def;
-}
-
-void TCustomIniFile::WriteDate(const QString& section, const QString& ident, const QDate& value)
-{
-    WriteString(section, ident, value.toString(Qt::ISODate));
-}
-
-QDateTime TCustomIniFile::ReadDateTime(const QString& section, const QString& ident, const QDateTime& def)
-{
-    const QString s = ReadString(section, ident, QString());
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
-    if (!dt.isValid()) {
-        const QDate d = StrToDateDefault(s);
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
-    }
-    return dt.isValid() ? dt : def;
-}
-
-void TCustomIniFile::WriteDateTime(const QString& section, const QString& ident, const QDateTime& value)
-{
-    WriteString(section, ident, value.toString(Qt::ISODate));
 }
 
 bool TCustomIniFile::SectionExists(const QString& section)
@@ -81,16 +47,6 @@ bool TCustomIniFile::SectionExists(const QString& section)
     QStringList keys;
     ReadSection(section, keys);
     return !keys.isEmpty();
-}
-
-bool TCustomIniFile::ValueExists(const QString& section, const QString& ident)
-{
-    QStringList keys;
-    ReadSection(section, keys);
-    for (const QString& k : keys)
-        if (k.compare(ident, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 // ---- The shared in-memory copy of one ini file ----------------------------

@@ -65,16 +65,10 @@ public:
     // Typed values, all through ReadString / WriteString.
     int ReadInteger(const QString& section, const QString& ident, int def);
     void WriteInteger(const QString& section, const QString& ident, int value);
-    bool ReadBool(const QString& section, const QString& ident, bool def);    // an integer, not 0 = true
-    void WriteBool(const QString& section, const QString& ident, bool value); // "1" / "0"
-    double ReadFloat(const QString& section, const QString& ident, double def);
-    void WriteFloat(const QString& section, const QString& ident, double value);
+    bool ReadBool(const QString& section, const QString& ident, bool def);          // an integer, not 0 = true
+    void WriteBool(const QString& section, const QString& ident, bool value);       // "1" / "0"
     QDate ReadDate(const QString& section, const QString& ident, const QDate& def); // ISO, older forms read too
-    void WriteDate(const QString& section, const QString& ident, const QDate& value);
-    QDateTime ReadDateTime(const QString& section, const QString& ident, const QDateTime& def);
-    void WriteDateTime(const QString& section, const QString& ident, const QDateTime& value);
     bool SectionExists(const QString& section);
-    bool ValueExists(const QString& section, const QString& ident);
 
 private:
     QString fileName_;

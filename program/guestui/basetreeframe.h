@@ -131,7 +131,6 @@ public:
     void RemoveNode(TTreeNode* node);
     void MoveNode(TTreeNode* node, TTreeNode* newParent, int row);
     void NodeChanged(TTreeNode* node);
-    void AllChanged();
 
     TTreeNode* Root() const { return root_.get(); }
     TTreeNode* NodeOf(const QModelIndex& index) const;

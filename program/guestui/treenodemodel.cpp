@@ -268,12 +268,6 @@ void TTreeNodeModel::NodeChanged(TTreeNode* node)
         emit dataChanged(IndexOf(node, 0), IndexOf(node, columnCount() - 1));
 }
 
-void TTreeNodeModel::AllChanged()
-{
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
-}
-
 std::vector<TTreeNode*> TTreeNodeModel::AllNodes() const
 {
     std::vector<TTreeNode*> out;

@@ -71,30 +71,15 @@ TOVLayoutDLL::~TOVLayoutDLL()
     delete FSlots;
 }
 
-QString TOVLayoutDLL::LibraryFile() const
-{
-    if (!FLibraryPath.isEmpty())
-        return FLibraryPath;
-    if (!FTriedFile.isEmpty())
-        return FTriedFile;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kLibraryName));
-}
-
 void TOVLayoutDLL::initialize()
 {
     QString file = FLibraryPath;
     if (file.isEmpty())
         file = QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kLibraryName));
-    FTriedFile = file;
     FDLLHandle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!FDLLHandle && FLibraryPath.isEmpty()) {
         // Installed: the library folder named by the executable's run path.
         FDLLHandle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (FDLLHandle) {
-            char origin[4096] = {};
-            if (dlinfo(FDLLHandle, RTLD_DI_ORIGIN, origin) == 0)
-                FTriedFile = QDir(QFile::decodeName(origin)).filePath(QLatin1String(kLibraryName));
-        }
     }
     if (!FDLLHandle) {
         const char* why = dlerror();

@@ -38,8 +38,6 @@ public:
     // beside the executable, then the system's search through the
     // executable's run path.
     void SetLibraryPath(const QString& path) { FLibraryPath = path; }
-    // The file the binding loads (or last tried to load).
-    QString LibraryFile() const;
 
     TOnLayoutDLLInitialize OnInitialize = nullptr;
     TDLLErrorStatus ErrorState() const { return FLastError; }
@@ -99,7 +97,6 @@ private:
     QString FDLLVersion;
     TDLLErrorStatus FLastError = dllOk;
     QString FLibraryPath;
-    QString FTriedFile;
 
     // Entry-point cache, one slot per bound export.
     struct Slots;

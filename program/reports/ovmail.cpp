@@ -126,13 +126,6 @@ QByteArray EncodeMailtoText(const QString& text)
     return out;
 }
 
-QString MailtoUrl(const QString& address, const QString& subject, const QString& body)
-{
-    return QStringLiteral("mailto:") + address + QStringLiteral("?subject=") +
-        QString::fromUtf8(EncodeMailtoText(subject)) + QStringLiteral("&body=") +
-        QString::fromUtf8(EncodeMailtoText(body));
-}
-
 bool OpenMailtoUrl(const QString& address, const QString& subject, const QString& body)
 {
     const QUrl url = QUrl::fromEncoded(QByteArray("mailto:") + EncodeMailtoText(address.trimmed()) +

@@ -22,7 +22,6 @@ void SplitMailAddress(const QString& entry, QString& name, QString& address);
 // Line feed, carriage return, space, '"', '#', '%', '&', '+', '<', '>' and
 // '?' as "%XX" (UTF-8 bytes otherwise unchanged).
 QByteArray EncodeMailtoText(const QString& text);
-QString MailtoUrl(const QString& address, const QString& subject, const QString& body);
 // Opens the mailto: address with the desktop's handler (xdg-open, run with
 // the URL as its one argument). The address is encoded like the texts, so
 // that it cannot add fields of its own ("&attach=..."). True when the

@@ -746,8 +746,6 @@ bool TPgxViewer::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Rulers -----------------------------------------------------------------------------
 
-bool TPgxViewer::RulersShown() const { return Action(QStringLiteral("SHOW_RULER"))->isChecked(); }
-
 void TPgxViewer::ToggleRulerUnit()
 {
     FRulerUnit = FRulerUnit == ovUnitCentimeter ? ovUnitInch : ovUnitCentimeter;

@@ -123,7 +123,6 @@ public:
     QComboBox* ReportSelector() const { return FReportSelCombo; }
     // The page area's context menu.
     QMenu* DocZoomPopupMenu() const { return FDocZoomPopupMenu; }
-    bool RulersShown() const;
     TOVUnit RulerUnit() const { return FRulerUnit; }
     // Switches the ruler unit between centimetres and inches (a click on the
     // corner box).

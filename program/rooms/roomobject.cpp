@@ -80,12 +80,6 @@ void TOV_Object::SetETopLeft(const TPoint& p)
 
 int TOV_Object::angle() const { return RoundToInt(FRotationAngle); }
 
-void TOV_Object::SetEMetaData(TGenericDataSet* ds)
-{
-    if (ds != FMetaData.get())
-        FMetaData.reset(ds);
-}
-
 TGenericDataSet* TOV_Object::EnsureMetaData()
 {
     if (!FMetaData)

@@ -266,8 +266,6 @@ public:
     TTransformFlags TransformFlags() const { return FTransformFlags; }
     void SetTransformFlags(TTransformFlags f) { FTransformFlags = f; }
     TGenericDataSet* EMetaData() const { return FMetaData.get(); }
-    // Takes ownership (nullptr frees the present data set).
-    void SetEMetaData(TGenericDataSet* ds);
     // The metadata data set, created when there is none yet.
     TGenericDataSet* EnsureMetaData();
     TPointF RotCenter() const { return FRotCenter; }

@@ -72,8 +72,6 @@ int TXmlAttribs::IntValue(const QString& name, int def) const
 
 bool TXmlAttribs::BoolValue(const QString& name) const { return XmlBoolValue(Value(name)); }
 
-double TXmlAttribs::FloatValue(const QString& name, double def) const { return XmlFloatValue(Value(name), def); }
-
 // ---------------------------------------------------------------------------
 // Element names
 

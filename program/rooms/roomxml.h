@@ -46,17 +46,15 @@ public:
     int IntValue(const QString& name, int def) const;
     // True/False (any case) or a number; false when empty or unreadable.
     bool BoolValue(const QString& name) const;
-    // Decimal point or comma; `def` when missing or unreadable.
-    double FloatValue(const QString& name, double def) const;
 
 private:
     QList<QPair<QString, QString>> items_;
 };
 
 // ---- Reading values (the same rules outside TXmlAttribs) ---------------------
-int XmlIntValue(const QString& text);   // 0 when not a decimal integer
-bool XmlBoolValue(const QString& text); // True/False or a number
-double XmlFloatValue(const QString& text, double def);
+int XmlIntValue(const QString& text);                  // 0 when not a decimal integer
+bool XmlBoolValue(const QString& text);                // True/False or a number
+double XmlFloatValue(const QString& text, double def); // decimal point or comma; `def` when unreadable
 
 // ---- Element names ---------------------------------------------------------------
 // "unknown", "group", "seat", "table", "guest", "graphic-object",

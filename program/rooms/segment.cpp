@@ -180,12 +180,6 @@ QImage TSegmentImageList::Image(int segtype) const
     return segtype >= 0 && segtype < SegmentTypeCount ? FImages[segtype] : QImage();
 }
 
-int TSegmentImageList::LoadedCount() const
-{
-    return static_cast<int>(
-        std::count_if(FImages.cbegin(), FImages.cend(), [](const QImage& i) { return !i.isNull(); }));
-}
-
 // ---------------------------------------------------------------------------
 // TTableStyleManager
 

@@ -109,8 +109,6 @@ public:
     void Draw(QPainter& g, TTableSegmentType segtype, int x, int y) const;
     // The tile, null when missing or segtype is out of range.
     QImage Image(int segtype) const;
-    // Number of tiles present.
-    int LoadedCount() const;
 
 private:
     QString FStyleName;

@@ -1054,7 +1054,6 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------
 // Automatic scrolling while dragging
 
-void TRoomWindow::DragOverCanvas(const QPoint& canvasPos) { FAutoScroll->DragOver(canvasPos); }
 void TRoomWindow::DragEnded() { FAutoScroll->DragEnded(); }
 void TRoomWindow::ScrollTick() { FAutoScroll->Tick(); }
 bool TRoomWindow::ScrollTimerActive() const { return FAutoScroll->Active(); }

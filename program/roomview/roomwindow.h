@@ -283,8 +283,7 @@ public:
     void FollowEvent();
 
     // Automatic scrolling while something is dragged over the canvas: a
-    // drag at a canvas point, the end of the drag, and one timer tick.
-    void DragOverCanvas(const QPoint& canvasPos);
+    // drag's end and one timer tick.
     void DragEnded();
     void ScrollTick();
     bool ScrollTimerActive() const;

@@ -15,13 +15,6 @@ namespace {
 
 std::string n(int value) { return std::to_string(value); }
 
-void append_number(std::string& out, int value)
-{
-    char digits[16];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end.ptr);
-}
-
 // The mnemonic and the integers of a line, each after a blank, in a buffer
 // of kLineBuffer bytes that is appended in one piece.
 constexpr size_t kMaxLineNumbers = 8;

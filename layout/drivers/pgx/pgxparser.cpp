@@ -176,19 +176,3 @@ bool TPgxParser::ParseLineInto(std::string_view line, TPgxRecord& record)
     handler->ReadRecord(reader, record);
     return true;
 }
-
-bool TPgxParser::ParseLines(const std::vector<std::string>& lines)
-{
-    bool any = false;
-    for (const std::string& line : lines) {
-        TPgxRecord* record = ParseLine(line);
-        if (!record)
-            continue;
-        any = true;
-        if (m_target)
-            m_target->AddRecord(record);
-        else
-            record->Release();
-    }
-    return any;
-}

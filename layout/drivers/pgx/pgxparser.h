@@ -150,9 +150,6 @@ public:
     virtual ~TPgxParser();
 
     void SetTarget(TPgxRenderer* renderer) { m_target = renderer; }
-    // One record per line with a known mnemonic, appended to the target's
-    // record list in line order; true when at least one was made.
-    bool ParseLines(const std::vector<std::string>& lines);
     // The record of one line, or null when its mnemonic is not read.
     TPgxRecord* ParseLine(const std::string& line) { return ParseLine(std::string_view(line)); }
     TPgxRecord* ParseLine(std::string_view line);

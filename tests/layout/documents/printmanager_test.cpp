@@ -68,7 +68,6 @@ TEST_F(PrintManagerTest, IdsIgnoreLetterCaseAndANewDocumentReplacesTheOld)
     EXPECT_TRUE(firstGone);
     EXPECT_EQ(pm.FindDocument("ovdoc"), second);
     EXPECT_EQ(pm.DocumentFromHandle(h1), nullptr);
-    EXPECT_EQ(pm.DocumentCount(), 1);
     // The context is the id in the letter case the document was created with.
     second->ReportError(440, "unknown attribute: X");
     EXPECT_EQ(pm.ErrorContext(), "OvDoc");
@@ -88,7 +87,8 @@ TEST_F(PrintManagerTest, DestroyAndResetDeleteEveryDocument)
     pm.AddDocument("a", a);
     pm.AddDocument("b", b);
     pm.AddDocument("alias of b", b);
-    EXPECT_EQ(pm.DocumentCount(), 2);
+    EXPECT_EQ(pm.FindDocument("a"), a);
+    EXPECT_EQ(pm.FindDocument("alias of b"), b);
 
     EXPECT_TRUE(pm.DestroyDocument(b));
     EXPECT_TRUE(bGone);
@@ -99,7 +99,7 @@ TEST_F(PrintManagerTest, DestroyAndResetDeleteEveryDocument)
     pm.SetError(nullptr, 449, "invalid document handle");
     pm.Reset();
     EXPECT_TRUE(aGone);
-    EXPECT_EQ(pm.DocumentCount(), 0);
+    EXPECT_EQ(pm.FindDocument("a"), nullptr);
     EXPECT_EQ(pm.ErrorCode(), 0);
     EXPECT_EQ(pm.ErrorMessage(), "");
     bool found = true;

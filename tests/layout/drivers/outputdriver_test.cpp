@@ -3,8 +3,6 @@
 // recording driver's lines.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "drivers/driverfactory.h"
 #include "drivers/recordingdriver.h"
 #include "fonts/fontregistry.h"
@@ -37,7 +35,7 @@ TEST(DriverFactory, CreatesThePgxDriverOverTheCallersText)
     EXPECT_EQ(create_output_driver("PDF/A-1a", nullptr, out), nullptr);
 }
 
-TEST(DriverGeometry, RectanglesAndRotation)
+TEST(DriverGeometry, Rectangles)
 {
     const TPRTRect r = rect_from_size(10, 20, 30, 40);
     EXPECT_EQ(r.left, 10);
@@ -45,13 +43,6 @@ TEST(DriverGeometry, RectanglesAndRotation)
     EXPECT_EQ(r.right, 40);
     EXPECT_EQ(r.bottom, 60);
     EXPECT_EQ(rect_from_size(INT32_MIN, 0, -1, 0).right, INT32_MIN);
-
-    double x, y;
-    rotate_vector(1000, 0, 90, x, y);
-    const double radians = 90 * 3.1415926535 / 180;
-    EXPECT_EQ(x, std::cos(radians) * 1000);
-    EXPECT_NE(x, 0.0);  // the ten-digit pi leaves a trace
-    EXPECT_NEAR(y, 1000.0, 1e-9);
 }
 
 TEST(DriverBase, ContextTextsAndDefaultAnswers)
@@ -68,15 +59,6 @@ TEST(DriverBase, ContextTextsAndDefaultAnswers)
     EXPECT_TRUE(rec.supportsglyphpositions());
     rec.SetSupportsGlyphPositions(false);
     EXPECT_FALSE(rec.supportsglyphpositions());
-}
-
-TEST(DriverServices, TimeSourceIsInjectable)
-{
-    set_driver_time_source([]() -> int64_t { return 1234567890; });
-    EXPECT_EQ(driver_current_time(), 1234567890);
-    set_driver_time_source(nullptr);
-    EXPECT_GT(driver_current_time(), 1600000000);
-    EXPECT_EQ(driver_image_services(), nullptr);
 }
 
 TEST(SvgTypes, DefaultsCopiesAndStopsText)

@@ -155,13 +155,6 @@ TEST(PgxReader, SkipsLinesItDoesNotRead)
     EXPECT_EQ(pgx_find_mnemonic("V")->readers, pgxReadProgramOnly);
 }
 
-TEST(PgxReader, ParseLinesHandsRecordsToTheTargetInOrder)
-{
-    TPgxParser parser;
-    EXPECT_FALSE(parser.ParseLines({"V 1.0", "", "TG 1 1 x"}));
-    EXPECT_TRUE(parser.ParseLines({"DS", "DF"}));  // without a target they are dropped
-}
-
 TEST(PgxFormat, TableIsConsistent)
 {
     // Every library record type appears once; signatures use known kinds.

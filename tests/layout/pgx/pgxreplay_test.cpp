@@ -177,13 +177,7 @@ TEST(PgxReplay, UnhandledRecordsAreReportedAndSkipped)
 TEST(PgxReplay, WithoutADriverNothingHappens)
 {
     std::ostringstream messages;
-    TPgxRenderer renderer;
-    renderer.SetMessageStream(&messages);
-    TPgxParser parser;
-    parser.SetTarget(&renderer);
-    EXPECT_TRUE(parser.ParseLines({"DS", "T 1 2 x", "DPm 1 1", "DPf 1 1 1 1 1 1 1"}));
-    EXPECT_EQ(renderer.RecordCount(), 4);
-    renderer.Replay();
+    replay_pgx_text("DS\nT 1 2 x\nDPm 1 1\nDPf 1 1 1 1 1 1 1\n", nullptr, true, &messages);
     EXPECT_EQ(messages.str(), "");
 }
 

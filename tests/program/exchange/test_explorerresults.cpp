@@ -87,10 +87,10 @@ TEST_F(ExplorerResultTest, TheHeaderMenuOffersTheFirstEightColumnsAndTheChoiceIs
     EXPECT_TRUE(menu->actions().contains(explorer->Action("SELECTCOLUMNS")));
 
     // "mail" shown, "City" hidden: each through the header menu.
-    Choose(menu, explorer->ColumnAction(3));
+    Choose(menu, explorer->Action("DBCOLUMN_field3"));
     EXPECT_EQ(ShownTitles(explorer), (QStringList{Title("FIRSTNAME"), Title("SURNAME"), Title("CITY"), "mail"}));
     menu = RightClick(header->viewport(), QPoint(20, header->height() / 2));
-    Choose(menu, explorer->ColumnAction(2));
+    Choose(menu, explorer->Action("DBCOLUMN_field2"));
     EXPECT_EQ(ShownTitles(explorer), (QStringList{Title("FIRSTNAME"), Title("SURNAME"), "mail"}));
     EXPECT_TRUE(StoredColumns().startsWith("first:1:100,last:1:100,town:0:100,mail:1:100"))
         << StoredColumns().constData();

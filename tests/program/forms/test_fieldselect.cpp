@@ -19,7 +19,7 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < b.CheckListBox1->count(); ++i)
-            out << b.ItemCaption(i);
+            out << b.CheckListBox1->item(i)->text();
         return out;
     }
 };
@@ -108,7 +108,8 @@ TEST_F(FieldSelTest, TheFormFieldStoresTheSpecsAndTakesTheMappingFromItsLocalFie
     auto* f = static_cast<TFormField_FieldSel*>(frame->GetField("FSEL_FIELDS"));
     ASSERT_TRUE(f && f->FControl);
     EXPECT_EQ(f->FControl->CheckListBox1->count(), 3);
-    EXPECT_EQ(f->FControl->ItemCaption(0), "NAME") << "NAME is a program field, not a mapped database field";
+    EXPECT_EQ(f->FControl->CheckListBox1->item(0)->text(), "NAME")
+        << "NAME is a program field, not a mapped database field";
     f->FControl->CheckListBox1->setCurrentRow(2);
     f->FControl->FIELDSEL_SHOWFIELD->trigger();
     EXPECT_EQ(frame->LocalFormData()->GetField("FSEL_FIELDS"), "NAME:1:200:0,TABLEID:1:100,SEATNUMBER:1:60");

@@ -88,9 +88,9 @@ TEST(RoomXml, AttributeValuesFollowTheReadingConventions)
     EXPECT_FALSE(a.BoolValue("t4"));
     EXPECT_FALSE(a.BoolValue("t5"));
     EXPECT_FALSE(a.BoolValue("missing"));
-    EXPECT_DOUBLE_EQ(a.FloatValue("f1", -1), 12.5);
-    EXPECT_DOUBLE_EQ(a.FloatValue("f2", -1), 3.25);
-    EXPECT_DOUBLE_EQ(a.FloatValue("f3", -1), -1);
+    EXPECT_DOUBLE_EQ(XmlFloatValue(a.Value("f1"), -1), 12.5);
+    EXPECT_DOUBLE_EQ(XmlFloatValue(a.Value("f2"), -1), 3.25);
+    EXPECT_DOUBLE_EQ(XmlFloatValue(a.Value("f3"), -1), -1);
     EXPECT_EQ(a.Value("missing"), QString());
     EXPECT_TRUE(a.Has("LEFT"));
 }

@@ -112,6 +112,15 @@ struct TablesEnv {
 };
 
 // The XML an object writes.
+// The tiles of a style that were found.
+inline int LoadedTiles(const TSegmentImageList* list)
+{
+    int n = 0;
+    for (int t = 0; t < SegmentTypeCount; ++t)
+        n += list->Image(t).isNull() ? 0 : 1;
+    return n;
+}
+
 inline QByteArray XmlOf(TOV_Object& o)
 {
     QBuffer b;

@@ -35,7 +35,7 @@ TEST(TableStyles, AStyleWithOneTileHasOneTileAndIsReadOnce)
 
     TSegmentImageList* x = TableStyleManager().GetSegmentImages("x");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(x->LoadedCount(), 1);
+    EXPECT_EQ(LoadedTiles(x), 1);
     EXPECT_EQ(x->Image(ts_TL).size(), QSize(60, 40));
     for (int t = ts_TR; t <= ts_Custom; ++t)
         EXPECT_TRUE(x->Image(t).isNull()) << t;
@@ -44,14 +44,14 @@ TEST(TableStyles, AStyleWithOneTileHasOneTileAndIsReadOnce)
     // file has gone meanwhile.
     QFile::remove(tile);
     EXPECT_EQ(TableStyleManager().GetSegmentImages("X"), x);
-    EXPECT_EQ(x->LoadedCount(), 1);
+    EXPECT_EQ(LoadedTiles(x), 1);
 }
 
 TEST(TableStyles, ShippedStylesHaveAllTheirTilesAndTheSeatStylesArePublished)
 {
     TablesEnv env;
     for (const char* style : {"rctable2", "unoccup", "occup", "rcdfloor", "seminar"})
-        EXPECT_EQ(TableStyleManager().GetSegmentImages(style)->LoadedCount(), SegmentTypeCount) << style;
+        EXPECT_EQ(LoadedTiles(TableStyleManager().GetSegmentImages(style)), SegmentTypeCount) << style;
     EXPECT_EQ(TableStyleManager().GetSegmentImages("RCTABLE2")->Image(ts_TE).size(), QSize(60, 60));
     EXPECT_EQ(TableStyleManager().GetSegmentImages("seminar")->Image(ts_LT).size(), QSize(70, 70));
     EXPECT_EQ(FreeSeatImages()->stylename(), "unoccup");
@@ -67,7 +67,7 @@ TEST(TableStyles, StyleAndPictureNamesFromFilesStayInTheTablesFolder)
     TablesEnv::writePng(env.userDir.path() + "/evil_TL.png", 10, 10);
 
     for (const QString& style : {QString("../evil"), env.userDir.path() + "/evil", QString("..\\evil"), QString()})
-        EXPECT_EQ(TableStyleManager().GetSegmentImages(style)->LoadedCount(), 0) << style.toStdString();
+        EXPECT_EQ(LoadedTiles(TableStyleManager().GetSegmentImages(style)), 0) << style.toStdString();
 
     for (const QString& name :
          {QString("../system/pic.png"), env.program("images/system/pic.png"), QString("a/../../system/pic.png")}) {

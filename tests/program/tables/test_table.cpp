@@ -578,7 +578,7 @@ TEST(TableXml, ReadAttributes)
     std::unique_ptr<TOV_Table> u(
         TOV_Table::CreateFromXML(nullptr, TXmlAttribs{{"shape", "odd"}, {"segment-type", "../x"}}));
     EXPECT_EQ(u->TableShape(), tsUnknown);
-    EXPECT_EQ(u->SegmentImages()->LoadedCount(), 0);
+    EXPECT_EQ(LoadedTiles(u->SegmentImages()), 0);
 }
 
 TEST(TableXml, RoundTripThroughTheRoomObjectReader)

@@ -148,7 +148,6 @@ TEST(Colours, HSVToColor)
 
 TEST(SharedGraphics, ObjectsHaveTheirSettings)
 {
-    ASSERT_TRUE(SharedGraphicsInitialized());
     EXPECT_EQ(RelationColors[0], qRgba(255, 0, 0, 255));  // -6
     EXPECT_EQ(RelationColors[5], qRgba(255, 0, 0, 96));   // -1
     EXPECT_EQ(RelationColors[6], qRgba(0, 192, 0, 64));   // 0

@@ -176,7 +176,9 @@ TEST_F(DataSetTest, MappedEntriesFollowTheSaveMaps)
     ds.SaveMappedEntries(&ini, "Settings");
     EXPECT_EQ(ini.ReadString("Settings", "AutoSave", ""), "1");
     EXPECT_EQ(ini.ReadString("Settings", "SYS_SEATWIDTH", ""), "55cm");
-    EXPECT_TRUE(ini.ValueExists("Settings", "Gone")); // absent field written empty
+    QStringList keys;
+    ini.ReadSection("Settings", keys);
+    EXPECT_TRUE(keys.contains("Gone")); // absent field written empty
 
     TGenericDataSet loaded;
     loaded.SetField("SYS_GONE", "present");

@@ -156,7 +156,7 @@ TEST_F(ReportPreview, PagesZoomAndPicture)
     // Rulers on and off leave zoom and page alone; the corner box switches
     // the unit.
     viewer.Action("SHOW_RULER")->trigger();
-    EXPECT_TRUE(viewer.RulersShown());
+    EXPECT_TRUE(viewer.Action("SHOW_RULER")->isChecked());
     viewer.ToggleRulerUnit();
     EXPECT_EQ(viewer.RulerUnit(), ovUnitInch);
     viewer.Action("SHOW_RULER")->trigger();
