@@ -2517,8 +2517,6 @@ const TSkip kSkipped[] = {
     {"table designer", "", "TEXT_PROPERTIES", "needs a text segment; the walk draws plain segments"},
     {"database explorer QHeaderView", "", "DBCOLUMN_*",
      "one entry per column of the rows shown: the query shows two, the others stay hidden"},
-    {"room", "", "LABEL_PROPERTIES",
-     "the menu opened on the label the walk added shows the table's entries (the label is not hit); not solved yet"},
     {"seat list QHeaderView", "", "ST1COLUMN_field1", "the list's first column, which cannot be hidden"},
     {"second guest list QHeaderView", "", "GT2COLUMN_field0", "the list's first column, which cannot be hidden"},
     {"room (guests) table menu", "", "UNSEATGUEST",
@@ -2535,6 +2533,18 @@ const TSkip kSampled[] = {
 };
 
 const TKnownFault kKnownFaults[] = {
+    {"room (design) seat menu", "", "LABEL_PROPERTIES",
+     "the label added to the table through its menu is not put on the table but off it, above the room's top "
+     "edge, where no right click reaches it: its label properties cannot be chosen"},
+    {"room (design) table menu", "", "LABEL_PROPERTIES",
+     "the label added to the table through its menu is not put on the table but off it, above the room's top "
+     "edge, where no right click reaches it: its label properties cannot be chosen"},
+    {"room (guests) seat menu", "", "LABEL_PROPERTIES",
+     "the label added to the table through its menu is not put on the table but off it, above the room's top "
+     "edge, where no right click reaches it: its label properties cannot be chosen"},
+    {"room (guests) table menu", "", "LABEL_PROPERTIES",
+     "the label added to the table through its menu is not put on the table but off it, above the room's top "
+     "edge, where no right click reaches it: its label properties cannot be chosen"},
     {"card designer TOV_CardViewControl", "", "TEXT_PROPERTIES",
      "from the menu opened on the card's text it shows no text dialog and changes nothing, while the bar's button "
      "opens the dialog on the same text"},
