@@ -971,6 +971,10 @@ void TFormField_Button::Instantiate()
 {
     fControl = makeControl(new QPushButton(fdesc, fOwner));
     placeMain(fControl, std::max(fheight, 24));
+    // The form's width is the least: a caption that needs more (another
+    // language, a wider font) is never cut, and what follows moves along.
+    if (fControl->width() < fControl->sizeHint().width())
+        fControl->resize(fControl->sizeHint().width(), fControl->height());
     fControl->setDefault(StrToBoolDefault(AttrValue(fattrs, QStringLiteral("@default")), false));
     if (TdynamicFrame* frame = GetParentForm())
         fAction = frame->FindAction(fid);

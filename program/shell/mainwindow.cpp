@@ -1014,7 +1014,7 @@ void TOVMainWindow::showWorkflow(const QString& name)
 {
     // Designing rooms shows the object library instead of the guest list;
     // every other step works on guests. The workflow's own windows come to
-    // the front (the room windows: the one of the step's view mode).
+    // the front (a room window, in the step's view mode).
     LockUpdate();
     ++quietPageChange_;
     const bool design = name == QLatin1String("ROOM_DESIGNER");
@@ -1023,11 +1023,11 @@ void TOVMainWindow::showWorkflow(const QString& name)
     ShowGuestTree(!design);
     // The room steps stay on a room window that is shown (it has just taken
     // the step's mode); otherwise the first room's window comes forward: the
-    // step's own window when it shows that room, else the first window that
-    // does; without one, any room window.
+    // shared room window when it shows that room, else the first window that
+    // does; without one, the shared window turns back to that room.
     const bool roomStep = design || name == QLatin1String("GUEST_PLACEMENT");
     const bool onRoom = dynamic_cast<TRoomWindow*>(pageControl_->currentWidget()) != nullptr;
-    QWidget* ownRoomWindow = nullptr;
+    QWidget* ownRoomWindow = roomStep ? ToolWindow(ovwin::RoomView) : nullptr;
     for (const TWindowFactory& f : WindowFactories()) {
         if (f.workflow != name || f.name == ovwin::GuestList)
             continue;
@@ -1042,7 +1042,10 @@ void TOVMainWindow::showWorkflow(const QString& name)
         auto* own = dynamic_cast<TRoomWindow*>(ownRoomWindow);
         if (own && first && own->Room() == first && pageControl_->indexOf(own) >= 0)
             pageControl_->setCurrentWidget(own);
-        else if (!ShowRoomTab(first))
+        else if (!ShowRoomTab(first) && own && first && pageControl_->indexOf(own) >= 0) {
+            own->SetRoom(first);
+            pageControl_->setCurrentWidget(own);
+        } else if (!dynamic_cast<TRoomWindow*>(pageControl_->currentWidget()))
             for (TRoomWindow* w : roomWindows_->Windows())
                 if (pageControl_->indexOf(w) >= 0) {
                     pageControl_->setCurrentWidget(w);

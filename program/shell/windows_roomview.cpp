@@ -1,6 +1,7 @@
-// The room windows of the main window: seating guests (guest placement) and
-// drawing the rooms (room designer), each showing one room of the open event
-// with a selector for the others; and the main window's room commands.
+// The room windows of the main window, each showing one room of the open
+// event, for seating guests (guest placement) or drawing the rooms (room
+// designer) as the main window's view mode says; and the main window's room
+// commands.
 
 #include "shell/windows_roomview.h"
 
@@ -505,12 +506,11 @@ QWidget* makeTableLibrary(TShellServices& services, QWidget* parent)
 
 void RegisterRoomViewWindows()
 {
+    // One window for both steps: they only switch its view mode, so a second
+    // one would show the same room on a second tab.
     RegisterWindowFactory(
         {ovwin::RoomView, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Central,
          [](TShellServices& services, QWidget* parent) { return makeRoomWindow(services, parent, vmGuestMode); }});
-    RegisterWindowFactory(
-        {ovwin::RoomDesigner, QStringLiteral("ROOM_DESIGNER"), TDockSite::Central,
-         [](TShellServices& services, QWidget* parent) { return makeRoomWindow(services, parent, vmRoomDesigner); }});
     RegisterWindowFactory({ovwin::ObjectLibrary, QStringLiteral("ROOM_DESIGNER"), TDockSite::Left, makeTableLibrary});
     RegisterTableDesignerWindow();
 }

@@ -2,16 +2,19 @@
 // pictures (package librsvg2-tests): each test named in w3c_expected.txt as
 // "pass" is drawn through the library into PDF (directly, and as PGX replayed
 // into PDF), rasterised with pdftoppm and compared with its reference picture.
-// The tests named "fail" are left out, each with its reason in the file.
+// The tests named "fail", each with its reason in the file, are drawn too,
+// each into a whole page.
 //
 // Tolerance: after the reference is laid on white, a pixel differs when no
 // pixel of the other picture within one pixel is within 128 (of 255) in every
 // channel; a test passes while at most 1.5 % of its 480 x 360 pixels differ.
 // Anti-aliased edges and the text of the test's legend in another font stay
 // below that; a missing, misplaced or wrongly painted shape does not.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -320,23 +323,50 @@ TEST(SvgW3C, PicturesMatchTheirReferences)
     std::printf("W3C SVG tests: %d of %d listed as passing pass\n", passed, listed);
 }
 
-// Prints the difference of every test of the suite (OV_SVG_W3C_SURVEY=1):
-// how the list in w3c_expected.txt is reviewed.
-TEST(SvgW3C, Survey)
+// Every sample of the suite with a reference picture is in
+// w3c_expected.txt, and the samples listed as failing are drawn too: each
+// into a whole page of the reference's size, on both roads. Their
+// differences are printed for the review of the list; one drawn within the
+// tolerance is a candidate to list as passing.
+TEST(SvgW3C, EverySampleIsListedAndTheFailingOnesAreDrawnOnAWholePage)
 {
-    if (std::getenv("OV_SVG_W3C_SURVEY") == nullptr || !fs::exists(kSuite))
-        GTEST_SKIP();
+    if (!fs::exists(kSuite) || !have_tool("pdftoppm"))
+        GTEST_SKIP() << "needs librsvg2-tests and pdftoppm (scripts/install-deps.sh)";
     const fs::path folder = fs::path(OV_BINARY_DIR) / "pictures/svg-w3c";
     fs::create_directories(folder);
+    std::map<std::string, bool> listed;
+    for (const Expected& test : expected_results())
+        listed[test.name] = test.pass;
+    std::vector<std::string> failing;
     for (const auto& entry : fs::directory_iterator(kSuite)) {
         const std::string file = entry.path().filename().string();
         if (entry.path().extension() != ".svg")
             continue;
         const std::string name = file.substr(0, file.size() - 4);
-        Raster reference;
-        if (!read_png(kSuite / (name + "-ref.png"), reference))
+        if (!fs::exists(kSuite / (name + "-ref.png")))
             continue;
-        const double direct = compare_pdf(svg_to_pdf(read_file_bytes(entry.path())), reference, folder / name);
-        std::printf("%s %.4f\n", name.c_str(), direct);
+        const auto verdict = listed.find(name);
+        EXPECT_NE(verdict, listed.end()) << name << " is not in w3c_expected.txt";
+        if (verdict != listed.end() && !verdict->second)
+            failing.push_back(name);
+    }
+    ASSERT_FALSE(failing.empty());
+    std::sort(failing.begin(), failing.end());
+#if defined(__SANITIZE_ADDRESS__)
+    if (failing.size() > 6)
+        failing.resize(6);
+#endif
+    for (const std::string& name : failing) {
+        Raster reference;
+        ASSERT_TRUE(read_png(kSuite / (name + "-ref.png"), reference)) << name;
+        const std::string text = read_file_bytes(kSuite / (name + ".svg"));
+        const double direct = compare_pdf(svg_to_pdf(text), reference, folder / name);
+        const double replayed = compare_pdf(replay_pgx_into_pdf(svg_to_pgx(text)), reference, folder / (name + "-pgx"));
+        const bool within = direct <= kPixelTolerance && replayed <= kPixelTolerance;
+        std::printf("%s %.4f %.4f%s\n", name.c_str(), direct, replayed, within ? " within the tolerance" : "");
+        // A page that cannot be rasterised, or one of another size, differs
+        // wholly.
+        EXPECT_LT(direct, 1.0) << name << " (PDF)";
+        EXPECT_LT(replayed, 1.0) << name << " (PGX replayed into PDF)";
     }
 }

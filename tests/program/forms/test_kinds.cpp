@@ -360,6 +360,23 @@ TEST_F(KindsTest, BlockLinesAndButtons)
     EXPECT_TRUE(modifyButton->isEnabled());
 }
 
+// A button's width from the form is the least it takes: a caption that
+// needs more (a wider font, a longer translation) widens it, and the fields
+// after it move along instead of covering it.
+TEST_F(KindsTest, AButtonIsNeverNarrowerThanItsCaption)
+{
+    frame = build(R"(<form><bottom-panel>
+        <field id="APPLYBUTTON" type="BUTTON" description="Übernehmen &quot;\\ all" width="30"/>
+        <HORZ_SPACE amount="8"/>
+        <field id="CANCELBUTTON" type="BUTTON" description="Revert" width="30"/>
+        </bottom-panel></form>)");
+    QWidget* apply = frame->GetField("APPLYBUTTON")->GetWinControl();
+    QWidget* revert = frame->GetField("CANCELBUTTON")->GetWinControl();
+    for (QWidget* b : {apply, revert})
+        EXPECT_GE(b->width(), b->sizeHint().width()) << qobject_cast<QPushButton*>(b)->text().toStdString();
+    EXPECT_GE(revert->x(), apply->geometry().right() + 1 + 8);
+}
+
 TEST_F(KindsTest, TrackBarsAndColours)
 {
     data.SetField("T", "50000");

@@ -36,9 +36,11 @@
 #include "foundation/pathutils.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
+#include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "guestui/relmatrixwindow.h"
 #include "guestui/rolemanager.h"
+#include "guestui/seattreeframe.h"
 #include "platform/folders.h"
 #include "reports/ovlayoutdll.h"
 #include "reports/pgxviewer.h"
@@ -89,6 +91,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
@@ -112,13 +115,14 @@ const char* const kOnlyAsk[] = {
     "IMPORTGUESTLIST_FILE", "IMPORTGUESTLIST_EVENT", "EXPORTGUESTLIST_EVENT", "LOADPERSONLIST", "SAVE_SELECTION",
     "SAVEPDF_ROOM", "PRINTREPORT",
     // forms and questions
-    "REMOVEROOM", "RENAMEROOM", "REMOVEPERSON", "REMOVEREPORT", "RENAMEREPORT", "EDITREPORT", "ADDREPORT",
-    "ADDPERSON_QUICK", "ADDGROUP", "ADDGROUP2", "SYSCONFIG", "ABOUT_OV", "PRINT", "PRINT_ROOM", "TABLE_PROPERTIES",
-    "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "ADD_OBJECTLABEL", "RENAME_PRINTAREA", "ADDTABLE",
-    "SAVE_AS_FAVORITE", "PRINT_CONFIG",
+    "REMOVEROOM", "RENAMEROOM", "REMOVEPERSON", "REMOVEGROUP", "MODIFYGROUP", "REMOVEREPORT", "RENAMEREPORT",
+    "EDITREPORT", "ADDREPORT", "ADDPERSON_QUICK", "ADDGROUP", "ADDGROUP2", "SYSCONFIG", "ABOUT_OV", "PRINT",
+    "PRINT_ROOM", "TABLE_PROPERTIES", "GRAPH_PROPERTIES", "TEXT_PROPERTIES", "LABEL_PROPERTIES", "ADD_OBJECTLABEL",
+    "RENAME_PRINTAREA", "ADDTABLE", "SAVE_AS_FAVORITE", "PRINT_CONFIG",
     // the other windows
-    "ActionPrint", "SAVE_PDF", "CONFIG_REPORT", "SAVE_ROLES", "RESET_ROLES", "CARDLAYOUT_NEW", "DB_ADD_DATABASE",
-    "IMPORTGUESTLIST_CLIP", "DB_MODIFY_DATABASE", "DB_ADD_QUERY", "DB_MODIFY_QUERY", "EXPORTGUESTLIST_FILE",
+    "ActionPrint", "SAVE_PDF", "CONFIG_REPORT", "SAVE_ROLES", "RESET_ROLES", "CARDLAYOUT_NEW", "CARDLAYOUT_DELETE",
+    "DB_ADD_DATABASE", "IMPORTGUESTLIST_CLIP", "DB_MODIFY_DATABASE", "DB_ADD_QUERY", "DB_MODIFY_QUERY",
+    "EXPORTGUESTLIST_FILE",
     // the table designer's name of a stored table and its question whether
     // to store a changed one
     "SAVE_TABLE", "SAVE_TABLE_AS", "NEW_TABLE", "TE_CLOSE"};
@@ -307,6 +311,8 @@ const QRect kLastSegment(170, 120, 120, 60);
 
 // The middle of the card's first object, with the selection tool in hand.
 QPoint FirstCardObject(QWidget* canvas);
+// The name of the user's own card the walk works on.
+const QString kUserCard = QStringLiteral("Walk card");
 
 // How long a command's work may take to show before the walk calls it one
 // that does nothing.
@@ -1600,10 +1606,7 @@ public:
     // The card's first object clicked with the arrow; the menu opens on it.
     bool CardObjectClicked()
     {
-        TOV_CardViewControl* view = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* v = dynamic_cast<TOV_CardViewControl*>(w); v && v->isVisible())
-                view = v;
+        TOV_CardViewControl* view = UserCardShown();
         const QPoint p = view ? FirstCardObject(view) : QPoint();
         if (p.isNull())
             return false;
@@ -1616,6 +1619,122 @@ public:
         if (TFormCardDesigner* designer = CardDesignerOf(view))
             designer->UpdateActions();
         return view->SelectionCount() > 0;
+    }
+    static TOV_CardViewControl* CardView()
+    {
+        TOV_CardViewControl* view = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = dynamic_cast<TOV_CardViewControl*>(w); v && v->isVisible())
+                view = v;
+        return view;
+    }
+    // The designer shows the user's own card as it is stored: what an
+    // earlier command changed is thrown away, as the user turns to another
+    // card, answers No to keeping the changes, and turns back.
+    TOV_CardViewControl* UserCardShown()
+    {
+        TOV_CardViewControl* view = CardView();
+        TFormCardDesigner* designer = view ? CardDesignerOf(view) : nullptr;
+        auto* cards = designer ? designer->findChild<QComboBox*>(QStringLiteral("CardLayoutCombo")) : nullptr;
+        if (!cards)
+            return nullptr;
+        auto changed = [designer] {
+            designer->UpdateActions();
+            return designer->Action(QStringLiteral("CARDLAYOUT_SAVE"))->isEnabled();
+        };
+        auto turnTo = [cards](Qt::Key key) {
+            Activate(cards);
+            cards->setFocus();
+            QTest::keyClick(cards, key);
+            Settle();
+        };
+        if (changed()) {
+            user_->queueMessage(ov::mrNo);
+            turnTo(Qt::Key_Home);
+        }
+        // The user's cards come after the program's.
+        if (cards->currentText() != kUserCard)
+            turnTo(Qt::Key_End);
+        if (cards->currentText() != kUserCard || changed())
+            return nullptr;
+        designer->Action(QStringLiteral("TOOL_SELECT"))->trigger();
+        return view;
+    }
+    // Clicks the middle of the card's object `index` (Shift added when
+    // `add`), as a user picks it; the menu opens there.
+    bool ClickCardObject(int index, bool add = false)
+    {
+        TOV_CardViewControl* view = CardView();
+        TOV_CardCanvas* card = view ? view->ObjTree() : nullptr;
+        if (!card || index >= card->ChildCount())
+            return false;
+        const TRectF r = card->ChildAt(index)->ERect();
+        const QPoint p = view->ToPixel(QPointF(r.X + r.Width / 2, r.Y + r.Height / 2)).toPoint();
+        QTest::mouseClick(view, Qt::LeftButton, add ? Qt::ShiftModifier : Qt::KeyboardModifiers(), p);
+        Settle();
+        menuAt_ = {view, p};
+        CardDesignerOf(view)->UpdateActions();
+        return true;
+    }
+    // One object of the user's card clicked: the pictures are its first
+    // two objects, the second over a corner of the first, then the text.
+    bool CardOneClicked(int index)
+    {
+        TOV_CardViewControl* view = UserCardShown();
+        return view && ClickCardObject(index) && view->SelectionCount() == 1;
+    }
+    bool CardBackPictureClicked() { return CardOneClicked(0); }
+    bool CardFrontPictureClicked() { return CardOneClicked(1); }
+    bool CardTextClicked() { return CardOneClicked(2); }
+    bool CardPicturesSelected()
+    {
+        TOV_CardViewControl* view = UserCardShown();
+        return view && ClickCardObject(0) && ClickCardObject(1, true) && view->SelectionCount() == 2;
+    }
+    bool CardPicturesGrouped()
+    {
+        if (!CardPicturesSelected())
+            return false;
+        TOV_CardViewControl* view = CardView();
+        TFormCardDesigner* designer = CardDesignerOf(view);
+        QAction* group = designer->Action(QStringLiteral("GROUP_OBJECTS"));
+        if (!group->isEnabled())
+            return false;
+        group->trigger();
+        Settle();
+        designer->UpdateActions();
+        return view->SelectionCount() == 1 && designer->Action(QStringLiteral("UNGROUP_OBJECTS"))->isEnabled();
+    }
+    bool UserCardAsStored() { return UserCardShown() != nullptr; }
+    // The user's card changed: its first picture turned round.
+    bool UserCardChanged()
+    {
+        if (!CardBackPictureClicked())
+            return false;
+        TFormCardDesigner* designer = CardDesignerOf(CardView());
+        designer->Action(QStringLiteral("ROTATE_180"))->trigger();
+        Settle();
+        designer->UpdateActions();
+        return designer->Action(QStringLiteral("CARDLAYOUT_SAVE"))->isEnabled();
+    }
+    // The user's own card, made in an earlier run: two pictures, the second
+    // over a corner of the first so that their order shows, and a text.
+    void EarlierUserCard()
+    {
+        QFile f(CardsFolderPath(QStringLiteral("usercards.ovc")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<card-config>\n<card-layouts>\n"
+                    "<card-layout name=\"%1\" format=\"Flat place card 85 x 55 (A4, 2 x 5)\">\n"
+                    "<card left=\"0mm\" top=\"0mm\" width=\"85mm\" height=\"55mm\" >\n"
+                    "<image left=\"5mm\" top=\"5mm\" width=\"40mm\" height=\"25mm\" filename=\"rings.svg\" />\n"
+                    "<image left=\"30mm\" top=\"10mm\" width=\"25mm\" height=\"25mm\" filename=\"ornament.svg\" />\n"
+                    "<text-block left=\"5mm\" top=\"40mm\" width=\"75mm\" height=\"10mm\" "
+                    "font-family=\"Liberation Sans\" font-size=\"14\" align=\"left\" "
+                    "font-color=\"#FF000000\" >[FIRSTNAME] Ä &quot;\\</text-block>\n"
+                    "</card>\n</card-layout>\n</card-layouts>\n</card-config>\n")
+                    .arg(kUserCard)
+                    .toUtf8());
     }
     static TFormCardDesigner* CardDesignerOf(QWidget* canvas)
     {
@@ -1655,6 +1774,109 @@ public:
         return list->selectionModel() && list->selectionModel()->hasSelection();
     }
     bool SecondListGuestPicked() { return FirstRowOf("GUESTTREE2"); }
+    // An occupied seat of the seat list clicked: the user opens the tables
+    // and clicks their seats one after the other until one is taken.
+    bool SeatListTakenSeatPicked()
+    {
+        QWidget* w = Window().ToolWindow(QStringLiteral("SEATTREE"));
+        auto* frame = w ? w->findChild<TSeatTreeviewFrame*>() : nullptr;
+        QTreeView* tree = frame ? frame->Tree() : nullptr;
+        QAction* unseat = frame ? frame->Action(QStringLiteral("UNSEATSEATS")) : nullptr;
+        if (!tree || !tree->model() || !unseat)
+            return false;
+        tree->expandAll();
+        Settle();
+        QList<QModelIndex> rows;
+        std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
+            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+                const QModelIndex index = tree->model()->index(r, 0, parent);
+                if (tree->model()->rowCount(index) == 0)
+                    rows << index;
+                else
+                    collect(index);
+            }
+        };
+        collect({});
+        for (const QModelIndex& index : rows) {
+            tree->scrollTo(index);
+            const QPoint p = tree->visualRect(index).center();
+            Click(tree->viewport(), p);
+            Settle();
+            frame->UpdateActions();
+            if (unseat->isEnabled()) {
+                menuAt_ = {tree->viewport(), p};
+                return true;
+            }
+        }
+        return false;
+    }
+    // A guest's own row of the second list clicked: with the groups shown
+    // the first one of the first group (a group's row stands for its
+    // guests, but is no guest to remove).
+    bool SecondListGuestRowPicked()
+    {
+        QWidget* w = Window().ToolWindow(QStringLiteral("GUESTTREE2"));
+        auto* frame = w ? w->findChild<TGuestTreeviewFrame*>() : nullptr;
+        QTreeView* tree = frame ? frame->Tree() : nullptr;
+        if (!tree || !tree->model() || tree->model()->rowCount() == 0)
+            return false;
+        QModelIndex index = tree->model()->index(0, 0);
+        while (tree->model()->rowCount(index) > 0) {
+            tree->expand(index);
+            index = tree->model()->index(0, 0, index);
+        }
+        tree->scrollTo(index);
+        const QPoint p = tree->visualRect(index).center();
+        Click(tree->viewport(), p);
+        Settle();
+        menuAt_ = {tree->viewport(), p};
+        frame->UpdateActions();
+        return frame->Action(QStringLiteral("REMOVEPERSON"))->isEnabled();
+    }
+
+    // The second list shows its groups (the button of its bar) with each
+    // group opened or closed as the list's menu leaves them, and its first
+    // group clicked; a menu opens on that group.
+    bool SecondListGroupPicked() { return SecondListGroups(nullptr); }
+    bool SecondListGroupsClosed() { return SecondListGroups("TREE_COLLAPSEALL"); }
+    bool SecondListGroupsOpened() { return SecondListGroups("TREE_EXPANDALL"); }
+    bool SecondListGroups(const char* openOrClose)
+    {
+        QWidget* w = Window().ToolWindow(QStringLiteral("GUESTTREE2"));
+        auto* frame = w ? w->findChild<TGuestTreeviewFrame*>() : nullptr;
+        QAction* groups = frame ? frame->Action(QStringLiteral("SHOWGROUPTREE")) : nullptr;
+        if (!groups)
+            return false;
+        frame->UpdateActions();
+        if (!groups->isChecked()) {
+            QWidget* button = nullptr;
+            for (QObject* o : groups->associatedObjects())
+                if (auto* bar = qobject_cast<QToolBar*>(o); bar && bar->isVisible())
+                    button = bar->widgetForAction(groups);
+            if (!button)
+                return false;
+            Click(button, button->rect().center());
+            Settle();
+        }
+        QTreeView* tree = frame->Tree();
+        if (!tree->model())
+            return false;
+        for (int row = 0; row < tree->model()->rowCount() && frame->GroupSelCount() != 1; ++row) {
+            const QModelIndex index = tree->model()->index(row, 0);
+            tree->scrollTo(index);
+            Click(tree->viewport(), tree->visualRect(index).center());
+            Settle();
+            menuAt_ = {tree->viewport(), tree->visualRect(index).center()};
+        }
+        if (frame->GroupSelCount() != 1)
+            return false;
+        if (openOrClose) {
+            frame->Action(QLatin1String(openOrClose))->trigger();
+            Settle();
+        }
+        frame->UpdateActions();
+        return true;
+    }
 
     // ---- The report preview ---------------------------------------------------------------------
 
@@ -2210,12 +2432,38 @@ const TSituation kSituations[] = {
     {"card designer", "COPY_SELECTION", "a card object clicked", &CommandWalk::CardObjectClicked},
     {"card designer", "DUPLICATE_SELECTION", "a card object clicked", &CommandWalk::CardObjectClicked},
     {"card designer", "INSERT_FROM_CLIPBOARD", "a card object copied", &CommandWalk::CardObjectCopied},
+    {"card designer", "REMOVECARDOBJECT", "a card object clicked", &CommandWalk::CardObjectClicked},
+    {"card designer", "ROTATE_180", "a card object clicked", &CommandWalk::CardObjectClicked},
+    {"card designer", "GROUP_OBJECTS", "the card's two pictures clicked, the second with Shift",
+     &CommandWalk::CardPicturesSelected},
+    {"card designer", "UNGROUP_OBJECTS", "the card's two pictures grouped", &CommandWalk::CardPicturesGrouped},
+    {"card designer", "TO_BACK", "the picture in front clicked", &CommandWalk::CardFrontPictureClicked},
+    {"card designer", "ONE_TO_BACK", "the picture in front clicked", &CommandWalk::CardFrontPictureClicked},
+    {"card designer", "TO_FRONT", "the picture at the back clicked", &CommandWalk::CardBackPictureClicked},
+    {"card designer", "ONE_TO_FRONT", "the picture at the back clicked", &CommandWalk::CardBackPictureClicked},
+    {"card designer", "TEXT_PROPERTIES", "the card's text clicked", &CommandWalk::CardTextClicked},
+    {"card designer", "CARD_FONT_*", "the card's text clicked", &CommandWalk::CardTextClicked},
+    {"card designer", "CARD_TEXTALIGN_*", "the card's text clicked", &CommandWalk::CardTextClicked},
+    {"card designer", "CARDLAYOUT_DELETE", "the user's own card shown", &CommandWalk::UserCardAsStored},
+    {"card designer", "CARDLAYOUT_SAVE", "the user's own card shown, a picture turned round",
+     &CommandWalk::UserCardChanged},
     // The lists.
     {"second guest list", "CANCELGUEST", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
     {"second guest list", "CONFIRMGUEST", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
     {"second guest list", "INVITEGUEST", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
     {"second guest list", "SEATGUEST_AUTOROOM", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
     {"second guest list", "UNSEATGUESTS", "the list's first guest clicked", &CommandWalk::SecondListGuestPicked},
+    {"seat list", "UNSEATSEATS", "an occupied seat of the list clicked", &CommandWalk::SeatListTakenSeatPicked},
+    {"second guest list", "REMOVEPERSON", "a guest's own row of the list clicked",
+     &CommandWalk::SecondListGuestRowPicked},
+    {"second guest list", "MODIFYGROUP", "the list's groups shown, its first group clicked",
+     &CommandWalk::SecondListGroupPicked},
+    {"second guest list", "REMOVEGROUP", "the list's groups shown, its first group clicked",
+     &CommandWalk::SecondListGroupPicked},
+    {"second guest list", "TREE_EXPANDALL", "the list's groups shown and closed, its first group clicked",
+     &CommandWalk::SecondListGroupsClosed},
+    {"second guest list", "TREE_COLLAPSEALL", "the list's groups shown and opened, its first group clicked",
+     &CommandWalk::SecondListGroupsOpened},
     // The report preview, docked and floating.
     {"report preview", "DOC_FIRST_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
     {"report preview", "DOC_PREV_PAGE", "the last page shown", &CommandWalk::PreviewOnLastPage},
@@ -2269,32 +2517,8 @@ const TSkip kSkipped[] = {
     {"table designer", "", "TEXT_PROPERTIES", "needs a text segment; the walk draws plain segments"},
     {"database explorer QHeaderView", "", "DBCOLUMN_*",
      "one entry per column of the rows shown: the query shows two, the others stay hidden"},
-    {"card designer", "", "GROUP_OBJECTS", "needs two card objects selected; not prepared yet"},
-    {"card designer", "", "UNGROUP_OBJECTS", "needs a group of card objects selected; not prepared yet"},
-    {"card designer", "", "TO_BACK", "needs a card object in front of another selected; not prepared yet"},
-    {"card designer", "", "ONE_TO_BACK", "needs a card object in front of another selected; not prepared yet"},
-    {"card designer", "", "TO_FRONT", "needs a card object behind another selected; not prepared yet"},
-    {"card designer", "", "ONE_TO_FRONT", "needs a card object behind another selected; not prepared yet"},
-    {"card designer", "", "TEXT_PROPERTIES", "needs a text object of the card selected; not prepared yet"},
-    {"card designer", "", "CARD_FONT_*", "needs a text object of the card selected; not prepared yet"},
-    {"card designer", "", "CARD_TEXTALIGN_*", "needs a text object of the card selected; not prepared yet"},
-    {"card designer", "", "REMOVECARDOBJECT", "needs a card object selected for the bar; not prepared yet"},
-    {"card designer", "", "ROTATE_180", "needs a card object selected for the bar; not prepared yet"},
-    {"card designer", "", "CARDLAYOUT_DELETE", "off for the layout the designer opens with; not prepared yet"},
-    {"card designer", "", "CARDLAYOUT_SAVE", "off while the layout is unchanged; not prepared yet"},
-    {"room", "", "LABEL_PROPERTIES",
-     "the menu opened on the label the walk added shows the table's entries (the label is not hit); not solved yet"},
     {"seat list QHeaderView", "", "ST1COLUMN_field1", "the list's first column, which cannot be hidden"},
     {"second guest list QHeaderView", "", "GT2COLUMN_field0", "the list's first column, which cannot be hidden"},
-    {"seat list", "", "UNSEATSEATS",
-     "needs an occupied seat selected in the list: a click on the list's first row selects none; not solved yet"},
-    {"second guest list", "", "REMOVEPERSON",
-     "off in the second list's bar with a guest clicked in that list, while the list's menu offers it; not solved "
-     "yet"},
-    {"second guest list", "", "MODIFYGROUP", "needs a group selected in the second list; not prepared yet"},
-    {"second guest list", "", "REMOVEGROUP", "needs a group selected in the second list; not prepared yet"},
-    {"second guest list", "", "TREE_COLLAPSEALL", "off in a list without groups shown; not prepared yet"},
-    {"second guest list", "", "TREE_EXPANDALL", "off in a list without groups shown; not prepared yet"},
     {"room (guests) table menu", "", "UNSEATGUEST",
      "unseats the guest of the seat the menu is opened on; on a table REMOVEGUESTS unseats them all"},
     {"room (design) table menu", "", "UNSEATGUEST",
@@ -2309,6 +2533,21 @@ const TSkip kSampled[] = {
 };
 
 const TKnownFault kKnownFaults[] = {
+    {"room (design) seat menu", "", "LABEL_PROPERTIES",
+     "the label added to the table through its menu is not put on the table but off it, above the room's top "
+     "edge, where no right click reaches it: its label properties cannot be chosen"},
+    {"room (design) table menu", "", "LABEL_PROPERTIES",
+     "the label added to the table through its menu is not put on the table but off it, above the room's top "
+     "edge, where no right click reaches it: its label properties cannot be chosen"},
+    {"room (guests) seat menu", "", "LABEL_PROPERTIES",
+     "the label added to the table through its menu is not put on the table but off it, above the room's top "
+     "edge, where no right click reaches it: its label properties cannot be chosen"},
+    {"room (guests) table menu", "", "LABEL_PROPERTIES",
+     "the label added to the table through its menu is not put on the table but off it, above the room's top "
+     "edge, where no right click reaches it: its label properties cannot be chosen"},
+    {"card designer TOV_CardViewControl", "", "TEXT_PROPERTIES",
+     "from the menu opened on the card's text it shows no text dialog and changes nothing, while the bar's button "
+     "opens the dialog on the same text"},
     {"card designer", "", "CARDFORMAT_EDIT",
      "asks nothing and changes nothing: the card format form does not reach the user from the card designer"},
     {"relation matrix", "", "RELATION_ESCORT_SUBMENU",
@@ -2524,8 +2763,15 @@ const TWindowCase kWindows[] = {
      IsA<TTableDesignerCanvas>,
      {},
      DrawTwoSegments},
-    {"card designer", "WINDOW_CARDDESIGNER", nullptr, IsA<TFormCardDesigner>, false, IsA<TOV_CardViewControl>,
-     FirstCardObject},
+    {"card designer",
+     "WINDOW_CARDDESIGNER",
+     nullptr,
+     IsA<TFormCardDesigner>,
+     false,
+     IsA<TOV_CardViewControl>,
+     FirstCardObject,
+     {},
+     &CommandWalk::EarlierUserCard},
     {"role manager", "WINDOW_ROLEMANAGER", nullptr, IsA<TRoleManagerWindow>, false, {}},
     {"database explorer",
      "WINDOW_DATABASE",

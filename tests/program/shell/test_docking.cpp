@@ -266,9 +266,9 @@ TEST_F(ShellDockTest, ViewModeReachesEveryRoomWindow)
             EXPECT_EQ(room->Viewmode(), mode) << action;
     }
     // Seating shows guest mode in whichever room window is shown.
-    w.PageControl()->setCurrentWidget(Tool(ovwin::RoomDesigner));
+    w.PageControl()->setCurrentWidget(Tool(ovwin::RoomView));
     w.FindAction("GUEST_PLACEMENT")->trigger();
-    EXPECT_EQ(w.PageControl()->currentWidget(), Tool(ovwin::RoomDesigner)) << "the shown room window stays";
+    EXPECT_EQ(w.PageControl()->currentWidget(), Tool(ovwin::RoomView)) << "the shown room window stays";
     for (TRoomWindow* room : rooms)
         EXPECT_EQ(room->Viewmode(), vmGuestMode);
 }

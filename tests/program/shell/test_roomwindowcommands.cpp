@@ -426,7 +426,7 @@ TEST_F(RoomWindowsTest, CloseTheRoomWindowClosesTheOneTheUserTurnedTo)
     OvWithSample();
     ASSERT_EQ(CurrentRoomWindow(), nullptr) << "the event opens with another page in front";
     const QList<TRoomWindow*> before = Window().RoomWindows().Windows();
-    ASSERT_GT(before.size(), 2);
+    ASSERT_GE(before.size(), 2);
     QAction* close = MenuEntry(QStringLiteral("REMOVEROOMVIEW"));
     ASSERT_TRUE(close);
     EXPECT_FALSE(close->isEnabled());
@@ -445,7 +445,7 @@ TEST_F(RoomWindowsTest, CloseTheRoomWindowClosesTheOneTheUserTurnedTo)
 }
 
 // The designing and seating steps bring the first room forward when no room
-// window is in front, also when the step's own window shows another room.
+// window is in front, also when the shared room window shows another room.
 TEST_F(RoomWindowsTest, RoomStepsBringTheFirstRoomForward)
 {
     OvWithSample();

@@ -97,8 +97,8 @@ TEST_F(ShellTest, ModuleWindowsTakeTheirPlaceInTheTabOrder)
     for (int i = 0; i < w.PageControl()->count(); ++i)
         tabs << w.PageControl()->widget(i)->objectName();
     EXPECT_EQ(tabs,
-              (QStringList{ovwin::GuestForm, ovwin::GuestList2, ovwin::QuickEntry, ovwin::RoomView, ovwin::RoomDesigner,
-                           ovwin::RoomView, ovwin::RelationMatrix, "PgxViewer", "PgxViewer"}));
+              (QStringList{ovwin::GuestForm, ovwin::GuestList2, ovwin::QuickEntry, ovwin::RoomView, ovwin::RoomView,
+                           ovwin::RelationMatrix, "PgxViewer", "PgxViewer"}));
     // The guest list docks in the left site with the caption strip.
     auto* dock = w.findChild<QDockWidget*>(ovwin::GuestList + "_DOCK");
     ASSERT_NE(dock, nullptr);
@@ -159,7 +159,7 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
 
     // At the start the step shown is the one of the page shown, with its
     // left site.
-    const QString stepOfPage[] = {ovwin::EventForm, ovwin::RoomDesigner, ovwin::QuickEntry, ovwin::GuestForm,
+    const QString stepOfPage[] = {ovwin::EventForm, ovwin::RoomView, ovwin::QuickEntry, ovwin::GuestForm,
                                   ovwin::RoomView};
     const int step = w.WorkflowTabs()->currentIndex();
     ASSERT_GE(step, 0);
@@ -173,15 +173,15 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
     ClickWorkflowTab(1);
     EXPECT_EQ(w.RoomViewMode(), 1);
     EXPECT_FALSE(GuestListShown());
-    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
     EXPECT_TRUE(w.updatesEnabled());
     // Seating on a room window that is shown keeps it, in guest mode.
     placement->trigger();
     EXPECT_EQ(w.RoomViewMode(), 0);
     EXPECT_TRUE(GuestListShown());
-    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
-    EXPECT_EQ(dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner))->Viewmode(), vmGuestMode);
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
+    EXPECT_EQ(dynamic_cast<TRoomWindow*>(Page(ovwin::RoomView))->Viewmode(), vmGuestMode);
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 4);
     EXPECT_TRUE(w.updatesEnabled());
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
@@ -198,7 +198,6 @@ TEST_F(ShellTabsTest, WorkflowStepsAndTabChangesFollowEachOther)
     EXPECT_EQ(w.RoomViewMode(), 0);
     ClickWorkflowTab(1);
     EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
-    pages->setCurrentWidget(Page(ovwin::RoomDesigner));
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
     EXPECT_EQ(w.RoomViewMode(), 1);
     EXPECT_FALSE(GuestListShown());
@@ -266,7 +265,7 @@ TEST_F(ShellTabsTest, AWindowThatCannotLetGoKeepsItsTab)
     canLeave = true;
     ClickWorkflowTab(1);
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
-    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomDesigner));
+    EXPECT_EQ(pages->currentWidget(), Page(ovwin::RoomView));
 }
 
 TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
@@ -279,14 +278,14 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
             list << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
         return list;
     };
-    auto* designer = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner));
-    ASSERT_NE(designer, nullptr);
-    QMenu* menu = w.PageControlContextPopup(TabCentre(designer));
+    auto* roomWindow = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomView));
+    ASSERT_NE(roomWindow, nullptr);
+    QMenu* menu = w.PageControlContextPopup(TabCentre(roomWindow));
     EXPECT_EQ(menu->objectName(), "RoomTabPopupMenu");
     EXPECT_EQ(names(menu),
               (QStringList{"RENAMEROOM", "EXPORTROOM", "REMOVEROOM", "|", "ADDROOM", "IMPORTROOM", "|", "ADDROOMVIEW",
                            "REMOVEROOMVIEW"}));
-    EXPECT_EQ(Window().ContextRoomWindow(), designer);
+    EXPECT_EQ(Window().ContextRoomWindow(), roomWindow);
 
     TPgxViewer* preview = nullptr;
     for (int i = 0; i < pages->count() && !preview; ++i)
@@ -317,12 +316,12 @@ TEST_F(ShellTabsTest, RoomCommandsActOnTheTabsRoomOrOnTheRoomTheyAreRunFor)
 {
     TOVMainWindow& w = Shown();
     TRoomList* rooms = ProgramState()->EventData()->RoomList();
-    auto* designer = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomDesigner));
-    ASSERT_NE(designer, nullptr);
+    auto* roomWindow = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomView));
+    ASSERT_NE(roomWindow, nullptr);
     // A second room, so that the tab's room and another one differ.
     w.FindAction("ADDROOM")->trigger();
     ASSERT_GE(rooms->Count(), 2);
-    TOV_Group* shown = designer->Room();
+    TOV_Group* shown = roomWindow->Room();
     ASSERT_NE(shown, nullptr);
     TRoom* other = nullptr;
     for (int i = 0; i < rooms->Count() && !other; ++i)
@@ -332,7 +331,7 @@ TEST_F(ShellTabsTest, RoomCommandsActOnTheTabsRoomOrOnTheRoomTheyAreRunFor)
     const QString otherName = other->Name();
 
     // The room tab's menu renames the tab's room.
-    QMenu* menu = w.PageControlContextPopup(TabCentre(designer));
+    QMenu* menu = w.PageControlContextPopup(TabCentre(roomWindow));
     QAction* rename = nullptr;
     for (QAction* a : menu->actions())
         if (a->objectName() == "RENAMEROOM")
@@ -356,7 +355,7 @@ TEST_F(ShellTabsTest, RoomCommandsActOnTheTabsRoomOrOnTheRoomTheyAreRunFor)
     ASSERT_EQ(rooms->Count(), count - 1);
     for (int i = 0; i < rooms->Count(); ++i)
         EXPECT_NE(rooms->RoomAt(i)->Name(), "Terrace");
-    EXPECT_EQ(designer->Room(), shown) << "the tab keeps its room";
+    EXPECT_EQ(roomWindow->Room(), shown) << "the tab keeps its room";
     // The main window's command runs on the context room again.
     EXPECT_FALSE(w.FindAction("RENAMEROOM")->data().isValid());
     w.SetEModified(false);
@@ -574,4 +573,31 @@ TEST_F(ShellTabsTest, RoomsMenuListsTheRoomsAndDesignsTheChosenOne)
     EXPECT_TRUE(Page(ovwin::ObjectLibrary)->parentWidget()->isVisibleTo(&w));
     EXPECT_EQ(w.WorkflowTabs()->currentIndex(), 1);
     EXPECT_TRUE(ovwin::IsRoomWindow(w.PageControl()->currentWidget()->objectName()));
+}
+
+// A new event as ov opens it: every central tab shows something else, and a
+// room's tab names the room, in either language.
+TEST_F(ProgramTest, NewEventsTabsEachShowSomethingElse)
+{
+    TOVMainWindow& w = Ov(QString());
+    ASSERT_NE(ProgramState()->EventData(), nullptr);
+    ASSERT_GT(ProgramState()->EventData()->RoomList()->Count(), 0);
+    QTabWidget* pages = w.PageControl();
+    for (const char* language : {"LANGUAGE_DE", "LANGUAGE_EN"}) {
+        w.FindAction(language)->trigger();
+        QApplication::processEvents();
+        QStringList captions;
+        int roomTabs = 0;
+        for (int i = 0; i < pages->count(); ++i) {
+            const QString caption = pages->tabText(i);
+            EXPECT_FALSE(caption.isEmpty()) << pages->widget(i)->objectName().toStdString();
+            EXPECT_FALSE(captions.contains(caption)) << language << ": twice " << caption.toStdString();
+            captions << caption;
+            if (auto* room = dynamic_cast<TRoomWindow*>(pages->widget(i)); room && room->Room()) {
+                ++roomTabs;
+                EXPECT_TRUE(caption.contains(room->Room()->EName())) << caption.toStdString();
+            }
+        }
+        EXPECT_EQ(roomTabs, ProgramState()->EventData()->RoomList()->Count()) << language;
+    }
 }
