@@ -2534,17 +2534,17 @@ const TSkip kSampled[] = {
 
 const TKnownFault kKnownFaults[] = {
     {"room (design) seat menu", "", "LABEL_PROPERTIES",
-     "the label added to the table through its menu is not put on the table but off it, above the room's top "
-     "edge, where no right click reaches it: its label properties cannot be chosen"},
+     "no right click of the walk reaches the label added to the table through its menu (its place is kept "
+     "from the table's centre): its label properties are not chosen"},
     {"room (design) table menu", "", "LABEL_PROPERTIES",
-     "the label added to the table through its menu is not put on the table but off it, above the room's top "
-     "edge, where no right click reaches it: its label properties cannot be chosen"},
+     "no right click of the walk reaches the label added to the table through its menu (its place is kept "
+     "from the table's centre): its label properties are not chosen"},
     {"room (guests) seat menu", "", "LABEL_PROPERTIES",
-     "the label added to the table through its menu is not put on the table but off it, above the room's top "
-     "edge, where no right click reaches it: its label properties cannot be chosen"},
+     "no right click of the walk reaches the label added to the table through its menu (its place is kept "
+     "from the table's centre): its label properties are not chosen"},
     {"room (guests) table menu", "", "LABEL_PROPERTIES",
-     "the label added to the table through its menu is not put on the table but off it, above the room's top "
-     "edge, where no right click reaches it: its label properties cannot be chosen"},
+     "no right click of the walk reaches the label added to the table through its menu (its place is kept "
+     "from the table's centre): its label properties are not chosen"},
     {"card designer TOV_CardViewControl", "", "TEXT_PROPERTIES",
      "from the menu opened on the card's text it shows no text dialog and changes nothing, while the bar's button "
      "opens the dialog on the same text"},
