@@ -96,7 +96,7 @@ void TFormCardDesigner::UpdateLayoutCombo()
         FLayoutEntries.emplace_back(layouts.At(i));
         CardLayoutCombo->addItem(layouts.At(i)->GetDisplayName());
     }
-    CardLayoutCombo->setCurrentIndex(FSelCardLayout ? layouts.IndexOf(FSelCardLayout) : -1);
+    CardLayoutCombo->setCurrentIndex(FSelCardLayout ? layouts.IndexOf(FSelCardLayout.get()) : -1);
 }
 
 void TFormCardDesigner::UpdateFormatCombo()
@@ -200,7 +200,7 @@ void TFormCardDesigner::CARDLAYOUT_SAVEExecute()
     }
     if (SaveUserCardsOrTell(*store))
         SetEModified(false);
-    emit layoutSaved(FSelCardLayout);
+    emit layoutSaved(FSelCardLayout.get());
 }
 
 void TFormCardDesigner::CARDLAYOUT_NEWExecute()

@@ -105,7 +105,7 @@ public:
     bool EUserDef() const { return FUserDef; }
     void SetEUserDef(bool on) { FUserDef = on; }
 
-    TOV_CardFormat* CardFormat() const { return FCardFormat; }
+    TOV_CardFormat* CardFormat() const { return FCardFormat.get(); }
     // Sets the format and sizes the card to it.
     void SetCardFormat(TOV_CardFormat* format);
     // The format's card size; 50 x 80 mm without a format.
@@ -139,7 +139,7 @@ private:
 
     QString FName;
     std::unique_ptr<TOV_CardCanvas> FCardCanvas;
-    TOV_CardFormat* FCardFormat = nullptr; // not owned
+    TRef<TOV_CardFormat> FCardFormat; // the store's; nullptr once it went
     std::unique_ptr<THelpLines> FHelpLines;
     bool FDefault = false;
     bool FUserDef = false;

@@ -436,7 +436,7 @@ TdynamicFrame::TdynamicFrame(QWidget* parent) : QWidget(parent), localdata(std::
     });
     connect(FRevertDataDisableInput, &QAction::triggered, this, [this] {
         const bool ok = FCurrentDataSet != nullptr;
-        SetDataSet(FCurrentDataSet);
+        SetDataSet(FCurrentDataSet.get());
         SetFormEnabled(false);
         if (ok && OnRevertData)
             OnRevertData(this);
@@ -474,7 +474,7 @@ void TdynamicFrame::applyDataExecute()
 
 void TdynamicFrame::revertDataExecute()
 {
-    SetDataSet(FCurrentDataSet);
+    SetDataSet(FCurrentDataSet.get());
     if (OnRevertData)
         OnRevertData(this);
 }

@@ -17,6 +17,7 @@
 
 #include "dynforms/formfield.h"
 #include "dynforms/formprogram.h"
+#include "foundation/objectref.h"
 #include "foundation/refvariant.h"
 #include "platform/prompts.h"
 
@@ -187,7 +188,7 @@ public:
     QList<QAction*> CustomActions;
     QList<QAction*> ExternalCustomActions;
     TGenericDataSet* LocalFormData() const { return localdata.get(); }
-    TGenericDataSet* ExternalDataset() const { return FCurrentDataSet; }
+    TGenericDataSet* ExternalDataset() const { return FCurrentDataSet.get(); }
     std::function<void(TdynamicFrame*)> OnApplyData;
     std::function<void(TdynamicFrame*)> OnRevertData;
     TGetRenderProcEvent OnGetRenderProc;
@@ -274,7 +275,8 @@ private:
     QPoint FPopupPos;
     bool FUseDisabledTextColor = false;
     std::unique_ptr<TGenericDataSet> localdata;
-    TGenericDataSet* FCurrentDataSet = nullptr;
+    // The bound data set; reads nullptr once its owner frees it.
+    TRef<TGenericDataSet> FCurrentDataSet;
     bool FModified = false;
     bool FInUpdate = false;
     TFieldUpdateMap FUpdateMap;

@@ -164,14 +164,17 @@ unsigned ReadListFieldFlags(const QStringList& attrs)
 void TFormFieldDragObject::SetDragData(const QString& commaText)
 {
     FDraggedData = ReadCommaList(commaText);
-    FDraggedObjects = QList<TGenericDataSet*>(FDraggedData.size(), nullptr);
+    FDraggedObjects.clear();
+    FDraggedObjects.resize(FDraggedData.size());
 }
 
 void TFormFieldDragObject::SetDragData(const QStringList& texts, const QList<TGenericDataSet*>& objects)
 {
     FDraggedData = texts;
-    FDraggedObjects = objects;
-    FDraggedObjects.resize(texts.size(), nullptr);
+    FDraggedObjects.clear();
+    for (TGenericDataSet* o : objects)
+        FDraggedObjects.emplace_back(o);
+    FDraggedObjects.resize(texts.size());
 }
 
 // ---- Action module ------------------------------------------------------------------------------
@@ -551,7 +554,7 @@ void TFormField_ListView::DragDrop(const TFormFieldDragObject* source, int posit
         const int at = c < 0 ? RowCount() : std::min(c, RowCount());
         for (int j = 0; j < source->FDraggedData.size(); ++j)
             fContents.insert(fContents.begin() + at + j,
-                             newRow(source->FDraggedData[j], source->FDraggedObjects.value(j, nullptr)));
+                             newRow(source->FDraggedData[j], source->FDraggedObjects.value(j).get()));
         c = c < 0 ? RowCount() - 1 : at;
     }
     rebuild();

@@ -6,6 +6,7 @@
 // buttons ("TRANSFER") that move entries from a list box into a list view.
 
 #include "dynforms/formfield.h"
+#include "foundation/objectref.h"
 
 #include <QList>
 #include <QObject>
@@ -32,7 +33,9 @@ public:
     void AddDragIndex(int idx) { FDraggedIndices.append(idx); }
 
     QStringList FDraggedData;
-    QList<TGenericDataSet*> FDraggedObjects; // parallel to FDraggedData; not owned, may be null
+    // Parallel to FDraggedData; the rows' data sets belong to their list
+    // view, which may free them before the drop: a handle reads nullptr then.
+    QList<TRef<TGenericDataSet>> FDraggedObjects;
     QList<int> FDraggedIndices;
     TFormField* FDragSourceField;
 };

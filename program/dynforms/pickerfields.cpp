@@ -274,7 +274,7 @@ void TFormField_GuestCombo::rebuild()
     }
     if (!hadSelection)
         fControl->setCurrentIndex(0);
-    else if (!SelectObject(keep))
+    else if (!SelectObject(keep.get()))
         fControl->setCurrentIndex(-1);
 }
 
@@ -361,7 +361,7 @@ void TFormField_GroupCombo::rebuild()
         for (int i = 0; i < list->count(); ++i)
             addItem(list->GroupNameAt(i), RefVariant(list->GroupAt(i)), tinyImage(list->GroupAt(i)->ImageIndex()));
     }
-    if (!SelectObject(keep))
+    if (!SelectObject(keep.get()))
         fControl->setCurrentIndex(0);
 }
 

@@ -117,7 +117,7 @@ TFieldItem* TFieldItems::addField(const QString& field)
     const int width = StrToIntDefault(parts[2].trimmed(), 100);
     const bool enabled = StrToIntDefault(parts[3].trimmed(), 1) != 0;
 
-    if (auto* item = static_cast<TFieldItem*>(FFieldHash.Get(id))) {
+    if (auto* item = FFieldHash.Get(id)) {
         if (hasVisible)
             item->FVisible = visible;
         if (hasWidth)
@@ -158,7 +158,7 @@ void TFieldItems::ClearFields()
     FItems.clear();
 }
 
-TFieldItem* TFieldItems::GetByName(const QString& name) const { return static_cast<TFieldItem*>(FFieldHash.Get(name)); }
+TFieldItem* TFieldItems::GetByName(const QString& name) const { return FFieldHash.Get(name); }
 
 void TFieldItems::SetFieldMapping(TFieldMap* map)
 {
@@ -228,12 +228,12 @@ void TFieldMap::ClearMap()
 
 TFieldMapItem* TFieldMap::GetTargetBySource(const QString& sourcefieldname) const
 {
-    return static_cast<TFieldMapItem*>(FTargetBySourceMap.Get(sourcefieldname));
+    return FTargetBySourceMap.Get(sourcefieldname);
 }
 
 TFieldMapItem* TFieldMap::GetSourceByTarget(const QString& targetfieldname) const
 {
-    return static_cast<TFieldMapItem*>(FSourceByTargetMap.Get(targetfieldname));
+    return FSourceByTargetMap.Get(targetfieldname);
 }
 
 QString TFieldMap::toString() const

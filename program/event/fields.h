@@ -92,7 +92,7 @@ private:
     TFieldItem* Append(std::unique_ptr<TFieldItem> item);
 
     std::vector<std::unique_ptr<TFieldItem>> FItems;
-    THashMap FFieldHash;
+    THashMap<TFieldItem> FFieldHash;
 };
 
 class TFieldMapItem {
@@ -134,8 +134,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<TFieldMapItem>> FItems;
-    THashMap FSourceByTargetMap;
-    THashMap FTargetBySourceMap;
+    THashMap<TFieldMapItem> FSourceByTargetMap;
+    THashMap<TFieldMapItem> FTargetBySourceMap;
 };
 
 // The program-wide guest and group field catalogues.

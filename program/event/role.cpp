@@ -410,7 +410,7 @@ bool TOV_Role::Rename(QString& newname)
     if (!FList)
         return false;
     if (FList->FRoleByNameMap.ContainsKey(newname)) {
-        auto* holder = static_cast<TOV_Role*>(FList->FRoleByNameMap.Get(newname));
+        auto* holder = FList->FRoleByNameMap.Get(newname);
         // A group's role is found through its group and shows the group's
         // name: a group named like a role ("Freunde") must not keep that
         // role from its name in the user's language.
@@ -594,7 +594,7 @@ TOV_Role* TOV_RoleList::AddGroupRole(TOV_GuestGroup* group)
 {
     if (!group)
         return nullptr;
-    if (auto* r = static_cast<TOV_Role*>(FGroupRoleByGroupIDMap.Get(group->EGroupID())))
+    if (auto* r = FGroupRoleByGroupIDMap.Get(group->EGroupID()))
         return r;
     const int id = NextFreeRoleId();
     if (id < 0)
@@ -660,16 +660,13 @@ void TOV_RoleList::Clear()
         DeleteAt(count() - 1);
 }
 
-TOV_Role* TOV_RoleList::FindRoleByID(int id) const { return static_cast<TOV_Role*>(FRoleByIdMap.Get(IdKey(id))); }
+TOV_Role* TOV_RoleList::FindRoleByID(int id) const { return FRoleByIdMap.Get(IdKey(id)); }
 
-TOV_Role* TOV_RoleList::FindRoleByName(const QString& name) const
-{
-    return static_cast<TOV_Role*>(FRoleByNameMap.Get(name));
-}
+TOV_Role* TOV_RoleList::FindRoleByName(const QString& name) const { return FRoleByNameMap.Get(name); }
 
 TOV_Role* TOV_RoleList::FindGroupRoleByGroupId(const QString& groupid) const
 {
-    return static_cast<TOV_Role*>(FGroupRoleByGroupIDMap.Get(groupid));
+    return FGroupRoleByGroupIDMap.Get(groupid);
 }
 
 // Parent sets and path counts over the hierarchy reachable from the root, in

@@ -220,9 +220,9 @@ private:
     // the configuration that holds the list (also once it is retired).
     TEventNotifier* FNotices;
     std::vector<std::unique_ptr<TOV_Role>> FRoleColl;
-    THashMap FGroupRoleByGroupIDMap;
-    THashMap FRoleByNameMap; // case-sensitive
-    THashMap FRoleByIdMap;   // "ID" + decimal id
+    THashMap<TOV_Role> FGroupRoleByGroupIDMap;
+    THashMap<TOV_Role> FRoleByNameMap; // case-sensitive
+    THashMap<TOV_Role> FRoleByIdMap;   // "ID" + decimal id
     // The ids 0..MaxRoleId that FRoleByIdMap holds, 64 to a word: a free id
     // is found a word at a time, without asking the map for each.
     std::array<std::uint64_t, (MaxRoleId + 64) / 64> FIdsInMap{};

@@ -303,10 +303,7 @@ TOV_RoleImage* TOV_RoleImageList::AddImage(int imageid, TRoleImageType imagetype
     return img;
 }
 
-TOV_RoleImage* TOV_RoleImageList::GetImageByID(int id) const
-{
-    return static_cast<TOV_RoleImage*>(FImageByIdMap.Get(QString::number(id)));
-}
+TOV_RoleImage* TOV_RoleImageList::GetImageByID(int id) const { return FImageByIdMap.Get(QString::number(id)); }
 
 int TOV_RoleImageList::GetImageIndexByID(int id) const
 {
@@ -322,10 +319,7 @@ int TOV_RoleImageList::GetImageIdByImageIndex(int imgidx) const
     return -1;
 }
 
-TOV_RoleImage* TOV_RoleImageList::GetImageByName(const QString& name) const
-{
-    return static_cast<TOV_RoleImage*>(FImageByNameMap.Get(name));
-}
+TOV_RoleImage* TOV_RoleImageList::GetImageByName(const QString& name) const { return FImageByNameMap.Get(name); }
 
 TOV_RoleImage* TOV_RoleImageList::ImageAt(int index) const
 {

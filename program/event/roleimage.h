@@ -157,8 +157,8 @@ private:
     TOV_RoleImage* Append(int imageid, TRoleImageType type, int index, const QString& name, const QString& filename);
 
     std::vector<std::unique_ptr<TOV_RoleImage>> FImageColl;
-    THashMap FImageByIdMap;
-    THashMap FImageByNameMap;
+    THashMap<TOV_RoleImage> FImageByIdMap;
+    THashMap<TOV_RoleImage> FImageByNameMap;
     int FNextImageId = 256;
     int FChangesCount = 0;
     TEventNotifier* FNotices = nullptr;

@@ -10,25 +10,18 @@ void THashNode::Assign(const THashNode& node)
     FNext = nullptr;
 }
 
-THashMap::THashMap(std::uint32_t capacity, std::uint32_t loadFactor)
+THashMapBase::THashMapBase(std::uint32_t capacity, std::uint32_t loadFactor)
     // A map without buckets could hold nothing; one bucket is the least.
     : FCapacity(capacity == 0 ? 1 : capacity), FTable(FCapacity, nullptr), FLoadFactor(loadFactor),
       FThreshold(static_cast<std::uint32_t>(static_cast<std::uint64_t>(FCapacity) * loadFactor / 100))
 {
 }
 
-THashMap::THashMap(const THashMap& map) : THashMap(map.FCapacity, map.FLoadFactor) { Assign(&map); }
+THashMapBase::THashMapBase(const THashMapBase& map) : THashMapBase(map.FCapacity, map.FLoadFactor) { Assign(&map); }
 
-THashMap::~THashMap() { Clear(); }
+THashMapBase::~THashMapBase() { Clear(); }
 
-THashMap* THashMap::CreateCopy(const THashMap* map)
-{
-    auto* copy = new THashMap(map ? map->FCapacity : 500, map ? map->FLoadFactor : 75);
-    copy->Assign(map);
-    return copy;
-}
-
-void THashMap::Assign(const THashMap* map)
+void THashMapBase::Assign(const THashMapBase* map)
 {
     if (map == this)
         return;
@@ -50,7 +43,7 @@ void THashMap::Assign(const THashMap* map)
     FCount = map->FCount;
 }
 
-std::uint32_t THashMap::HashOf(const QString& key) const
+std::uint32_t THashMapBase::HashOf(const QString& key) const
 {
     std::uint32_t h = 0;
     for (QChar c : key) {
@@ -62,7 +55,7 @@ std::uint32_t THashMap::HashOf(const QString& key) const
     return h;
 }
 
-bool THashMap::KeysEqual(const QString& a, const QString& b) const
+bool THashMapBase::KeysEqual(const QString& a, const QString& b) const
 {
     if (FCaseSensitive)
         return a == b;
@@ -81,7 +74,7 @@ bool THashMap::KeysEqual(const QString& a, const QString& b) const
     return true;
 }
 
-THashNode* THashMap::Find(const QString& key, std::uint32_t hash) const
+THashNode* THashMapBase::Find(const QString& key, std::uint32_t hash) const
 {
     for (THashNode* n = FTable[hash % FCapacity]; n; n = n->FNext) {
         if (n->FHash == hash && KeysEqual(n->FKey, key))
@@ -90,7 +83,7 @@ THashNode* THashMap::Find(const QString& key, std::uint32_t hash) const
     return nullptr;
 }
 
-void THashMap::Grow()
+void THashMapBase::Grow()
 {
     const std::uint32_t newCapacity = 2 * FCapacity + 1;
     std::vector<THashNode*> table(newCapacity, nullptr);
@@ -109,13 +102,7 @@ void THashMap::Grow()
     FThreshold = static_cast<std::uint32_t>(static_cast<std::uint64_t>(FCapacity) * FLoadFactor / 100);
 }
 
-void* THashMap::Put(const QString& key, void* obj)
-{
-    bool found = false;
-    return Put(key, obj, found);
-}
-
-void* THashMap::Put(const QString& key, void* obj, bool& found)
+void* THashMapBase::Put(const QString& key, void* obj, bool& found)
 {
     const std::uint32_t hash = HashOf(key);
     for (;;) {
@@ -137,22 +124,16 @@ void* THashMap::Put(const QString& key, void* obj, bool& found)
     }
 }
 
-void* THashMap::Get(const QString& key) const
-{
-    bool found = false;
-    return Get(key, found);
-}
-
-void* THashMap::Get(const QString& key, bool& found) const
+void* THashMapBase::Get(const QString& key, bool& found) const
 {
     const THashNode* n = Find(key, HashOf(key));
     found = n != nullptr;
     return n ? n->FData : nullptr;
 }
 
-bool THashMap::ContainsKey(const QString& key) const { return Find(key, HashOf(key)) != nullptr; }
+bool THashMapBase::ContainsKey(const QString& key) const { return Find(key, HashOf(key)) != nullptr; }
 
-bool THashMap::ContainsObject(const void* obj) const
+bool THashMapBase::ContainsObject(const void* obj) const
 {
     for (const THashNode* head : FTable) {
         for (const THashNode* n = head; n; n = n->FNext) {
@@ -163,13 +144,7 @@ bool THashMap::ContainsObject(const void* obj) const
     return false;
 }
 
-void* THashMap::Remove(const QString& key)
-{
-    bool found = false;
-    return Remove(key, found);
-}
-
-void* THashMap::Remove(const QString& key, bool& found)
+void* THashMapBase::Remove(const QString& key, bool& found)
 {
     const std::uint32_t hash = HashOf(key);
     THashNode** link = &FTable[hash % FCapacity];
@@ -189,20 +164,22 @@ void* THashMap::Remove(const QString& key, bool& found)
     return nullptr;
 }
 
-bool THashMap::RemoveObject(const void* obj, QString& key)
+bool THashMapBase::RemoveObject(const void* obj, QString& key)
 {
     for (const THashNode* head : FTable) {
         for (const THashNode* n = head; n; n = n->FNext) {
             if (ObjectsEqual(n->FData, obj)) {
                 key = n->FKey;
-                return Remove(key) != nullptr;
+                bool found = false;
+                Remove(key, found);
+                return found;
             }
         }
     }
     return false;
 }
 
-void THashMap::GetKeys(QStringList& keys) const
+void THashMapBase::GetKeys(QStringList& keys) const
 {
     keys.clear();
     for (const THashNode* head : FTable)
@@ -210,7 +187,7 @@ void THashMap::GetKeys(QStringList& keys) const
             keys.append(n->FKey);
 }
 
-void THashMap::GetObjects(QList<void*>& objs) const
+void THashMapBase::GetObjects(QList<void*>& objs) const
 {
     objs.clear();
     for (const THashNode* head : FTable)
@@ -218,13 +195,7 @@ void THashMap::GetObjects(QList<void*>& objs) const
             objs.append(n->FData);
 }
 
-void THashMap::GetAll(QStringList& keys, QList<void*>& objs) const
-{
-    GetKeys(keys);
-    GetObjects(objs);
-}
-
-void THashMap::GetAll_SL(QList<QPair<QString, void*>>& keys) const
+void THashMapBase::GetAll_SL(QList<QPair<QString, void*>>& keys) const
 {
     keys.clear();
     for (const THashNode* head : FTable)
@@ -232,7 +203,7 @@ void THashMap::GetAll_SL(QList<QPair<QString, void*>>& keys) const
             keys.append({n->FKey, n->FData});
 }
 
-void THashMap::Clear()
+void THashMapBase::Clear()
 {
     for (THashNode*& head : FTable) {
         THashNode* n = head;

@@ -31,38 +31,11 @@ public:
     THashNode* FNext;
 };
 
-class THashMap {
+// The untyped table under THashMap<T>; users take THashMap<T>.
+class THashMapBase {
 public:
-    explicit THashMap(std::uint32_t capacity = 500, std::uint32_t loadFactor = 75);
-    THashMap(const THashMap& map); // CreateCopy
-    THashMap& operator=(const THashMap& map)
-    {
-        Assign(&map);
-        return *this;
-    }
-    virtual ~THashMap();
-
-    static THashMap* CreateCopy(const THashMap* map);
-    void Assign(const THashMap* map);
-
-    // The previous object under the key, or nullptr (the previous object is
-    // not freed).
-    void* Put(const QString& key, void* obj);
-    void* Put(const QString& key, void* obj, bool& found);
-    void* Get(const QString& key) const;
-    void* Get(const QString& key, bool& found) const;
     bool ContainsKey(const QString& key) const;
-    bool ContainsObject(const void* obj) const;
-    void* Remove(const QString& key);
-    void* Remove(const QString& key, bool& found);
-    bool RemoveObject(const void* obj, QString& key);
-
     void GetKeys(QStringList& keys) const;
-    void GetObjects(QList<void*>& objs) const;
-    void GetAll(QStringList& keys, QList<void*>& objs) const;
-    // Each key with its object, in bucket order.
-    void GetAll_SL(QList<QPair<QString, void*>>& keys) const;
-
     void Clear();
 
     bool IsEmpty() const { return FCount == 0; }
@@ -72,14 +45,26 @@ public:
     std::uint32_t Capacity() const { return FCapacity; }
     std::uint32_t Threshold() const { return FThreshold; }
 
-    // Typed convenience for callers that store one kind of object.
-    template <class T>
-    T* GetAs(const QString& key) const
-    {
-        return static_cast<T*>(Get(key));
-    }
-
 protected:
+    explicit THashMapBase(std::uint32_t capacity, std::uint32_t loadFactor);
+    THashMapBase(const THashMapBase& map);
+    THashMapBase& operator=(const THashMapBase& map)
+    {
+        Assign(&map);
+        return *this;
+    }
+    virtual ~THashMapBase();
+
+    void Assign(const THashMapBase* map);
+
+    void* Put(const QString& key, void* obj, bool& found);
+    void* Get(const QString& key, bool& found) const;
+    bool ContainsObject(const void* obj) const;
+    void* Remove(const QString& key, bool& found);
+    bool RemoveObject(const void* obj, QString& key);
+    void GetObjects(QList<void*>& objs) const;
+    void GetAll_SL(QList<QPair<QString, void*>>& keys) const;
+
     virtual std::uint32_t HashOf(const QString& key) const;
     virtual bool KeysEqual(const QString& a, const QString& b) const;
     virtual bool ObjectsEqual(const void* a, const void* b) const { return a == b; }
@@ -94,4 +79,76 @@ private:
     std::uint32_t FThreshold;
     std::uint32_t FCount = 0;
     bool FCaseSensitive = false;
+};
+
+// Text keys to objects of type T that the map does not own.
+template <class T>
+class THashMap : public THashMapBase {
+public:
+    explicit THashMap(std::uint32_t capacity = 500, std::uint32_t loadFactor = 75) : THashMapBase(capacity, loadFactor)
+    {
+    }
+    THashMap(const THashMap& map) = default;
+    THashMap& operator=(const THashMap& map) = default;
+    ~THashMap() override = default;
+
+    static THashMap* CreateCopy(const THashMap* map)
+    {
+        auto* copy = new THashMap();
+        copy->Assign(map);
+        return copy;
+    }
+    void Assign(const THashMap* map) { THashMapBase::Assign(map); }
+
+    // The previous object under the key, or nullptr (the previous object is
+    // not freed).
+    T* Put(const QString& key, T* obj)
+    {
+        bool found = false;
+        return Put(key, obj, found);
+    }
+    T* Put(const QString& key, T* obj, bool& found) { return cast(THashMapBase::Put(key, obj, found)); }
+    T* Get(const QString& key) const
+    {
+        bool found = false;
+        return Get(key, found);
+    }
+    T* Get(const QString& key, bool& found) const { return cast(THashMapBase::Get(key, found)); }
+    bool ContainsObject(const T* obj) const { return THashMapBase::ContainsObject(obj); }
+    T* Remove(const QString& key)
+    {
+        bool found = false;
+        return Remove(key, found);
+    }
+    T* Remove(const QString& key, bool& found) { return cast(THashMapBase::Remove(key, found)); }
+    bool RemoveObject(const T* obj, QString& key) { return THashMapBase::RemoveObject(obj, key); }
+
+    void GetObjects(QList<T*>& objs) const
+    {
+        QList<void*> raw;
+        THashMapBase::GetObjects(raw);
+        objs.clear();
+        objs.reserve(raw.size());
+        for (void* o : raw)
+            objs.append(cast(o));
+    }
+    void GetAll(QStringList& keys, QList<T*>& objs) const
+    {
+        GetKeys(keys);
+        GetObjects(objs);
+    }
+    // Each key with its object, in bucket order.
+    void GetAll_SL(QList<QPair<QString, T*>>& keys) const
+    {
+        QList<QPair<QString, void*>> raw;
+        THashMapBase::GetAll_SL(raw);
+        keys.clear();
+        keys.reserve(raw.size());
+        for (const auto& [key, o] : raw)
+            keys.append({key, cast(o)});
+    }
+
+private:
+    // Only T* ever goes in, so what comes out is a T (or nullptr).
+    static T* cast(void* p) noexcept { return static_cast<T*>(p); }
 };

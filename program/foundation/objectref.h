@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,14 @@ private:
     TRefHolder* FNext = nullptr;
 };
 
+// A pointer to U compares with a handle to T when the pointers compare (U a
+// base or a derived class of T).
+template <class U, class T>
+concept TRefComparable = !std::is_same_v<std::remove_cv_t<U>, T> && requires(T * t, const U* u)
+{
+    t == u;
+};
+
 // A handle to one object of type T (which derives from TRefTarget).
 template <class T>
 class TRef : private TRefHolder {
@@ -122,8 +131,17 @@ public:
     T* get() const noexcept { return Target() ? FObject : nullptr; }
     T* operator->() const noexcept { return get(); }
     T& operator*() const noexcept { return *get(); }
-    operator T*() const noexcept { return get(); }
     explicit operator bool() const noexcept { return get() != nullptr; }
+    // A handle never turns into a plain pointer unasked: get() says where a
+    // pointer that may outlive the object is taken.
+    friend bool operator==(const TRef& a, const T* b) noexcept { return a.get() == b; }
+    friend bool operator==(const TRef& a, const TRef& b) noexcept { return a.get() == b.get(); }
+    // A pointer to a base or a derived class of T compares like the pointers.
+    template <TRefComparable<T> U>
+    friend bool operator==(const TRef& a, const U* b) noexcept
+    {
+        return a.get() == b;
+    }
     // The RefId of the object, or 0 once it was released (or none was held).
     std::uint64_t RefId() const noexcept { return Target() ? Target()->RefId() : 0; }
 

@@ -949,7 +949,7 @@ void TQuickEntryWindow::createActions()
     FCommands.Add({QStringLiteral("DEFAULTING"), [this] {
                        if (!FCurrentEventField.isEmpty() && FCurrentGuestData)
                            if (IDefaulter* d = DefaulterService())
-                               d->DefaultGuestData(FCurrentGuestData, FCurrentEventField);
+                               d->DefaultGuestData(FCurrentGuestData.get(), FCurrentEventField);
                    }});
     FCommands.Add({QStringLiteral("CHECKUNIQUE"), [this] {
                        TEventDataset* ev = eventData();

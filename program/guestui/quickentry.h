@@ -242,7 +242,7 @@ private:
     TCommandTable FCommands{this, {}};
     QList<TOVGridColumn*> FGridColumns; // per grid column from 1
     QString FCurrentEventField;
-    TGenericDataSet* FCurrentGuestData = nullptr;
+    TRef<TGenericDataSet> FCurrentGuestData;
     bool FSelectFromGrid = false;
     bool FBuilding = false;
     bool FInGuestListModify = false;

@@ -404,7 +404,7 @@ void TFrameImageSelection::DeleteImage()
     if (AskYesNo(QStringLiteral("CONFIRM_IMAGE_DELETE"), {image->GetDisplayName()}, 1) != ov::mrYes || !image ||
         !Images())
         return;
-    Images()->Remove(image);
+    Images()->Remove(image.get());
     UpdateImageList();
     UpdateImageUsers(true);
     MarkModified();

@@ -786,8 +786,8 @@ bool TFrameRoleTree::dropData(const QMimeData* data, TRoleNode* target, Qt::Keyb
         return false;
     if (auto* image = DragObjectAs<TRoleImageDragObject>(data)) {
         const TRef<TOV_Role> role = target->role.get();
-        const bool done = image->DropOnRole(role);
-        FModel->RoleChanged(role);
+        const bool done = image->DropOnRole(role.get());
+        FModel->RoleChanged(role.get());
         return done;
     }
     dropRoles(*DragObjectAs<TRoleDragObject>(data), target, mods & Qt::ShiftModifier);
@@ -1096,7 +1096,7 @@ void TRoleManagerWindow::ModifyRole()
 {
     if (!FRole || FRole->RoleType() == rtGuestGroupRole || fRoleDataFrame->FormEnabled())
         return;
-    SetRole(FRole, true);
+    SetRole(FRole.get(), true);
     fRoleDataFrame->Activate();
 }
 

@@ -197,7 +197,7 @@ TOV_Object* TEditCanvas::getObjectAt(const QPoint& pt)
 {
     if (!FObjTree || FZoomFactor <= 0)
         return nullptr;
-    TOV_Object* obj = objectUnder(FObjTree, FZoomFactor, pt, false, true);
+    TOV_Object* obj = objectUnder(FObjTree.get(), FZoomFactor, pt, false, true);
     return obj == FObjTree ? nullptr : obj;
 }
 
@@ -207,9 +207,9 @@ TOV_Object* TEditCanvas::getSelectableObjectAt(const QPoint& pt, bool preferSele
         return nullptr;
     TOV_Object* obj = nullptr;
     if (preferSelected)
-        obj = objectUnder(FObjTree, FZoomFactor, pt, true, false);
+        obj = objectUnder(FObjTree.get(), FZoomFactor, pt, true, false);
     if (!obj || obj == FObjTree)
-        obj = objectUnder(FObjTree, FZoomFactor, pt, false, false);
+        obj = objectUnder(FObjTree.get(), FZoomFactor, pt, false, false);
     return obj == FObjTree ? nullptr : obj;
 }
 
@@ -295,7 +295,7 @@ void TEditCanvas::selectNeighbour(bool forward, bool add)
     if (!FObjTree)
         return;
     const QList<TOV_Object*> selection = FSelection.Objects();
-    if (TOV_Object* next = NeighbourObject<TOV_Object>(FObjTree, selection.isEmpty() ? nullptr : selection.last(),
+    if (TOV_Object* next = NeighbourObject<TOV_Object>(FObjTree.get(), selection.isEmpty() ? nullptr : selection.last(),
                                                        forward))
         SelectObject(next, !add);
 }
@@ -466,7 +466,7 @@ void TEditCanvas::duplicateObjects(const QList<TOV_Object*>& objs)
     for (TOV_Object* o : objs) {
         if (o == FObjTree)
             continue;
-        TOV_Object* copy = o->CreateCopy(FObjTree, false);
+        TOV_Object* copy = o->CreateCopy(FObjTree.get(), false);
         if (!copy)
             continue;
         copy->MoveRelative(30, 30);
@@ -676,7 +676,7 @@ void TEditCanvas::finishZoomGesture(const QPoint& pt)
     QRect target;
     int zoom = -1;
     if (FCurrentOp == opZoomObject) {
-        if (TOV_Object* obj = GetZoomObject(FLastClickedObj))
+        if (TOV_Object* obj = GetZoomObject(FLastClickedObj.get()))
             zoom = ZoomToFitObject(obj, target);
     } else if (FCurrentOp == opZooming) {
         const QRect band = QRect(FSelectionStartPt, pt).normalized();
@@ -781,12 +781,12 @@ void TEditCanvas::objectGoes(TOV_Object* removed)
     case opRotating:
     case opSizing:
     case opLineSizing:
-        if (!FEditObject || goes(FEditObject))
+        if (!FEditObject || goes(FEditObject.get()))
             FCurrentOp = opNone;
         break;
     case opStartDrag:
     case opDragging:
-        if (!FDraggedObject || goes(FDraggedObject))
+        if (!FDraggedObject || goes(FDraggedObject.get()))
             FCurrentOp = opNone;
         break;
     default: break;
@@ -870,11 +870,11 @@ void TEditCanvas::mousePressEvent(QMouseEvent* event)
             return;
         if (item && region == htSelArea)
             startObjectDrag(item, pt);
-        if (isSelectable(FLastClickedObj)) {
+        if (isSelectable(FLastClickedObj.get())) {
             if (ctrl)
-                DeselectObject(FLastClickedObj);
-            else if (!FSelection.contains(FLastClickedObj) || !exclusive)
-                SelectObject(FLastClickedObj, exclusive);
+                DeselectObject(FLastClickedObj.get());
+            else if (!FSelection.contains(FLastClickedObj.get()) || !exclusive)
+                SelectObject(FLastClickedObj.get(), exclusive);
         } else if (FCurrentOp == opNone) {
             if (exclusive)
                 ClearSelection();
@@ -883,8 +883,8 @@ void TEditCanvas::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    if (FCurrentOp == opNone && isSelectable(FLastClickedObj))
-        startObjectDrag(FLastClickedObj, pt);
+    if (FCurrentOp == opNone && isSelectable(FLastClickedObj.get()))
+        startObjectDrag(FLastClickedObj.get(), pt);
 }
 
 void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
@@ -908,9 +908,9 @@ void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
         // rest of the selection keeps its place beside it, and the whole block
         // stops at the top and left edges.
         const QPoint d = pt - FLastDragPos;
-        const QList<TOV_Object*> moving = dragMovesSelection() && FSelection.contains(FDraggedObject)
+        const QList<TOV_Object*> moving = dragMovesSelection() && FSelection.contains(FDraggedObject.get())
             ? FSelection.Objects()
-            : QList<TOV_Object*>{FDraggedObject};
+            : QList<TOV_Object*>{FDraggedObject.get()};
         const TOV_DragObjectList block(moving);
         const TPoint step = block.ClampStep(ScreenToView(d.x()), ScreenToView(d.y()));
         if (step.x == 0 && step.y == 0)
@@ -918,7 +918,7 @@ void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
         const TPoint before = FDraggedObject->ETopLeft();
         FDraggedObject->MoveRelative(step.x, step.y);
         if (snap)
-            SnapObject(FDraggedObject);
+            SnapObject(FDraggedObject.get());
         const TPoint after = FDraggedObject->ETopLeft();
         // Snapping may pull the object further than the rest can follow.
         const TPoint moved = block.ClampStep(after.x - before.x, after.y - before.y);
@@ -985,7 +985,7 @@ void TEditCanvas::mouseReleaseEvent(QMouseEvent* event)
         case opSizing:
             if (FEditObject) {
                 FEditObject->ApplyEditTransform();
-                sizingDone(FEditObject);
+                sizingDone(FEditObject.get());
             }
             FitSize();
             modified();
@@ -1042,7 +1042,7 @@ void TEditCanvas::drawTo(const TPoint& p)
 
 void TEditCanvas::finishDrawing()
 {
-    TOV_Object* obj = FEditObject;
+    TOV_Object* obj = FEditObject.get();
     FEditObject = nullptr;
     FCurrentOp = opNone;
     if (!obj || !FObjTree)

@@ -554,7 +554,7 @@ void TFormLibraryBase::UpdateListView()
     }
     FModel->Fill(FLibrary, category, FColumns);
     if (selected)
-        SelectObject(selected);
+        SelectObject(selected.get());
     selectionChanged();
 }
 
@@ -611,7 +611,7 @@ void TFormLibraryBase::SetViewStyle(TLibraryViewStyle style)
                                                            : "LIB_VIEW_SMALLICONS";
     if (QAction* a = FindAction(QString::fromLatin1(name)))
         a->setChecked(true);
-    SelectObject(selected);
+    SelectObject(selected.get());
 }
 
 void TFormLibraryBase::selectionChanged()
@@ -759,7 +759,7 @@ bool TFormLibraryBase::EditCustomTable()
     if (!obj || !obj->IsUserObject() || !obj->IsTable() || !FRoomWindows)
         return false;
     TFormTableEditor* designer = FRoomWindows->ShowTableDesigner(true);
-    return designer && obj && designer->LoadTable(obj);
+    return designer && obj && designer->LoadTable(obj.get());
 }
 
 bool TFormLibraryBase::DeleteFavorite()

@@ -178,7 +178,7 @@ void TRoomCanvas::FitSize()
     if (!FObjTree || FZoomFactor <= 0)
         return;
     FObjTree->FitSize();
-    const QRect floor = ViewMode() == vmRoomDesigner ? designFloor(FObjTree) : QRect();
+    const QRect floor = ViewMode() == vmRoomDesigner ? designFloor(FObjTree.get()) : QRect();
     FitContent(std::max(FObjTree->EWidth(), floor.width()), std::max(FObjTree->EHeight(), floor.height()));
 }
 
@@ -229,7 +229,7 @@ void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
         // Where the room lies, also while it is empty.
         p.setPen(QPen(QColor(128, 128, 128), 0, Qt::SolidLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(ViewToScreen(designFloor(FObjTree)).adjusted(0, 0, -1, -1));
+        p.drawRect(ViewToScreen(designFloor(FObjTree.get())).adjusted(0, 0, -1, -1));
     }
 
     QPen guide(QColor(128, 128, 128), 0, Qt::DotLine);
@@ -256,7 +256,7 @@ void TRoomCanvas::paintRoom(QPainter& p, const QRect& exposed)
     const TXYWH clip{room.x(), room.y(), room.width(), room.height()};
     FObjTree->DrawGPObject(p, 0, 0, opts, mode, dsScreenRender, &clip);
     if (mode == vmGuestMode && (opts.bits() & 0x601C) != 0)
-        DrawGuestOverlay(FObjTree, p, 0, 0, opts);
+        DrawGuestOverlay(FObjTree.get(), p, 0, 0, opts);
     if (mode == vmRoomDesigner || opts.contains(voInfoLabels))
         FObjTree->DrawInfoLabels(p, 0, 0);
     FObjTree->DrawSelAndInfoOverlay(p, 0, 0, opts, dsScreenRender, &clip, static_cast<float>(z / 100.0));
@@ -744,9 +744,9 @@ bool TRoomCanvas::pressOwn(QMouseEvent* event, const QPoint& pt)
         FDragStartPos = pt;
     } else if (FLastClickedObj && FLastClickedObj->EObjType() == ovLabel) {
         if (event->modifiers() & Qt::ControlModifier)
-            DeselectObject(FLastClickedObj);
+            DeselectObject(FLastClickedObj.get());
         else
-            SelectObject(FLastClickedObj, !(event->modifiers() & Qt::ShiftModifier));
+            SelectObject(FLastClickedObj.get(), !(event->modifiers() & Qt::ShiftModifier));
     } else if (FCurrentEditMode == remSelect) {
         startPrintAreaModify(pt);
     }
@@ -789,7 +789,7 @@ bool TRoomCanvas::dragStarts(QMouseEvent*)
 {
     if (!FDraggedGuest)
         return false;
-    TOV_Guest* g = FDraggedGuest;
+    TOV_Guest* g = FDraggedGuest.get();
     FDraggedGuest = nullptr;
     FContextObject = nullptr;
     // The guest's picture is held at its corner, as the guest lists hold
@@ -805,7 +805,7 @@ bool TRoomCanvas::dragLeaves(const QPoint& pt)
     // the window it is dragged to another room or window.
     if (rect().contains(pt))
         return false;
-    TOV_Object* obj = FDraggedObject;
+    TOV_Object* obj = FDraggedObject.get();
     FDraggedObject = nullptr;
     FCurrentOp = opNone;
     const TPoint tl = obj->ETopLeft();
@@ -890,7 +890,7 @@ bool TRoomCanvas::releaseOwn(QMouseEvent* event, const QPoint& pt)
     // A click on a seated guest without moving selects the guest in the list.
     if (FCurrentOp == opStartDrag && FDraggedGuest && FWindows) {
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
-        FWindows->SelectListGuest(FDraggedGuest, ctrl, !ctrl);
+        FWindows->SelectListGuest(FDraggedGuest.get(), ctrl, !ctrl);
     }
     FDraggedGuest = nullptr;
     FCurrentOp = opNone;

@@ -54,7 +54,7 @@ public:
     // room is gone).
     void DropObjTree();
 
-    TOV_Group* ObjTree() const { return FObjTree; }
+    TOV_Group* ObjTree() const { return FObjTree.get(); }
     TViewmode ViewMode() const;
     // How long the last hint stays (ms; -1: the default time).
     int LastHintTime() const { return FLastHintTime; }
@@ -63,9 +63,9 @@ public:
     // group (guest names; seat colouring).
     void SetViewOption(TViewOption vopt, bool on);
     void SetCurrentEditMode(TRoomEditMode m);
-    TOV_Object* ContextMenuObject() const { return FContextObject; }
-    TOV_Object* HighlightObj() const { return FHighlightObj; }
-    TOV_Object* GetBlinkObject() const { return FBlinkObj; }
+    TOV_Object* ContextMenuObject() const { return FContextObject.get(); }
+    TOV_Object* HighlightObj() const { return FHighlightObj.get(); }
+    TOV_Object* GetBlinkObject() const { return FBlinkObj.get(); }
     QRect SelectionBand() const { return FSelectionRect; }
 
     // ---- Drawing tools ----------------------------------------------------------

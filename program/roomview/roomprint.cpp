@@ -412,7 +412,7 @@ TViewOptions TRoomPrinter::canvasOptions() const { return FView ? FView->viewopt
 // The room as the canvas shows it (its view mode), with the guest overlay.
 void TRoomPrinter::drawRoom(QPainter& g, TViewOptions options) const
 {
-    DrawRoomForPrint(g, FRoom, options, true, FView ? FView->ViewMode() : vmGuestMode);
+    DrawRoomForPrint(g, FRoom.get(), options, true, FView ? FView->ViewMode() : vmGuestMode);
 }
 
 void TRoomPrinter::setOrientation()
@@ -490,19 +490,19 @@ void TRoomPrinter::UpdatePageCount(TGenericDataSet& values)
 {
     if (!FRoom)
         return;
-    const TRoomPrintSettings s = ReadPrintSettings(values, FRoom, canvasOptions());
+    const TRoomPrintSettings s = ReadPrintSettings(values, FRoom.get(), canvasOptions());
     const double w = RoomPrintLengthMM(values.GetField(QStringLiteral("ROOMPRT_WIDTH")));
     const TPrintPageMetrics m = PrintPageMetrics(CurrentRoomPrinter());
     QString pagesText;
     if (values.GetField(QStringLiteral("ROOMPRT_PRINTTYPE")).compare(QLatin1String("SINGLE"), Qt::CaseInsensitive) !=
         0) {
-        const int pages = CalculateNumberOfPages(m, FRoom, areaOf(s), w, s.margins, s.overlap);
+        const int pages = CalculateNumberOfPages(m, FRoom.get(), areaOf(s), w, s.margins, s.overlap);
         pagesText = pages > 0
             ? ov::FormatChecked(uiLabel("ROOMPRT_PAGESMSG", "%d pages will be printed."),
                                 QStringLiteral("%d pages will be printed."), {pages})
             : uiLabel("ROOMPRT_OVERLAP_TOO_LARGE", "The overlap leaves nothing to print on a page: make it smaller.");
     }
-    const QSizeF extent = printedExtent(FRoom, areaOf(s));
+    const QSizeF extent = printedExtent(FRoom.get(), areaOf(s));
     const long height = std::lround(w * extent.height() / extent.width());
     values.SetField(QStringLiteral("ROOMPRT_PAGESREQUIRED"), pagesText);
     values.SetField(QStringLiteral("ROOMPRT_HEIGHT"), QString::number(height));
@@ -519,7 +519,7 @@ bool TRoomPrinter::prepare(TGenericDataSet& set, TRoomPrintSettings& settings)
     setOrientation();
     if (!EditPrintSettings(set) || !FRoom)
         return false;
-    settings = ReadPrintSettings(set, FRoom, canvasOptions());
+    settings = ReadPrintSettings(set, FRoom.get(), canvasOptions());
     if (settings.tiled) {
         TTileGrid grid;
         if (!TiledGrid(PrintPageMetrics(CurrentRoomPrinter()), settings.outputSize.width(),
@@ -535,7 +535,7 @@ void TRoomPrinter::printSingle(QPainter& g, const TPrintPageMetrics& m, const TR
 {
     g.save();
     g.translate(s.margins.left - (offsets ? m.offsetX : 0), s.margins.top - (offsets ? m.offsetY : 0));
-    const double scale = fitScale(m, FRoom, s);
+    const double scale = fitScale(m, FRoom.get(), s);
     g.scale(scale, scale);
     enterArea(g, s);
     drawRoom(g, s.options);
@@ -685,9 +685,9 @@ void TRoomPrinter::RenderPrintPreview(QPainter& g, const QRect& area, TGenericDa
     if (!FRoom || area.width() <= 10 || area.height() <= 10)
         return;
     const TPrintPageMetrics m = PrintPageMetrics(CurrentRoomPrinter());
-    const TRoomPrintSettings s = ReadPrintSettings(values, FRoom, canvasOptions(),
+    const TRoomPrintSettings s = ReadPrintSettings(values, FRoom.get(), canvasOptions(),
                                                    QSizeF(m.printableWidth, m.printableHeight));
-    const QSizeF extent = printedExtent(FRoom, areaOf(s));
+    const QSizeF extent = printedExtent(FRoom.get(), areaOf(s));
     double p = 0;
     TTileGrid grid{1, 1, m.printableWidth, m.printableHeight};
     int overlap = 0;

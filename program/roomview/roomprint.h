@@ -99,7 +99,7 @@ public:
     ~TRoomPrinter() override;
 
     // The room printed; nullptr once it went.
-    TOV_Group* Room() const { return FRoom; }
+    TOV_Group* Room() const { return FRoom.get(); }
 
     // Fills `set` and shows the dialog; true on OK (the ROOMPRT_ fields are
     // then kept in the system settings).

@@ -615,7 +615,7 @@ void TRoomWindow::EnsureBuilt()
     SetViewmode(FViewMode);
     SetEZoomFactor(z);
     // The room the window was given before it was built.
-    FOVView->SetObjTree(FRoom);
+    FOVView->SetObjTree(FRoom.get());
     followRoomNotices();
     UpdateRoomList();
     FOVView->FitSize();
@@ -1041,7 +1041,7 @@ void TRoomWindow::UpdateRoomList()
     std::stable_sort(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& r : rooms)
         FRoomSelCombo->addItem(QString(r.first), r.second);
-    FRoomSelCombo->setCurrentIndex(FRoom ? FRoomSelCombo->findData(ev->RoomList()->IndexOfGroup(FRoom)) : -1);
+    FRoomSelCombo->setCurrentIndex(FRoom ? FRoomSelCombo->findData(ev->RoomList()->IndexOfGroup(FRoom.get())) : -1);
 }
 
 bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)

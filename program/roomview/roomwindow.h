@@ -210,7 +210,7 @@ public:
     TRoomCanvas* Canvas() const;
     // Something is being dragged over the canvas.
     bool Dragging() const;
-    TOV_Group* Room() const { return FRoom; }
+    TOV_Group* Room() const { return FRoom.get(); }
     // The event of the room shown (nullptr: none, or a room of no event).
     IEventData* RoomEvent() const;
 
@@ -327,7 +327,7 @@ private:
     // context object's table, else the one selected table.
     TOV_Object* commandTable() const;
     TEditCanvas* editCanvas() const override;
-    TOV_Group* shownTree() const override { return FRoom; }
+    TOV_Group* shownTree() const override { return FRoom.get(); }
     void showStatus() override { UpdateStatus(); }
     void zoomTyped(const QString& text) override { CommitZoomText(text); }
     void applyModeColours();

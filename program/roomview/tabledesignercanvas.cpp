@@ -218,11 +218,11 @@ void TTableDesignerCanvas::startDrawing(const QPoint& pt, bool snap)
         const TSegmentDrawType kind = FCurrentEditMode == remRect ? sdtFillRect
             : FCurrentEditMode == remRoundRect                    ? sdtFillRoundRect
                                                                   : sdtFillEllipse;
-        obj = TOV_SegmentObject::CreateShape(FObjTree, kind, p.x, p.y, 0, 0, FCurrentLineColor, FCurrentFillColor,
+        obj = TOV_SegmentObject::CreateShape(FObjTree.get(), kind, p.x, p.y, 0, 0, FCurrentLineColor, FCurrentFillColor,
                                              FCurrentLineWidth);
         break;
     }
-    case remText: obj = TOV_SegmentObject::CreateLabel(FObjTree, TXYWH{p.x, p.y, 0, 0}); break;
+    case remText: obj = TOV_SegmentObject::CreateLabel(FObjTree.get(), TXYWH{p.x, p.y, 0, 0}); break;
     default: return;
     }
     FEditObject = obj;
@@ -235,7 +235,7 @@ void TTableDesignerCanvas::placeImage(const QPoint& pt, bool snap)
     QString path;
     if (!pickImagePath(path))
         return;
-    TOV_SegmentObject* obj = TOV_SegmentObject::CreateCustomImage(FObjTree, p.x, p.y, path);
+    TOV_SegmentObject* obj = TOV_SegmentObject::CreateCustomImage(FObjTree.get(), p.x, p.y, path);
     FObjTree->TreeChange();
     SelectObject(obj, true);
     treeEdited();
@@ -249,7 +249,7 @@ bool TTableDesignerCanvas::isSelectable(const TOV_Object* obj) const { return is
 bool TTableDesignerCanvas::dragStarts(QMouseEvent* event)
 {
     if (FDraggedObject && (event->modifiers() & Qt::ControlModifier))
-        if (TOV_Object* copy = FDraggedObject->CreateCopy(FObjTree, false)) {
+        if (TOV_Object* copy = FDraggedObject->CreateCopy(FObjTree.get(), false)) {
             FObjTree->TreeChange();
             FDraggedObject = copy;
             SelectObject(copy, true);
@@ -304,8 +304,8 @@ bool TTableDesignerCanvas::dragObjectOver(TGroupDragObject* drag, const QPoint& 
     }
     // From the library: a copy enters the design at the pointer. The
     // library keeps its object.
-    TOV_Object* copy = obj->EObjType() == ovGraphics ? obj->CreateTableEditorCopy(FObjTree)
-                                                     : obj->CreateCopy(FObjTree, false);
+    TOV_Object* copy = obj->EObjType() == ovGraphics ? obj->CreateTableEditorCopy(FObjTree.get())
+                                                     : obj->CreateCopy(FObjTree.get(), false);
     if (!copy)
         return false;
     if (copy->IsTable()) {

@@ -36,7 +36,7 @@ public:
 
     void SetCurrentEditMode(TRoomEditMode m);
     void SetViewOption(TViewOption vopt, bool on);
-    TOV_Object* ContextMenuObject() const { return FContextObject; }
+    TOV_Object* ContextMenuObject() const { return FContextObject.get(); }
 
     // The line width new shapes take.
     float CurrentLineWidth() const { return FCurrentLineWidth; }

@@ -58,8 +58,8 @@ public:
     bool MakeLTable();
 
     // What the last build made: nullptr before, and once it went.
-    TOV_Group* CreatedRoom() const { return FCreatedRoom; }
-    TOV_Object* CreatedTable() const { return FCreatedTable; }
+    TOV_Group* CreatedRoom() const { return FCreatedRoom.get(); }
+    TOV_Object* CreatedTable() const { return FCreatedTable.get(); }
     TRoomWindow* CreatedWindow() const { return FCreatedWindow.data(); }
 
 private:

@@ -589,8 +589,8 @@ void TFormLabelInput::OKButtonClick()
         TOV_Object* target = chosen >= 0 && chosen < choices.size() ? choices.at(chosen) : nullptr;
         TOV_Object* linked = FLabelObj->ELinkedObject();
         if (target && linked && target != linked) {
-            linked->RemoveLabel(FLabelObj);
-            target->AddLabel(FLabelObj);
+            linked->RemoveLabel(FLabelObj.get());
+            target->AddLabel(FLabelObj.get());
         }
         giveValues(FLabelObj.get());
         FLabelObj->ResetCache();

@@ -157,7 +157,7 @@ public:
     // nullptr: a new text ("Text", the font values of the last use);
     // otherwise the object's values.
     void SetETextObj(TOV_TextObject* obj);
-    TOV_TextObject* ETextObj() const { return FTextObj; }
+    TOV_TextObject* ETextObj() const { return FTextObj.get(); }
 
     // The edit's text becomes the text; an edited object takes every value.
     void OKButtonClick() override;
@@ -174,7 +174,7 @@ public:
     explicit TFormLabelInput(QWidget* parent = nullptr);
 
     void SetELabelObj(TOV_LabelObject* obj);
-    TOV_LabelObject* ELabelObj() const { return FLabelObj; }
+    TOV_LabelObject* ELabelObj() const { return FLabelObj.get(); }
     int ELabelLink() const { return FLabelLink; }
     void SetELabelLink(int v) { FLabelLink = v; }
 

@@ -130,7 +130,7 @@ public:
     // context references are cleared first.
     QMenu* PageControlContextPopup(const QPoint& pos);
     TPgxViewer* ContextReportView() const;
-    TOV_Report* ContextReport() const { return contextReport_; }
+    TOV_Report* ContextReport() const { return contextReport_.get(); }
     void ClearContextTargets() override;
     void ClearContextRoomView() override { SetContextRoomWindow(nullptr); }
     // Whether the window of the current tab lets the tab go (its

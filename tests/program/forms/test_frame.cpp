@@ -88,6 +88,28 @@ TEST_F(FrameTest, ApplyWritesBackAndRevertRestores)
     EXPECT_FALSE(frame->IsModified());
 }
 
+TEST_F(FrameTest, ADataSetFreedWhileShownIsLetGoAndNothingIsWrittenToIt)
+{
+    auto frame = build(kTwoFields);
+    auto data = std::make_unique<TGenericDataSet>();
+    data->SetField("A", "alpha");
+    int applied = 0;
+    frame->OnApplyData = [&](TdynamicFrame*) { ++applied; };
+    frame->SetDataSet(data.get());
+    type(*frame, "A", "typed");
+    frame->UpdateActions();
+    ASSERT_TRUE(frame->ApplyData()->isEnabled());
+
+    // Its owner frees it while the form still shows it.
+    data.reset();
+    EXPECT_EQ(frame->ExternalDataset(), nullptr);
+    frame->ApplyData()->trigger();
+    EXPECT_EQ(applied, 0) << "nowhere to write";
+    EXPECT_EQ(frame->LocalFormData()->GetField("A"), "typed");
+    frame->RevertData()->trigger();
+    EXPECT_EQ(edit(*frame, "A")->text(), "");
+}
+
 TEST_F(FrameTest, IgnoreModifyChangesDataButNotTheFlag)
 {
     auto frame = build(kTwoFields);

@@ -164,6 +164,29 @@ TEST_F(ListFieldsTest, ListViewNewRowsDetailsAndDrops)
     EXPECT_FALSE(v->DoEditDetails());
 }
 
+TEST_F(ListFieldsTest, ARowFreedDuringItsDragDropsAsItsText)
+{
+    data.SetField("NAME", "Ann,Bob");
+    data.SetField("AGE", "30,40");
+    form(R"(<field id="NAME,AGE" type="LISTVIEW" width="200"/>
+            <field id="TNAME,TAGE" type="LISTVIEW" width="200"/>)");
+    TFormField_ListView* from = view("NAME,AGE");
+    TFormField_ListView* to = view("TNAME,TAGE");
+    select(from->fControl, {1});
+    auto drag = from->StartDrag();
+    ASSERT_EQ(drag->FDraggedData, QStringList({"Bob"}));
+
+    // While the drag is under way the list is loaded again from the form's
+    // data with one row less: the row the drag carries is freed.
+    frame->LocalFormData()->SetField("NAME", "Dora");
+    frame->LocalFormData()->SetField("AGE", "50");
+    frame->UpdateField("NAME", false);
+    ASSERT_EQ(from->RowCount(), 1);
+    to->DragDrop(drag.get(), -1);
+    ASSERT_EQ(to->RowCount(), 1);
+    EXPECT_EQ(stored("TNAME"), "Bob");
+}
+
 TEST_F(ListFieldsTest, PopupMenuActions)
 {
     data.SetField("G1,G2", "x,y");

@@ -240,7 +240,7 @@ TEST_F(RolesInProgramTest, APictureImportedInThePictureWindowShowsInTheGuestList
     ASSERT_NE(mgr, nullptr);
     TFrameRoleTree* tree = mgr->RoleTreeFrame();
     const QModelIndex node = tree->Model()->index(0, 0);
-    TOV_Role* role = tree->Model()->NodeOf(node)->role;
+    TOV_Role* role = tree->Model()->NodeOf(node)->role.get();
     ASSERT_NE(role, nullptr);
     EXPECT_LT(RedPixels(node.data(Qt::DecorationRole)), 200);
     QWidget* treeport = tree->Tree()->viewport();
@@ -562,16 +562,16 @@ TEST_F(RolesInProgramTest, ARoleDraggedOntoAnotherMarksTheEventModified)
     QModelIndex onto;
     for (int i = 0; i < tree->Model()->rowCount() && !onto.isValid(); ++i)
         for (int j = 0; j < tree->Model()->rowCount() && !onto.isValid(); ++j) {
-            TOV_Role* a = tree->Model()->NodeOf(tree->Model()->index(i, 0))->role;
-            TOV_Role* b = tree->Model()->NodeOf(tree->Model()->index(j, 0))->role;
+            TOV_Role* a = tree->Model()->NodeOf(tree->Model()->index(i, 0))->role.get();
+            TOV_Role* b = tree->Model()->NodeOf(tree->Model()->index(j, 0))->role.get();
             if (i != j && b->RoleType() != rtGuestGroupRole && b->CanAddRole(a->RoleID())) {
                 from = tree->Model()->index(i, 0);
                 onto = tree->Model()->index(j, 0);
             }
         }
     ASSERT_TRUE(onto.isValid());
-    TOV_Role* dragged = tree->Model()->NodeOf(from)->role;
-    TOV_Role* target = tree->Model()->NodeOf(onto)->role;
+    TOV_Role* dragged = tree->Model()->NodeOf(from)->role.get();
+    TOV_Role* target = tree->Model()->NodeOf(onto)->role.get();
     click(tree, from);
     std::unique_ptr<QMimeData> data(tree->Model()->mimeData(tree->Tree()->selectionModel()->selectedRows()));
     ASSERT_NE(data, nullptr);

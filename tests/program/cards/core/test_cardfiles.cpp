@@ -437,6 +437,20 @@ TEST_F(CardFiles, RemovingAFormatPointsItsLayoutsToAnother)
     EXPECT_EQ(l->CardFormat(), nullptr);
 }
 
+TEST_F(CardFiles, ALayoutNobodyToldLetsGoOfAFormatThatGoes)
+{
+    // A layout outside the store (a window's working copy) that heard of
+    // nothing reads no freed format.
+    TOV_CardFormat* a = AddTestFormat(store, "A", 90, 50, 1, 1);
+    TOV_CardLayout copy;
+    copy.SetCardFormat(a);
+    ASSERT_FLOAT_EQ(copy.CardWidth(), 90);
+    store.RemoveFormat(a);
+    EXPECT_EQ(copy.CardFormat(), nullptr);
+    EXPECT_FLOAT_EQ(copy.CardWidth(), 50);
+    EXPECT_EQ(copy.GetCardTemplate(false), QString());
+}
+
 TEST_F(CardFiles, CardObjectsDocumentsAndPictureNames)
 {
     TOV_CardCanvas card(R(0, 0, 90, 50));

@@ -3,14 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 namespace {
 int objs[4];
-void* obj(int i) { return &objs[i]; }
+int* obj(int i) { return &objs[i]; }
+
+struct Seat {};
+struct Table {};
+
+// What goes in comes out as the type it went in as, and nothing else goes in.
+template <class Map, class Obj>
+concept Puts = requires(Map& m, Obj* o)
+{
+    m.Put(QString(), o);
+};
+static_assert(std::is_same_v<decltype(std::declval<const THashMap<Seat>&>().Get(QString())), Seat*>);
+static_assert(std::is_same_v<decltype(std::declval<THashMap<Seat>&>().Remove(QString())), Seat*>);
+static_assert(Puts<THashMap<Seat>, Seat>);
+static_assert(!Puts<THashMap<Seat>, Table>);
+static_assert(!Puts<THashMap<Seat>, void>);
 } // namespace
 
 TEST(HashMap, CaseInsensitiveByDefaultKeepingTheKeyAsPut)
 {
-    THashMap map;
+    THashMap<int> map;
     EXPECT_EQ(map.Put("Brautpaar", obj(0)), nullptr);
     EXPECT_EQ(map.Get("BRAUTPAAR"), obj(0));
     EXPECT_TRUE(map.ContainsKey("brautpaar"));
@@ -18,7 +36,7 @@ TEST(HashMap, CaseInsensitiveByDefaultKeepingTheKeyAsPut)
     map.GetKeys(keys);
     EXPECT_EQ(keys, QStringList{"Brautpaar"});
 
-    THashMap exact;
+    THashMap<int> exact;
     exact.SetCaseSensitive(true);
     exact.Put("Gast", obj(0));
     exact.Put("GAST", obj(1));
@@ -28,7 +46,7 @@ TEST(HashMap, CaseInsensitiveByDefaultKeepingTheKeyAsPut)
 
 TEST(HashMap, PutOfExistingKeyReturnsPreviousObject)
 {
-    THashMap map;
+    THashMap<int> map;
     bool found = true;
     map.Put("a", obj(0), found);
     EXPECT_FALSE(found);
@@ -40,7 +58,7 @@ TEST(HashMap, PutOfExistingKeyReturnsPreviousObject)
 
 TEST(HashMap, GrowsAtThe377thAndThe752ndKeyAndFindsEveryKey)
 {
-    THashMap map(500, 75);
+    THashMap<int> map(500, 75);
     EXPECT_EQ(map.Threshold(), 375u);
     for (int i = 0; i < 376; ++i)
         map.Put(QString("key%1").arg(i), obj(i % 4));
@@ -59,13 +77,13 @@ TEST(HashMap, GrowsAtThe377thAndThe752ndKeyAndFindsEveryKey)
 TEST(HashMap, EnumeratesInBucketOrderNewestFirst)
 {
     // "B" and "a" hash to 66 and 65 (upper-cased); with 1 bucket both share it.
-    THashMap map(1, 75);
+    THashMap<int> map(1, 75);
     map.Put("a", obj(0));
     map.Put("B", obj(1));
     QStringList keys;
     map.GetKeys(keys);
     EXPECT_EQ(keys, (QStringList{"B", "a"}));
-    THashMap big;
+    THashMap<int> big;
     big.Put("b", obj(0));
     big.Put("a", obj(1));
     big.GetKeys(keys);
@@ -74,7 +92,7 @@ TEST(HashMap, EnumeratesInBucketOrderNewestFirst)
 
 TEST(HashMap, RemoveAndRemoveObject)
 {
-    THashMap map;
+    THashMap<int> map;
     bool found = true;
     EXPECT_EQ(map.Remove("none", found), nullptr);
     EXPECT_FALSE(found);
@@ -92,14 +110,14 @@ TEST(HashMap, RemoveAndRemoveObject)
 
 TEST(HashMap, CopiesFindEveryKeyOfTheSource)
 {
-    THashMap src(3, 75);
+    THashMap<int> src(3, 75);
     src.SetCaseSensitive(true);
     for (int i = 0; i < 20; ++i)
         src.Put(QString("K%1").arg(i), obj(i % 4));
-    std::unique_ptr<THashMap> copy(THashMap::CreateCopy(&src));
-    THashMap assigned;
+    std::unique_ptr<THashMap<int>> copy(THashMap<int>::CreateCopy(&src));
+    THashMap<int> assigned;
     assigned.Assign(&src);
-    for (THashMap* m : {copy.get(), &assigned}) {
+    for (THashMap<int>* m : {copy.get(), &assigned}) {
         EXPECT_EQ(m->Size(), 20u);
         EXPECT_TRUE(m->CaseSensitive());
         for (int i = 0; i < 20; ++i)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -48,6 +49,29 @@ TEST(ObjectRef, HandlesReadNullOnceTheOwnerReleasesOrFreesTheObject)
     }
     thing.reset();
     EXPECT_EQ(a.get(), nullptr);
+}
+
+// A plain pointer is only taken with get(), so none slips into a place that
+// keeps it past the object; comparing needs no pointer at all.
+static_assert(!std::is_convertible_v<TRef<Thing>, Thing*>);
+static_assert(!std::is_convertible_v<const TRef<Thing>&, const Thing*>);
+
+TEST(ObjectRef, HandlesCompareWithPointersAndHandlesUntilTheObjectGoes)
+{
+    auto thing = std::make_unique<Derived>();
+    TRef<Derived> a = thing.get();
+    TRef<Derived> b = thing.get();
+    const Base* asBase = thing.get();
+    EXPECT_TRUE(a == thing.get());
+    EXPECT_TRUE(thing.get() == a);
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(a == asBase);
+    EXPECT_TRUE(a != nullptr);
+
+    thing->ReleaseHolders();
+    EXPECT_TRUE(a != thing.get());
+    EXPECT_TRUE(a == nullptr);
+    EXPECT_TRUE(a == b);
 }
 
 TEST(ObjectRef, HandlesInAnyOrderLeaveTheListWhole)
