@@ -1,5 +1,6 @@
 #include "guestui/guesttreeframe.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/fields.h"
@@ -10,7 +11,6 @@
 #include "event/seating.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"

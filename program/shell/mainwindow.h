@@ -2,11 +2,11 @@
 // The main window: owner of the program state (foundation/programstate.h:
 // named data sets, role configuration, defaulting rules, the open event
 // document), of the filters and menu definitions, and the real
-// implementation of the main-window services of foundation/mainform.h. Tool windows come from the window
+// implementation of the main-window services of controls/mainform.h. Tool windows come from the window
 // factories (windowfactory.h) when the window is first shown.
 
 #include "controls/dockform.h"
-#include "foundation/mainform.h"
+#include "controls/mainform.h"
 #include "foundation/objectref.h"
 #include "foundation/programstate.h"
 #include "shell/windowfactory.h"

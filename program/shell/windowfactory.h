@@ -10,7 +10,7 @@
 // other way: what a window must hear of the others comes as notices
 // (TShellNotices, the event's notifiers).
 
-#include "foundation/mainform.h"
+#include "controls/mainform.h"
 #include "guestui/programwindows.h"
 
 #include <QObject>

@@ -2,10 +2,10 @@
 // commands, the node menu, blinking relations, opening a guest, finding a
 // seat by its guest, the quick new person and the left site's windows.
 
+#include "controls/mainform.h"
 #include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "foundation/refvariant.h"

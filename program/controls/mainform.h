@@ -6,7 +6,8 @@
 // MainForm(); code must cope with none being installed (MainForm() ==
 // nullptr) where it says so. The program's state (data sets, open event,
 // roles, notices, ...) is not among these services: everything reaches it
-// through foundation/programstate.h. The model libraries never use it.
+// through foundation/programstate.h. It belongs to the windows' layer: the
+// model libraries (foundation, rooms, event, plans) cannot include it.
 
 #include <QList>
 #include <QPointer>
