@@ -160,7 +160,6 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     state_->SetCommandFinder([this](const QString& name) { return FindAction(name); });
     shellNotices_ = new TShellNotices(this);
     roomWindows_ = new TRoomWindows(this);
-    createTimers();
     SetSplashStatus(QStringLiteral("STARTUP_STAGE4"));
     loadDefinitionFiles();
     // The guest and group field lists: which fields are numbers, dates or
@@ -174,6 +173,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     createEventServices();
     createDocument();
     buildCentralArea();
+    seatFinder_ = std::make_unique<TSeatFinder>(*state_, *shellNotices_, *roomWindows_, *pageControl_);
     buildToolBar();
     createActions();
     buildPopupMenus();

@@ -9,6 +9,7 @@
 #include "controls/mainform.h"
 #include "foundation/objectref.h"
 #include "foundation/programstate.h"
+#include "shell/seatfinder.h"
 #include "shell/windowfactory.h"
 
 #include <QHash>
@@ -101,6 +102,7 @@ public:
     TRoomWindow* ContextRoomWindow() const override;
     TRoomWindows& RoomWindows() const override { return *roomWindows_; }
     void SetContextRoomWindow(TRoomWindow* window) override;
+    TSeatFinder* SeatFinder() const override { return seatFinder_.get(); }
     double SeatScaleFactor() const { return seatScaleFactor_; }
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
     // SetViewMode stores it and tells the room windows (the notice
@@ -113,13 +115,6 @@ public:
     void LockUpdate() override;
     void UnlockUpdate() override;
     bool UpdateLocked() const { return updateLocked_; }
-    // The blink timer of the seat search: every 500 ms the blink counter
-    // grows by one and the notice blinkTick is sent (the room windows with a
-    // blinking object repaint on it).
-    void StartBlinking() override;
-    void StopBlinking() override;
-    bool Blinking() const;
-    void BlinkTimerTimer();
 
     // ---- Central tabs ----------------------------------------------------------
     // The context menu of the tab at `pos` (tab bar coordinates; the current
@@ -231,7 +226,6 @@ public:
     bool AutoGroupTables() override;
     TNamedImageList* LargeActionImages() override { return largeActionImages_.get(); }
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
-    void DoFindGuestSeat(TOV_Guest* guest) override;
 
 protected:
     // Hints of menus, tool bars and windows go to the status line, except
@@ -262,7 +256,6 @@ private:
     void createSettings();
     void createSharedGraphics();
     void createImageLists();
-    void createTimers();
     void loadDefinitionFiles();
     void createObjectLibrary();
     void createEventServices();
@@ -348,7 +341,7 @@ private:
     double seatScaleFactor_ = 1.0;
     int roomViewMode_ = 0;
     bool updateLocked_ = false;
-    QTimer* blinkTimer_ = nullptr;
+    std::unique_ptr<TSeatFinder> seatFinder_;
     TShellNotices* shellNotices_ = nullptr;
     TRoomWindows* roomWindows_ = nullptr;
 
