@@ -9,13 +9,13 @@
 #include "controls/mainform.h"
 #include "foundation/objectref.h"
 #include "foundation/programstate.h"
+#include "shell/programhelp.h"
 #include "shell/seatfinder.h"
 #include "shell/windowfactory.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -35,7 +35,6 @@ class TGPImageList;
 class TGPImageList2;
 class TGroupStateImageList;
 class TConfigForm;
-class TFormAbout;
 class TEventDocument;
 class TEventNotices;
 class TGenericDataSet;
@@ -62,16 +61,6 @@ int ParseSeatWidth(const QString& value);
 // available area of the screen `globalPos` is on (the primary screen when it
 // is on none).
 QRect FitOnScreen(QRect rect, QPoint globalPos);
-
-// Opens a link or the help file with the desktop's handler: only http and
-// https links and files inside the program's help folder are opened. False
-// for anything else.
-bool OpenDocumentSafely(const QString& target);
-// The address OpenDocumentSafely would open; invalid for anything else.
-QUrl SafeDocumentUrl(const QString& target);
-// The program that opens a document with the desktop's handler (the help);
-// its exit code tells whether something opened it. Tests replace it.
-QString& DocumentOpenerProgram();
 
 class TOVMainWindow : public QMainWindow, public TShellServices, public IDockSites {
     Q_OBJECT
@@ -176,12 +165,8 @@ public:
     void ApplyColors();
     // The colour picker's texts from the language files.
     void InitColorPickerCaptions();
-    // Opens the help of the current language in the desktop's browser; says
-    // so when there is none to open it.
-    void HelpExec();
-    // The picture of the tip of the day at start (when the settings want
-    // it), shown modally.
-    void ShowTipOfTheDayAtStart();
+    // The help, the about box and the tip of the day.
+    TProgramHelp& Help() { return *help_; }
     // Re-reads the system settings' seat width and language.
     void LoadSystemSettings();
     void SaveSystemSettings();
@@ -203,10 +188,9 @@ public:
     TBannerImage* Banner() const { return banner_; }
     // With an open event, every guest rebuilds its display name.
     void UpdateGuestNames();
-    // The settings dialog and the about box, made on first use and kept
-    // (nullptr before that when `create` is false).
+    // The settings dialog, made on first use and kept (nullptr before that
+    // when `create` is false).
     TConfigForm* ConfigForm(bool create = true);
-    TFormAbout* AboutForm(bool create = true);
 
     // ---- TOVMainForm ------------------------------------------------------------
     // Marks the open event changed or saved (the event's own rules apply).
@@ -367,5 +351,5 @@ private:
     QLabel* countLabels_[4] = {};
     QList<QPointer<QWidget>> toolWindows_;
     TConfigForm* configForm_ = nullptr;
-    TFormAbout* aboutForm_ = nullptr;
+    std::unique_ptr<TProgramHelp> help_;
 };
