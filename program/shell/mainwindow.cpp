@@ -290,6 +290,11 @@ void TOVMainWindow::createDocument()
     // Before a new or opened event replaces this one, the windows let go of
     // what they edit (the guest window may ask about unapplied edits).
     document_->OnReleaseEditors = [this] { return releaseEditors(); };
+    personImport_ = std::make_unique<TPersonImport>(*document_, *notices_, [this] {
+        if (QAction* editor = FindAction(QStringLiteral("GUEST_EDITOR")))
+            actions_->Update(editor);
+        updateStatusBar();
+    });
     connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
     connect(document_, &TEventDocument::captionChanged, this, &TOVMainWindow::UpdateCaption);
     connect(notices_, &TEventNotifier::modifiedChanged, this, &TOVMainWindow::eventModifiedChanged);
@@ -419,6 +424,7 @@ TOVMainWindow::~TOVMainWindow()
     SetResolverFontMap({});
     for (const QPointer<QWidget>& w : toolWindows_)
         delete w.data(); // they unregister their listeners before the lists go
+    personImport_.reset();
     delete document_;
     document_ = nullptr;
     if (EventServices().tableLibrary == tableLibrary_.get())

@@ -9,6 +9,7 @@
 #include "controls/mainform.h"
 #include "foundation/objectref.h"
 #include "foundation/programstate.h"
+#include "shell/personimport.h"
 #include "shell/programhelp.h"
 #include "shell/seatfinder.h"
 #include "shell/windowfactory.h"
@@ -177,10 +178,7 @@ public:
     // After the settings dialog wrote its values: grid colour, language and
     // auto-save timer follow them.
     void SystemSettingsApplied();
-    // Replaces the open event's guests by the persons of a person address
-    // file (one person a line) and marks the event modified. A file that
-    // cannot be read is reported and leaves the guests as they were: false.
-    bool LoadPersonList(const QString& file) override;
+    TPersonImport& PersonImport() override { return *personImport_; }
     // The product customization of the configuration file: the partner id
     // (the customization layer of language files and pictures) and the
     // banner with its hot spot and link.
@@ -352,4 +350,5 @@ private:
     QList<QPointer<QWidget>> toolWindows_;
     TConfigForm* configForm_ = nullptr;
     std::unique_ptr<TProgramHelp> help_;
+    std::unique_ptr<TPersonImport> personImport_;
 };
