@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
         window.show();
         window.FormShow(args.size() > 1 ? args.at(1) : QString());
         FreeSplash();
-        QTimer::singleShot(0, &window, [&window] { window.ShowTipOfTheDayAtStart(); });
+        QTimer::singleShot(0, &window, [&window] { window.Help().ShowTipOfTheDayAtStart(); });
         rc = app.exec();
     } catch (const EOvError& e) {
         FreeSplash();

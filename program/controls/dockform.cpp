@@ -1,6 +1,6 @@
 #include "controls/dockform.h"
 
-#include "foundation/mainform.h"
+#include "controls/mainform.h"
 #include "foundation/ovuil.h"
 
 #include <QCloseEvent>

@@ -10,9 +10,9 @@
 #include "dynforms/ticketselfield.h"
 
 #include "controls/colorpickcombo.h"
+#include "controls/mainform.h"
 #include "controls/numericedit.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"

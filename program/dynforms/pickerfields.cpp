@@ -3,6 +3,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/relfields.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/grouplist.h"
@@ -11,7 +12,6 @@
 #include "event/roleimage.h"
 #include "event/roleimagedrag.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"

@@ -2,11 +2,11 @@
 
 #include "dynforms/dynframe.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/programstate.h"
 #include "rooms/dragobjects.h"
 #include "rooms/guest.h"

@@ -1,5 +1,6 @@
 #include "exchange/dbexplorer.h"
 
+#include "controls/mainform.h"
 #include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "event/fields.h"
@@ -8,7 +9,6 @@
 #include "exchange/exchangedialogs.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"

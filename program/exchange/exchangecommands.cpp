@@ -1,5 +1,6 @@
 #include "exchange/exchangecommands.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/importdata.h"
@@ -10,7 +11,6 @@
 #include "exchange/textimport.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"

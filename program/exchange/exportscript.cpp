@@ -1,11 +1,11 @@
 #include "exchange/exportscript.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/importdata.h"
 #include "event/personlist.h"
 #include "exchange/exportcommands.h"
 #include "exchange/textimport.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/programstate.h"

@@ -8,6 +8,7 @@
 #include "guestui/fieldselection.h"
 #include "guestui/guestuimenus.h"
 
+#include "controls/mainform.h"
 #include "controls/ovdialogs.h"
 #include "controls/ovtrees.h"
 #include "event/fields.h"
@@ -15,7 +16,6 @@
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/settingsfiles.h"
 #include "foundation/txtutils.h"

@@ -1,5 +1,6 @@
 #include "guestui/guestform.h"
 
+#include "controls/mainform.h"
 #include "controls/ovmenus.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/formfield.h"
@@ -8,7 +9,6 @@
 #include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"

@@ -1,5 +1,6 @@
 #include "guestui/guesttreeframe.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/fields.h"
@@ -10,7 +11,6 @@
 #include "event/seating.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
@@ -20,6 +20,7 @@
 #include "guestui/guestuimenus.h"
 #include "guestui/programwindows.h"
 #include "guestui/quickentry.h"
+#include "guestui/seatfinding.h"
 #include "guestui/statepictures.h"
 #include "platform/colour.h"
 #include "platform/prompts.h"
@@ -48,6 +49,7 @@ TQuickEntryWindow* quickEntry(const IProgramWindows* windows)
 {
     return windows ? windows->QuickEntryWindow() : nullptr;
 }
+ISeatFinder* seatFinder(const IProgramWindows* windows) { return windows ? windows->SeatFinder() : nullptr; }
 
 const QString kDefaultColumns = QStringLiteral(
     "NAME:1:200,EVENTROLE:1:100,CITY:1:100,COUNTRY:1:100,PHONE:1:100,EMAIL:1:100,SURNAME:1:100,FIRSTNAME:1:100,"
@@ -173,8 +175,8 @@ void TGuestTreeviewFrame::createFrameActions()
     FCommands.Add({QStringLiteral("FINDGUESTSEAT"),
                    [this](QAction*) {
                        TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
-                       if (TOVMainForm* mf = g ? MainWindow() : nullptr)
-                           mf->DoFindGuestSeat(g);
+                       if (ISeatFinder* finder = g ? seatFinder(windows_) : nullptr)
+                           finder->FindGuestSeat(g);
                    },
                    [this](QAction* a) {
                        TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
@@ -598,11 +600,11 @@ void TGuestTreeviewFrame::UpdateSelectionData()
         marked = g->MarkLinkedGuests() || marked;
     }
     // The unsatisfied relations of the selection blink.
-    if (TOVMainForm* mf = MainWindow()) {
+    if (ISeatFinder* finder = seatFinder(windows_)) {
         if (marked)
-            mf->StartBlinking();
+            finder->StartBlinking();
         else
-            mf->StopBlinking();
+            finder->StopBlinking();
     }
 }
 

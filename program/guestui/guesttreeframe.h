@@ -24,9 +24,9 @@ class TGuestTreeviewFrame : public TBaseTreeviewFrame, public TFilterActionList 
 public:
     // `filters` gives the filter actions (not owned, may be nullptr).
     // `windows` (nullptr: a list on its own) reaches the guest and quick
-    // entry windows the list's commands keep in step; `mainWindow` (nullptr:
-    // none) finds seats, blinks relations, edits groups and docks the guest
-    // window for the list's commands.
+    // entry windows the list's commands keep in step and the seat finder
+    // that finds seats and blinks relations; `mainWindow` (nullptr: none)
+    // edits groups and docks the guest window for the list's commands.
     explicit TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr, bool second = false,
                                  IProgramWindows* windows = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TGuestTreeviewFrame() override;

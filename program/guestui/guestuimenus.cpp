@@ -1,7 +1,7 @@
 #include "guestui/guestuimenus.h"
 
+#include "controls/mainform.h"
 #include "controls/ovmenus.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/pathutils.h"
 #include "guestui/basetreeframe.h"

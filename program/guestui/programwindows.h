@@ -4,6 +4,7 @@
 // another through a global. Each answer is nullptr while that window is not
 // made (or gone).
 
+class ISeatFinder;
 class TGuestFormWindow;
 class TGuestTreeWindow;
 class TQuickEntryWindow;
@@ -24,4 +25,6 @@ public:
     // The room windows and the windows they open (the table designer); the
     // shell hands it to each room window it makes.
     virtual TRoomWindows& RoomWindows() const = 0;
+    // Shows where guests sit and blinks marked seats.
+    virtual ISeatFinder* SeatFinder() const = 0;
 };

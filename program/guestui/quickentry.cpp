@@ -1,5 +1,6 @@
 #include "guestui/quickentry.h"
 
+#include "controls/mainform.h"
 #include "controls/numericedit.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
@@ -9,7 +10,6 @@
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "foundation/refvariant.h"

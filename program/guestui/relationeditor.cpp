@@ -1,11 +1,11 @@
 #include "guestui/relationeditor.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/programstate.h"
 #include "foundation/refvariant.h"
 #include "guestui/relmatrixwindow.h"

@@ -1,11 +1,11 @@
 #include "guestui/relmatrixwindow.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/filterset.h"
 #include "event/role.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"

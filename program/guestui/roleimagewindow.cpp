@@ -1,5 +1,6 @@
 #include "guestui/roleimagewindow.h"
 
+#include "controls/mainform.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "event/eventdata.h"
@@ -11,7 +12,6 @@
 #include "event/roleimagedrag.h"
 #include "foundation/dataset.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"

@@ -1,5 +1,6 @@
 #include "guestui/rolemanager.h"
 
+#include "controls/mainform.h"
 #include "dynforms/dynframe.h"
 #include "event/eventnotifier.h"
 #include "event/role.h"
@@ -8,7 +9,6 @@
 #include "foundation/dataset.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

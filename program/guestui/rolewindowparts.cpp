@@ -1,8 +1,8 @@
 #include "guestui/rolewindowparts.h"
 
 #include "controls/commandtable.h"
+#include "controls/mainform.h"
 #include "controls/ovmenus.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

@@ -1,5 +1,6 @@
 #include "guestui/seattreeframe.h"
 
+#include "controls/mainform.h"
 #include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
@@ -8,7 +9,6 @@
 #include "event/role.h"
 #include "event/seating.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"

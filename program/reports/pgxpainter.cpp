@@ -1,8 +1,8 @@
 #include "reports/pgxpainter.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
-#include "foundation/mainform.h"
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
 #include "rooms/guestoverlay.h"

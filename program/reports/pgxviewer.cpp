@@ -1,10 +1,10 @@
 #include "reports/pgxviewer.h"
 
+#include "controls/mainform.h"
 #include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"

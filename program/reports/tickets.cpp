@@ -1,12 +1,12 @@
 #include "reports/tickets.h"
 
+#include "controls/mainform.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/formfield.h"
 #include "event/eventdata.h"
 #include "event/reportlist.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

@@ -2,9 +2,9 @@
 
 #include "roomview/editcanvas.h"
 
+#include "controls/mainform.h"
 #include "event/roomreader.h"
 #include "foundation/drawing.h"
-#include "foundation/mainform.h"
 #include "rooms/dragobjectlist.h"
 #include "rooms/dragobjects.h"
 #include "rooms/eventservices.h"

@@ -2,10 +2,10 @@
 #include "foundation/programstate.h"
 #include "roomview/tabledesigner.h"
 
+#include "controls/mainform.h"
 #include "foundation/cursors.h"
 #include "foundation/imagelist_named.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovexceptions.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"

@@ -7,12 +7,12 @@
 #include "roomview/roomwindow.h"
 #include "roomview/textdialogs.h"
 
+#include "controls/mainform.h"
 #include "event/eventnotifier.h"
 #include "event/role.h"
 #include "event/roomreader.h"
 #include "event/seating.h"
 #include "foundation/drawing.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"

@@ -12,6 +12,7 @@
 #include "roomview/seatroles.h"
 
 #include "controls/colorpickcombo.h"
+#include "controls/mainform.h"
 #include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "event/filterset.h"
@@ -19,7 +20,6 @@
 #include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/hugebitset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

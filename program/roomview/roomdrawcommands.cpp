@@ -5,8 +5,8 @@
 #include "roomview/roomwindow.h"
 
 #include "controls/colorpickcombo.h"
+#include "controls/mainform.h"
 #include "event/eventdata.h"
-#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/pathutils.h"

@@ -5,11 +5,11 @@
 #include "roomview/roomcommands_p.h"
 #include "roomview/roomwindow.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/filterset.h"
 #include "event/personlist.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

@@ -8,10 +8,10 @@
 #include "roomview/roomwindow.h"
 #include "roomview/seatroles.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"

@@ -2,11 +2,11 @@
 
 #include "roomview/roomprint.h"
 
+#include "controls/mainform.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "dynforms/formfield.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"

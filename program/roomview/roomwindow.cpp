@@ -1,11 +1,11 @@
 #include "roomview/roomwindow.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
 #include "event/filterset.h"
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/pathutils.h"

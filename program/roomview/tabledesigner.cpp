@@ -6,11 +6,11 @@
 #include "roomview/textdialogs.h"
 
 #include "controls/colorpickcombo.h"
+#include "controls/mainform.h"
 #include "controls/ovmenus.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/drawing.h"
-#include "foundation/mainform.h"
 #include "foundation/ovprompts.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"

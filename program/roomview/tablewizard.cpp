@@ -1,9 +1,9 @@
 #include "roomview/tablewizard.h"
 
+#include "controls/mainform.h"
 #include "dynforms/dynframe.h"
 #include "event/eventdata.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
 #include "foundation/programstate.h"

@@ -1,7 +1,7 @@
 #include "shell/actionpictures.h"
 
+#include "controls/mainform.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 #include "foundation/ovsetup.h"
 #include "foundation/ovuil.h"
 #include "shell/actionregistry.h"

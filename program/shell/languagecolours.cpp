@@ -37,8 +37,7 @@ void TOVMainWindow::ApplyLanguage()
     forEachWindow([](TDockableForm* form) { form->UpdateFormUIL(); }, [](TTableView* view) { view->UpdateFormUIL(); });
     if (configForm_)
         configForm_->UpdateFormUIL();
-    if (aboutForm_)
-        aboutForm_->UpdateFormUIL();
+    help_->ApplyLanguage();
     UpdateCaption();
 }
 
@@ -67,6 +66,5 @@ void TOVMainWindow::UpdateFormColors()
     applyMenuColors();
     workflowTabs_->SetColor(skin);
     static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
-    if (aboutForm_)
-        aboutForm_->UpdateFormColors(state_->ColorMapColor());
+    help_->ApplyColors(state_->ColorMapColor());
 }

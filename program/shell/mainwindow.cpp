@@ -62,7 +62,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -79,7 +78,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -112,27 +110,6 @@ OV_MODULE_STARTUP(StartupMainWindow, MainWindow, startMainWindowModule, stopMain
 
 } // namespace
 
-QUrl SafeDocumentUrl(const QString& target)
-{
-    const QUrl url = QUrl::fromUserInput(target);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return url;
-    if (!url.isLocalFile())
-        return {};
-    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    const QString help = QFileInfo(ov::JoinPath(ov::ProgramFolder(), QStringLiteral("help"))).canonicalFilePath();
-    if (file.isEmpty() || help.isEmpty() || !file.startsWith(help + QLatin1Char('/')))
-        return {};
-    return QUrl::fromLocalFile(file);
-}
-
-bool OpenDocumentSafely(const QString& target)
-{
-    const QUrl url = SafeDocumentUrl(target);
-    return url.isValid() && QDesktopServices::openUrl(url);
-}
-
 // ---- Construction -----------------------------------------------------------------------
 
 TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std::make_unique<TProgramState>())
@@ -147,6 +124,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     notices_ = new TEventNotices(this);
     state_->SetEventNotices(notices_);
     createSettings();
+    help_ = std::make_unique<TProgramHelp>(*this, *systemData_);
     SetSplashStatus(QStringLiteral("STARTUP_STAGE1"));
     createSharedGraphics();
     verInfo_ = std::make_unique<TVerInfo>();
@@ -160,7 +138,6 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     state_->SetCommandFinder([this](const QString& name) { return FindAction(name); });
     shellNotices_ = new TShellNotices(this);
     roomWindows_ = new TRoomWindows(this);
-    createTimers();
     SetSplashStatus(QStringLiteral("STARTUP_STAGE4"));
     loadDefinitionFiles();
     // The guest and group field lists: which fields are numbers, dates or
@@ -174,6 +151,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     createEventServices();
     createDocument();
     buildCentralArea();
+    seatFinder_ = std::make_unique<TSeatFinder>(*state_, *shellNotices_, *roomWindows_, *pageControl_);
     buildToolBar();
     createActions();
     buildPopupMenus();
@@ -312,6 +290,11 @@ void TOVMainWindow::createDocument()
     // Before a new or opened event replaces this one, the windows let go of
     // what they edit (the guest window may ask about unapplied edits).
     document_->OnReleaseEditors = [this] { return releaseEditors(); };
+    personImport_ = std::make_unique<TPersonImport>(*document_, *notices_, [this] {
+        if (QAction* editor = FindAction(QStringLiteral("GUEST_EDITOR")))
+            actions_->Update(editor);
+        updateStatusBar();
+    });
     connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
     connect(document_, &TEventDocument::captionChanged, this, &TOVMainWindow::UpdateCaption);
     connect(notices_, &TEventNotifier::modifiedChanged, this, &TOVMainWindow::eventModifiedChanged);
@@ -433,7 +416,7 @@ TOVMainWindow::~TOVMainWindow()
         disconnect(window, nullptr, this, nullptr);
     leaveChecks_.clear();
     delete configForm_;
-    delete aboutForm_;
+    help_.reset();
     removeLogConsole();
     TColorPickerForm::FreeShared(); // keeps the custom colours
     if (OVLayoutDLL().OnInitialize == OnLayoutEngineInitialize)
@@ -441,6 +424,7 @@ TOVMainWindow::~TOVMainWindow()
     SetResolverFontMap({});
     for (const QPointer<QWidget>& w : toolWindows_)
         delete w.data(); // they unregister their listeners before the lists go
+    personImport_.reset();
     delete document_;
     document_ = nullptr;
     if (EventServices().tableLibrary == tableLibrary_.get())
@@ -492,13 +476,6 @@ const TTruetypeFontMap* TOVMainWindow::FontMap()
     return fontMap_.get();
 }
 
-TFormAbout* TOVMainWindow::AboutForm(bool create)
-{
-    if (!aboutForm_ && create)
-        aboutForm_ = new TFormAbout(this);
-    return aboutForm_;
-}
-
 // ---- Actions ------------------------------------------------------------------------------
 
 void TOVMainWindow::createActions()
@@ -520,8 +497,8 @@ void TOVMainWindow::createActions()
     languageMenu_ = new QMenu(this);
     language->setMenu(languageMenu_);
     a.Add(QStringLiteral("SYSCONFIG"), [this](QAction*) { ConfigForm()->ShowModal(); });
-    a.Add(QStringLiteral("ABOUT_OV"), [this](QAction*) { ov::Prompts().runDialog(*AboutForm()); });
-    a.Add(QStringLiteral("HELP_EXEC"), [this](QAction*) { HelpExec(); });
+    a.Add(QStringLiteral("ABOUT_OV"), [this](QAction*) { ov::Prompts().runDialog(*help_->AboutForm()); });
+    a.Add(QStringLiteral("HELP_EXEC"), [this](QAction*) { help_->Open(); });
     for (const char* name : kWorkflowActions) {
         const QString n = QString::fromLatin1(name);
         a.Add(

@@ -2,19 +2,21 @@
 // The main window: owner of the program state (foundation/programstate.h:
 // named data sets, role configuration, defaulting rules, the open event
 // document), of the filters and menu definitions, and the real
-// implementation of the main-window services of foundation/mainform.h. Tool windows come from the window
+// implementation of the main-window services of controls/mainform.h. Tool windows come from the window
 // factories (windowfactory.h) when the window is first shown.
 
 #include "controls/dockform.h"
-#include "foundation/mainform.h"
+#include "controls/mainform.h"
 #include "foundation/objectref.h"
 #include "foundation/programstate.h"
+#include "shell/personimport.h"
+#include "shell/programhelp.h"
+#include "shell/seatfinder.h"
 #include "shell/windowfactory.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -34,7 +36,6 @@ class TGPImageList;
 class TGPImageList2;
 class TGroupStateImageList;
 class TConfigForm;
-class TFormAbout;
 class TEventDocument;
 class TEventNotices;
 class TGenericDataSet;
@@ -61,16 +62,6 @@ int ParseSeatWidth(const QString& value);
 // available area of the screen `globalPos` is on (the primary screen when it
 // is on none).
 QRect FitOnScreen(QRect rect, QPoint globalPos);
-
-// Opens a link or the help file with the desktop's handler: only http and
-// https links and files inside the program's help folder are opened. False
-// for anything else.
-bool OpenDocumentSafely(const QString& target);
-// The address OpenDocumentSafely would open; invalid for anything else.
-QUrl SafeDocumentUrl(const QString& target);
-// The program that opens a document with the desktop's handler (the help);
-// its exit code tells whether something opened it. Tests replace it.
-QString& DocumentOpenerProgram();
 
 class TOVMainWindow : public QMainWindow, public TShellServices, public IDockSites {
     Q_OBJECT
@@ -101,6 +92,7 @@ public:
     TRoomWindow* ContextRoomWindow() const override;
     TRoomWindows& RoomWindows() const override { return *roomWindows_; }
     void SetContextRoomWindow(TRoomWindow* window) override;
+    TSeatFinder* SeatFinder() const override { return seatFinder_.get(); }
     double SeatScaleFactor() const { return seatScaleFactor_; }
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
     // SetViewMode stores it and tells the room windows (the notice
@@ -113,13 +105,6 @@ public:
     void LockUpdate() override;
     void UnlockUpdate() override;
     bool UpdateLocked() const { return updateLocked_; }
-    // The blink timer of the seat search: every 500 ms the blink counter
-    // grows by one and the notice blinkTick is sent (the room windows with a
-    // blinking object repaint on it).
-    void StartBlinking() override;
-    void StopBlinking() override;
-    bool Blinking() const;
-    void BlinkTimerTimer();
 
     // ---- Central tabs ----------------------------------------------------------
     // The context menu of the tab at `pos` (tab bar coordinates; the current
@@ -181,12 +166,8 @@ public:
     void ApplyColors();
     // The colour picker's texts from the language files.
     void InitColorPickerCaptions();
-    // Opens the help of the current language in the desktop's browser; says
-    // so when there is none to open it.
-    void HelpExec();
-    // The picture of the tip of the day at start (when the settings want
-    // it), shown modally.
-    void ShowTipOfTheDayAtStart();
+    // The help, the about box and the tip of the day.
+    TProgramHelp& Help() { return *help_; }
     // Re-reads the system settings' seat width and language.
     void LoadSystemSettings();
     void SaveSystemSettings();
@@ -197,10 +178,7 @@ public:
     // After the settings dialog wrote its values: grid colour, language and
     // auto-save timer follow them.
     void SystemSettingsApplied();
-    // Replaces the open event's guests by the persons of a person address
-    // file (one person a line) and marks the event modified. A file that
-    // cannot be read is reported and leaves the guests as they were: false.
-    bool LoadPersonList(const QString& file) override;
+    TPersonImport& PersonImport() override { return *personImport_; }
     // The product customization of the configuration file: the partner id
     // (the customization layer of language files and pictures) and the
     // banner with its hot spot and link.
@@ -208,10 +186,9 @@ public:
     TBannerImage* Banner() const { return banner_; }
     // With an open event, every guest rebuilds its display name.
     void UpdateGuestNames();
-    // The settings dialog and the about box, made on first use and kept
-    // (nullptr before that when `create` is false).
+    // The settings dialog, made on first use and kept (nullptr before that
+    // when `create` is false).
     TConfigForm* ConfigForm(bool create = true);
-    TFormAbout* AboutForm(bool create = true);
 
     // ---- TOVMainForm ------------------------------------------------------------
     // Marks the open event changed or saved (the event's own rules apply).
@@ -231,7 +208,6 @@ public:
     bool AutoGroupTables() override;
     TNamedImageList* LargeActionImages() override { return largeActionImages_.get(); }
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
-    void DoFindGuestSeat(TOV_Guest* guest) override;
 
 protected:
     // Hints of menus, tool bars and windows go to the status line, except
@@ -262,7 +238,6 @@ private:
     void createSettings();
     void createSharedGraphics();
     void createImageLists();
-    void createTimers();
     void loadDefinitionFiles();
     void createObjectLibrary();
     void createEventServices();
@@ -348,7 +323,7 @@ private:
     double seatScaleFactor_ = 1.0;
     int roomViewMode_ = 0;
     bool updateLocked_ = false;
-    QTimer* blinkTimer_ = nullptr;
+    std::unique_ptr<TSeatFinder> seatFinder_;
     TShellNotices* shellNotices_ = nullptr;
     TRoomWindows* roomWindows_ = nullptr;
 
@@ -374,5 +349,6 @@ private:
     QLabel* countLabels_[4] = {};
     QList<QPointer<QWidget>> toolWindows_;
     TConfigForm* configForm_ = nullptr;
-    TFormAbout* aboutForm_ = nullptr;
+    std::unique_ptr<TProgramHelp> help_;
+    std::unique_ptr<TPersonImport> personImport_;
 };

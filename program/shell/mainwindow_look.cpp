@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QTabWidget>
 
 // ---- Colours -------------------------------------------------------------------------------
@@ -67,8 +66,7 @@ void TOVMainWindow::ApplyColors()
     UpdateFormColors();
     forEachWindow([](TDockableForm* form) { form->UpdateFormColors(); },
                   [](TTableView* view) { view->UpdateFormColors(); });
-    if (aboutForm_)
-        aboutForm_->UpdateFormColors(state_->ColorMapColor());
+    help_->ApplyColors(state_->ColorMapColor());
 }
 
 void TOVMainWindow::InitColorPickerCaptions()
@@ -84,43 +82,6 @@ void TOVMainWindow::InitColorPickerCaptions()
                                 QStringLiteral("Open standard Windows Color Dialogue"));
     t.customHint = LocalizedText(hints, QStringLiteral("COLORPICKER_CUSTOMCOLOR"),
                                  QStringLiteral("Custom Color, from standard Windows Color Dialogue"));
-}
-
-// ---- Help -------------------------------------------------------------------------------------
-
-QString& DocumentOpenerProgram()
-{
-    static QString program = QStringLiteral("xdg-open");
-    return program;
-}
-
-void TOVMainWindow::HelpExec()
-{
-    const QString help = HelpFilePath(QStringLiteral("index.htm"));
-    // Without a browser to show it (the opener fails or is missing), or
-    // without the help, the user is told instead of nothing happening.
-    auto fail = [help] {
-        ShowKeyedMessage(QStringLiteral("HELP_NOT_OPENED"), {help}, ov::MessageKind::Information, ov::mbOK, 2);
-    };
-    const QUrl url = SafeDocumentUrl(help);
-    if (!url.isValid()) {
-        fail();
-        return;
-    }
-    // The opener runs with the address as its one argument (no shell).
-    auto* opener = new QProcess(this);
-    connect(opener, &QProcess::errorOccurred, this, [opener, fail](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            fail();
-            opener->deleteLater();
-        }
-    });
-    connect(opener, &QProcess::finished, this, [opener, fail](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0)
-            fail();
-        opener->deleteLater();
-    });
-    opener->start(DocumentOpenerProgram(), {url.toString()});
 }
 
 // ---- The log console ---------------------------------------------------------------------
@@ -194,14 +155,4 @@ bool TOVMainWindow::AutoGroupTables()
     else if (result == ov::mrNoToAll)
         systemData_->SetField(key, QStringLiteral("2"));
     return result == ov::mrYes || result == ov::mrYesToAll;
-}
-
-// ---- Tip of the day ----------------------------------------------------------------------
-
-void TOVMainWindow::ShowTipOfTheDayAtStart()
-{
-    if (!ShowTipOfTheDayAtStartWanted())
-        return;
-    TTipOfTheDayForm form(systemData_, this);
-    ov::Prompts().runDialog(form);
 }

@@ -1,4 +1,4 @@
-// Reading a person list into the open event in place of its guests.
+#include "shell/personimport.h"
 
 #include "event/eventdata.h"
 #include "event/eventnotifier.h"
@@ -6,16 +6,20 @@
 #include "foundation/ovexceptions.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
-#include "shell/actionregistry.h"
-#include "shell/mainwindow.h"
+#include "shell/eventdocument.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
-bool TOVMainWindow::LoadPersonList(const QString& file)
+TPersonImport::TPersonImport(TEventDocument& document, TEventNotices& notices, std::function<void()> imported)
+    : document_(document), notices_(notices), imported_(std::move(imported))
 {
-    TEventDataset* event = state_->EventData();
+}
+
+bool TPersonImport::LoadPersonList(const QString& file)
+{
+    TEventDataset* event = document_.Event();
     if (!event)
         return false;
     // The guests go only once the file is known to be readable.
@@ -28,7 +32,7 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
     }
     check.close();
     // Every guest goes: the windows let go of what they edit first.
-    if (!releaseEditors())
+    if (document_.OnReleaseEditors && !document_.OnReleaseEditors())
         return false;
     // A file refused by its checks leaves every guest where it was.
     try {
@@ -37,11 +41,10 @@ bool TOVMainWindow::LoadPersonList(const QString& file)
         ShowMessageDialog(e.message(), QCoreApplication::applicationName(), ov::MessageKind::Error, 0, 2, ov::mbOK);
         return false;
     }
-    SetEModified(true);
+    event->SetEModified(true);
     AnnounceGuestListChanged(event);
-    notices_->AnnounceList(TGuestNotifier::lnSeatListChanged);
-    if (QAction* editor = FindAction(QStringLiteral("GUEST_EDITOR")))
-        actions_->Update(editor);
-    updateStatusBar();
+    notices_.AnnounceList(TGuestNotifier::lnSeatListChanged);
+    if (imported_)
+        imported_();
     return true;
 }

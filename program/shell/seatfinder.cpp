@@ -1,5 +1,4 @@
-// Finding a guest's seat: the room that holds it comes to the front, scrolls
-// to the seat and makes it blink, driven by the main window's blink timer.
+#include "shell/seatfinder.h"
 
 #include "event/eventdata.h"
 #include "foundation/programstate.h"
@@ -8,40 +7,39 @@
 #include "rooms/seat.h"
 #include "roomview/roomwindow.h"
 #include "roomview/roomwindows.h"
-#include "shell/mainwindow.h"
+#include "shell/windowfactory.h"
 
 #include <QTabWidget>
-#include <QTimer>
 
-void TOVMainWindow::createTimers()
+TSeatFinder::TSeatFinder(TProgramState& state, TShellNotices& notices, TRoomWindows& rooms, QTabWidget& pages)
+    : state_(state), notices_(notices), rooms_(rooms), pages_(pages)
 {
-    blinkTimer_ = new QTimer(this);
-    blinkTimer_->setInterval(500);
-    connect(blinkTimer_, &QTimer::timeout, this, &TOVMainWindow::BlinkTimerTimer);
+    timer_.setInterval(500);
+    connect(&timer_, &QTimer::timeout, this, &TSeatFinder::tick);
 }
 
-void TOVMainWindow::StartBlinking() { blinkTimer_->start(); }
-void TOVMainWindow::StopBlinking() { blinkTimer_->stop(); }
-bool TOVMainWindow::Blinking() const { return blinkTimer_->isActive(); }
+void TSeatFinder::StartBlinking() { timer_.start(); }
+void TSeatFinder::StopBlinking() { timer_.stop(); }
+bool TSeatFinder::Blinking() const { return timer_.isActive(); }
 
-void TOVMainWindow::BlinkTimerTimer()
+void TSeatFinder::tick()
 {
-    state_->SetBlinkCounter(state_->BlinkCounter() + 1);
-    emit shellNotices_->blinkTick();
+    state_.SetBlinkCounter(state_.BlinkCounter() + 1);
+    emit notices_.blinkTick();
 }
 
-void TOVMainWindow::DoFindGuestSeat(TOV_Guest* guest)
+void TSeatFinder::FindGuestSeat(TOV_Guest* guest)
 {
     TOV_Seat* seat = guest ? guest->Seat() : nullptr;
     TOV_Group* room = seat ? seat->GetParentGroup() : nullptr;
     if (!room)
         return;
     room->SetBlinkObject(nullptr);
-    if (TEventDataset* ev = state_->EventData())
+    if (TEventDataset* ev = state_.EventData())
         ev->GuestList()->ResetGuestObjectStates();
-    for (TRoomWindow* w : roomWindows_->Showing(room)) {
-        if (pageControl_->indexOf(w) >= 0) {
-            pageControl_->setCurrentWidget(w);
+    for (TRoomWindow* w : rooms_.Showing(room)) {
+        if (pages_.indexOf(w) >= 0) {
+            pages_.setCurrentWidget(w);
             break;
         }
     }

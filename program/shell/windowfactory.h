@@ -10,7 +10,7 @@
 // other way: what a window must hear of the others comes as notices
 // (TShellNotices, the event's notifiers).
 
-#include "foundation/mainform.h"
+#include "controls/mainform.h"
 #include "guestui/programwindows.h"
 
 #include <QObject>
@@ -25,6 +25,7 @@ class QTabWidget;
 class QWidget;
 class TActionRegistry;
 class TEventDocument;
+class TPersonImport;
 class TRoomWindow;
 class TOV_MenuList;
 class TTruetypeFontMap;
@@ -86,8 +87,8 @@ public:
     // ---- The open event --------------------------------------------------------
     virtual TEventDocument& Document() = 0;
     // Replaces the open event's guests by the persons of a person address
-    // file; false when the file cannot be read or a window keeps its guest.
-    virtual bool LoadPersonList(const QString& file) = 0;
+    // file.
+    virtual TPersonImport& PersonImport() = 0;
 };
 
 // What a tool window of the main window is handed: the application context

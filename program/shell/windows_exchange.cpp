@@ -15,6 +15,7 @@
 #include "foundation/settingsfiles.h"
 #include "platform/prompts.h"
 #include "shell/actionregistry.h"
+#include "shell/personimport.h"
 #include "shell/windowfactory.h"
 #include "shell/workflow.h"
 
@@ -68,7 +69,7 @@ void InstallExchangeCommands(TShellServices& window)
                 return;
             ProgramState()->SystemData()->SetField(QStringLiteral("OVA_DATADIR"),
                                                    QFileInfo(files->first()).absolutePath());
-            w->LoadPersonList(files->first());
+            w->PersonImport().LoadPersonList(files->first());
         },
         withEvent);
     // The explorer: a page of the central tabs, shown and hidden.

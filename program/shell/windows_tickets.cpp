@@ -1,7 +1,7 @@
 #include "shell/windows_tickets.h"
 
+#include "controls/mainform.h"
 #include "controls/ovmenus.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "guestui/ticketseltree.h"
 #include "reports/tickets.h"

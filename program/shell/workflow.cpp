@@ -1,7 +1,7 @@
 #include "shell/workflow.h"
 
 #include "controls/dockform.h"
-#include "foundation/mainform.h"
+#include "controls/mainform.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -3,12 +3,12 @@
 
 #include "program/event/eventtestenv.h"
 
+#include "controls/mainform.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/gridfields.h"
 #include "dynforms/pickerfields.h"
 #include "dynforms/relfields.h"
 #include "event/role.h"
-#include "foundation/mainform.h"
 #include "foundation/refvariant.h"
 #include "rooms/dragobjects.h"
 #include "support/program/guestdrags.h"

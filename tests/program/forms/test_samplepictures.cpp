@@ -3,11 +3,11 @@
 
 #include "program/event/eventtestenv.h"
 
+#include "controls/mainform.h"
 #include "controls/numericedit.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "dynforms/gridfields.h"
-#include "foundation/mainform.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -47,6 +47,7 @@ protected:
         TQuickEntryWindow* QuickEntryWindow() const override { return nullptr; }
         TRoomWindow* ContextRoomWindow() const override { return nullptr; }
         TRoomWindows& RoomWindows() const override { return rooms; }
+        ISeatFinder* SeatFinder() const override { return nullptr; }
         mutable TRoomWindows rooms;
     } windows{this};
     TGuestTreeviewFrame& makeFrame() { return GuestUiTest::makeFrame(&windows); }

@@ -1,10 +1,10 @@
 #include "guestuienv.h"
 
+#include "controls/mainform.h"
 #include "event/grouplist.h"
 #include "event/role.h"
 #include "event/seating.h"
 #include "event/seatingprogress.h"
-#include "foundation/mainform.h"
 #include "rooms/dragobjects.h"
 #include "rooms/seat.h"
 

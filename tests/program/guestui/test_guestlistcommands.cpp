@@ -2,10 +2,10 @@
 // commands, the node menu, blinking relations, opening a guest, finding a
 // seat by its guest, the quick new person and the left site's windows.
 
+#include "controls/mainform.h"
 #include "controls/ovdialogs.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
-#include "foundation/mainform.h"
 #include "foundation/ovuil.h"
 #include "foundation/programstate.h"
 #include "foundation/refvariant.h"
@@ -154,14 +154,14 @@ TEST_F(GuestListCommandsTest, SelectingAGuestWithSeatedRelationsBlinksAndAnother
     auto [related, unseated] = SeatedWithRelationAndUnseated();
     ASSERT_TRUE(related && unseated);
     TGuestTreeviewFrame* f = Frame();
-    w.StopBlinking();
+    w.SeatFinder()->StopBlinking();
     Click(f, related);
-    EXPECT_TRUE(w.Blinking()) << "the relations of the selected guest blink";
+    EXPECT_TRUE(w.SeatFinder()->Blinking()) << "the relations of the selected guest blink";
     const int before = ProgramState()->BlinkCounter();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ProgramState()->BlinkCounter() > before; }, 10000))
         << "the blinking goes on";
     Click(f, unseated);
-    EXPECT_FALSE(w.Blinking()) << "a guest without a seat marks nothing";
+    EXPECT_FALSE(w.SeatFinder()->Blinking()) << "a guest without a seat marks nothing";
 }
 
 // The list blinks relations and brings the guest window forward through
@@ -177,9 +177,9 @@ TEST_F(GuestListCommandsTest, TheListUsesTheMainWindowServicesItWasHanded)
     auto [related, unseated] = SeatedWithRelationAndUnseated();
     ASSERT_TRUE(related && unseated);
     TGuestTreeviewFrame* f = Frame();
-    w.StopBlinking();
+    w.SeatFinder()->StopBlinking();
     Click(f, related);
-    EXPECT_TRUE(w.Blinking()) << "the relations of the selected guest blink";
+    EXPECT_TRUE(w.SeatFinder()->Blinking()) << "the relations of the selected guest blink";
 
     auto* form = dynamic_cast<TGuestFormWindow*>(w.ToolWindow(ovwin::GuestForm));
     ASSERT_NE(form, nullptr);
@@ -191,7 +191,7 @@ TEST_F(GuestListCommandsTest, TheListUsesTheMainWindowServicesItWasHanded)
     QApplication::processEvents();
     EXPECT_EQ(w.PageControl()->currentWidget(), form);
     EXPECT_EQ(form->FGuest(), unseated);
-    EXPECT_FALSE(w.Blinking()) << "a guest without a seat marks nothing";
+    EXPECT_FALSE(w.SeatFinder()->Blinking()) << "a guest without a seat marks nothing";
 }
 
 TEST_F(GuestListCommandsTest, DoubleClickingAGuestBringsTheGuestWindowAndItsStepForward)

@@ -7,6 +7,7 @@
 
 #include "programenv.h"
 
+#include "controls/mainform.h"
 #include "dynforms/dynframe.h"
 #include "dynforms/relfields.h"
 #include "event/eventdata.h"
@@ -14,7 +15,6 @@
 #include "event/personlist.h"
 #include "event/role.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/programstate.h"
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"

@@ -271,7 +271,7 @@ TEST_F(GuestWindowsTest, ShowSeatBringsTheRoomForwardAndMakesTheSeatBlink)
     EXPECT_EQ(w.PageControl()->currentWidget(), room);
     EXPECT_EQ(room->Canvas()->GetBlinkObject(), found->Seat());
     EXPECT_TRUE(found->Seat()->Blinking());
-    EXPECT_TRUE(w.Blinking());
+    EXPECT_TRUE(w.SeatFinder()->Blinking());
     const TObjectStates marks = related->ObjStates();
     EXPECT_TRUE(marks.contains(osLinked) || marks.contains(osBlinking)) << "the related guest is marked";
 
@@ -282,7 +282,7 @@ TEST_F(GuestWindowsTest, ShowSeatBringsTheRoomForwardAndMakesTheSeatBlink)
         EXPECT_EQ(room->Canvas()->GetBlinkObject(), related->Seat());
         EXPECT_FALSE(found->Seat()->Blinking());
     }
-    w.StopBlinking();
+    w.SeatFinder()->StopBlinking();
 }
 
 TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventReplacesTheGuest)

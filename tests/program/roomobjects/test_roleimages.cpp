@@ -3,12 +3,12 @@
 
 #include "roomobjtest.h"
 
+#include "controls/mainform.h"
 #include "event/role.h"
 #include "event/roleimage.h"
 #include "foundation/dataset.h"
 #include "foundation/imagelist.h"
 #include "foundation/imagelist_named.h"
-#include "foundation/mainform.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -539,7 +539,7 @@ TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
     const int persons = event->PersonCount();
 
     // A file that cannot be read keeps every guest and leaves the event as it was.
-    EXPECT_FALSE(w.LoadPersonList(docsDir.filePath("missing.ova")));
+    EXPECT_FALSE(w.PersonImport().LoadPersonList(docsDir.filePath("missing.ova")));
     EXPECT_EQ(event->PersonCount(), persons);
     EXPECT_FALSE(Doc().Modified());
     EXPECT_EQ(prompts.messages().size(), 1);
@@ -548,14 +548,14 @@ TEST_F(ShellTest, PersonListReplacesTheGuestsOnlyWhenItCanBeRead)
     // Nor does one that its checks refuse: a value past the longest one.
     prompts.clearRecord();
     const QString refused = WriteFile("refused.ova", "Anna Berg\n" + QByteArray(20000, 'x') + "\n");
-    EXPECT_FALSE(w.LoadPersonList(refused));
+    EXPECT_FALSE(w.PersonImport().LoadPersonList(refused));
     EXPECT_EQ(event->PersonCount(), persons);
     EXPECT_FALSE(Doc().Modified());
     EXPECT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages().value(0).text.contains("refused.ova"));
 
     const QString file = WriteFile("friends.ova", "Anna Berg\n\nCarl Dorn\r\nEva Fink\n");
-    EXPECT_TRUE(w.LoadPersonList(file));
+    EXPECT_TRUE(w.PersonImport().LoadPersonList(file));
     EXPECT_EQ(event->PersonCount(), 3);
     EXPECT_EQ(event->SeatedCount(), 0) << "the seats let their guests go";
     EXPECT_TRUE(Doc().Modified()) << "closing now asks to save";

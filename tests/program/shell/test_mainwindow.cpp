@@ -553,7 +553,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
         QTest::mouseClick(form->Frame()->GetField("CLOSE_FORM")->GetWinControl(), Qt::LeftButton);
         return form->result();
     });
-    w.ShowTipOfTheDayAtStart();
+    w.Help().ShowTipOfTheDayAtStart();
     EXPECT_EQ(prompts.dialogs(), QStringList{"TIPOFTHEDAY"});
     EXPECT_FALSE(first.isEmpty());
     EXPECT_NE(first, QStringLiteral("TIP OF THE DAY Textfile is missing"));
@@ -563,7 +563,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
     EXPECT_EQ(ProgramState()->SystemData()->GetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY")), QStringLiteral("0"));
     EXPECT_FALSE(ShowTipOfTheDayAtStartWanted());
     prompts.clearRecord();
-    w.ShowTipOfTheDayAtStart();
+    w.Help().ShowTipOfTheDayAtStart();
     EXPECT_TRUE(prompts.dialogs().isEmpty()) << "not shown any more";
 
     // The settings dialog edits the same key: ticked there, the tip shows
@@ -590,7 +590,7 @@ TEST_F(ShellTest, TipOfTheDayClosedByItsCloseBoxStoresNothing)
         return dialog.result();
     });
     UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), QStringLiteral("1"));
-    w.ShowTipOfTheDayAtStart();
+    w.Help().ShowTipOfTheDayAtStart();
     EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "LastTip", QString()), QStringLiteral("5"));
     EXPECT_EQ(UserSettingsFile()->ReadString("Settings", "ShowTipOfTheDay", QString()), QStringLiteral("1"));
 }

@@ -394,9 +394,9 @@ TEST_F(ShellTest, SettingsDialogSeatWidthGridColourAndGuestNames)
 TEST_F(ShellTest, AboutBoxIsMadeOnceAndShowsTheVersion)
 {
     TOVMainWindow& w = Window();
-    EXPECT_EQ(w.AboutForm(false), nullptr);
-    TFormAbout* about = w.AboutForm();
-    EXPECT_EQ(w.AboutForm(), about);
+    EXPECT_EQ(w.Help().AboutForm(false), nullptr);
+    TFormAbout* about = w.Help().AboutForm();
+    EXPECT_EQ(w.Help().AboutForm(), about);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About Orvanel"));
     EXPECT_EQ(about->size(), QSize(400, 260));
     EXPECT_FALSE(about->FormData()->GetField("VERSION").isEmpty());
@@ -421,7 +421,7 @@ TEST_F(ShellTest, SkinColourColoursTheWindowToolBarAndMenuBar)
         EXPECT_EQ(w.MainToolBar()->palette().color(QPalette::Window), color) << skin;
         EXPECT_EQ(w.menuBar()->palette().color(QPalette::Window), QColor(Qt::white)) << skin;
         EXPECT_EQ(w.menuBar()->palette().color(QPalette::Highlight), color) << skin;
-        EXPECT_EQ(w.AboutForm()->palette().color(QPalette::Window), color) << skin;
+        EXPECT_EQ(w.Help().AboutForm()->palette().color(QPalette::Window), color) << skin;
         // Every menu of the program, context menus too, in the menu bar's colours.
         QMenu popup;
         popup.ensurePolished(); // as when it opens

@@ -495,13 +495,13 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
             loop.quit();
     });
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    EXPECT_FALSE(w.Blinking());
-    w.StartBlinking();
+    EXPECT_FALSE(w.SeatFinder()->Blinking());
+    w.SeatFinder()->StartBlinking();
     loop.exec();
-    w.StopBlinking();
+    w.SeatFinder()->StopBlinking();
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(ProgramState()->BlinkCounter(), counter + 2);
-    EXPECT_FALSE(w.Blinking());
+    EXPECT_FALSE(w.SeatFinder()->Blinking());
 }
 
 TEST_F(ShellTest, LeftDockCaptionClosesThroughTheWindowsCommand)

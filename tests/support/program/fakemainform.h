@@ -11,8 +11,8 @@
 //   ... code under test ...
 //   EXPECT_EQ(fake.calls, QStringList{"ShowDockPanel"});
 
+#include "controls/mainform.h"
 #include "foundation/dataset.h"
-#include "foundation/mainform.h"
 #include "foundation/programstate.h"
 
 #include <QList>

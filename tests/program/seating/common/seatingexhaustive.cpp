@@ -3,11 +3,11 @@
 #include "foundation/programstate.h"
 #include "seatingoracle.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "event/role.h"
 #include "event/seating.h"
-#include "foundation/mainform.h"
 #include "rooms/guest.h"
 #include "rooms/seat.h"
 

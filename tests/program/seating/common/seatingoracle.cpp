@@ -1,10 +1,10 @@
 #include "seatingoracle.h"
 
+#include "controls/mainform.h"
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "event/role.h"
 #include "event/seating.h"
-#include "foundation/mainform.h"
 #include "foundation/programstate.h"
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"

@@ -1,4 +1,4 @@
-#include "foundation/mainform.h"
+#include "controls/mainform.h"
 
 namespace {
 TOVMainForm* g_mainForm = nullptr;

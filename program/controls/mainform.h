@@ -6,7 +6,8 @@
 // MainForm(); code must cope with none being installed (MainForm() ==
 // nullptr) where it says so. The program's state (data sets, open event,
 // roles, notices, ...) is not among these services: everything reaches it
-// through foundation/programstate.h. The model libraries never use it.
+// through foundation/programstate.h. It belongs to the windows' layer: the
+// model libraries (foundation, rooms, event, plans) cannot include it.
 
 #include <QList>
 #include <QPointer>
@@ -18,7 +19,6 @@ class QEvent;
 class QObject;
 class QWidget;
 
-class TOV_Guest;
 class TNamedImageList;
 
 class TOVMainForm {
@@ -59,13 +59,6 @@ public:
     // (SYS_CREATETABLEGROUPS: 1 yes, 2 no, else the user is asked).
     virtual bool AutoGroupTables() { return false; }
     virtual void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) = 0;
-    // Shows where a guest sits: the seat's room window in front, the seat
-    // blinking and scrolled into view, the guest's related guests marked.
-    // Nothing for a guest without a seat.
-    virtual void DoFindGuestSeat(TOV_Guest* guest) { (void)guest; }
-    // The blink timer of marked seats (blinking relations, the seat search).
-    virtual void StartBlinking() {}
-    virtual void StopBlinking() {}
     // Forgets the room window, report and preview that the last tab or room
     // menu chose, so that shared commands act on the guest lists.
     virtual void ClearContextTargets() {}
