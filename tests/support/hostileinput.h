@@ -28,10 +28,6 @@ inline constexpr bool kSanitizedBuild = false;
 inline constexpr bool kSanitizedBuild = false;
 #endif
 
-// The time a refusal may take, in milliseconds of the process's processor
-// time (CpuTimer).
-inline constexpr long long kRefusalMilliseconds = kSanitizedBuild ? 60000 : 10000;
-
 // The memory the process may have held at most, in megabytes.
 inline constexpr long kRefusalMegabytes = 200;
 
@@ -78,18 +74,9 @@ private:
     long start_;
 };
 
-// The processor time this process has spent so far, in milliseconds, all
-// its threads together. Bounds on the program's own work measure this
-// rather than the wall clock, which other processes stretch on a loaded
-// machine.
-inline long long ProcessCpuMilliseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// The processor time this process has spent so far, in nanoseconds.
+// The processor time this process has spent so far, in nanoseconds, all
+// its threads together. Growth is measured in this rather than the wall
+// clock, which other processes stretch on a loaded machine.
 inline long long ProcessCpuNanoseconds()
 {
     timespec t{};
@@ -148,15 +135,5 @@ double DoublingGrowth(Work&& work, int n, int runs = 3, bool anySize = false)
     }
     return growth;
 }
-
-// Measures the processor time of the work between its making and elapsed().
-class CpuTimer {
-public:
-    CpuTimer() : start_(ProcessCpuMilliseconds()) {}
-    long long elapsed() const { return ProcessCpuMilliseconds() - start_; }
-
-private:
-    long long start_;
-};
 
 } // namespace ovtest
