@@ -258,10 +258,11 @@ void TOV_GuestGroup::SetOwnImage(int imageid) { SetImage(imageid); }
 int TOV_GuestGroup::AddGuest(TOV_Guest* guest)
 {
     FGroupStateDirty = true;
-    // A guest's group says whether it is a member (the group list keeps
-    // both sides together): a group of thousands is not searched for it.
-    if (!guest || guest->Group() == this)
+    // The set beside the list answers whether a guest is a member: a
+    // group of thousands is not searched for it.
+    if (!guest || FMembers.contains(guest))
         return -1;
+    FMembers.insert(guest);
     FGuests.append(guest);
     return static_cast<int>(FGuests.size()) - 1;
 }
@@ -269,9 +270,11 @@ int TOV_GuestGroup::AddGuest(TOV_Guest* guest)
 void TOV_GuestGroup::removeGuest(TOV_Guest* guest)
 {
     FGroupStateDirty = true;
+    if (!FMembers.remove(guest))
+        return;
     // Members leave mostly in bulk: from the front as the event frees its
     // guests in their order, from the back as a group lets all go.
-    if (!FGuests.isEmpty() && FGuests.back() == guest)
+    if (FGuests.back() == guest)
         FGuests.removeLast();
     else
         FGuests.removeOne(guest);
@@ -294,6 +297,7 @@ void TOV_GuestGroup::Clear()
             guest->AssignGroup(nullptr);
     }
     FGuests.clear();
+    FMembers.clear();
     FGroupStateDirty = true;
 }
 

@@ -11,6 +11,7 @@
 #include "rooms/guest.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -107,6 +108,7 @@ private:
     int CalcStateIndex() const;
 
     QList<TOV_Guest*> FGuests; // not owning, in joining order
+    QSet<TOV_Guest*> FMembers; // the same guests, to find one
     IRole* FGroupRole = nullptr;
     ov::TColor FGroupColor = 0;
     ov::TColor FGroupEntryColor = 0;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -101,6 +102,21 @@ double DoublingGrowth(Work&& work, int n, int runs = 3, bool anySize = false)
     // long enough that the clock and the machine's other work do not decide
     // it.
     constexpr long long kLeast = 50000000; // 50 ms
+    // The C library hands blocks above a threshold that it moves as blocks
+    // are freed straight to the kernel and gives freed memory back, so a
+    // run may pay for fresh pages that a run of half the size, reusing
+    // what the one before freed, does not: a ratio of the allocator, not
+    // of the work. While measuring, blocks up to 32 MB come from memory
+    // kept, then the defaults return.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    struct Restore {
+        ~Restore()
+        {
+            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        }
+    } restore;
     int repeats = 1;
     const auto measure = [&](int size) {
         const long long start = ProcessCpuNanoseconds();

@@ -14,8 +14,6 @@
 
 #include <QTableWidget>
 
-#include <malloc.h>
-
 using namespace ovexchange;
 
 namespace {
@@ -30,17 +28,10 @@ protected:
         EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes) << what;
     }
     // Checks that work(2n) takes at most about twice the time of work(n).
-    // The C library gives the memory a run frees back to the kernel once
-    // it passes a threshold and takes it back page by page in the next run:
-    // a run of 2n past the threshold would pay page faults that a run of n,
-    // in memory already there, does not. While measuring it keeps what it
-    // has, so that both sizes pay alike.
     template <class F>
     void linear(const char* what, int n, F&& work)
     {
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
         EXPECT_LT(ovtest::DoublingGrowth(work, n), ovtest::kLinearGrowth) << what;
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     }
     // The text imported as the file command does after its dialog, the
     // dialog confirmed with `button`; the text of the message shown last.
