@@ -22,6 +22,35 @@ fi
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 status=0
+# What failed is named again at the very end, where a log's tail shows it:
+# each step that failed, the tests that failed in it and how they fared
+# when run once more on their own.
+report="$PWD/build/failures.txt"
+mkdir -p build
+: >"$report"
+failed() { # failed WHAT
+  status=1
+  echo "$1" >>"$report"
+}
+check() { # check WHAT COMMAND...: a check whose last words are kept when it fails
+  what=$1
+  shift
+  passed=1
+  "$@" >build/check.log 2>&1 || passed=0
+  cat build/check.log
+  if [ "$passed" = 0 ]; then
+    failed "$what"
+    tail -n 30 build/check.log | sed 's/^/    /' >>"$report"
+  fi
+}
+tests_failed() { # tests_failed STEP PRESET [ENV...]: after a ctest run that failed
+  step_name=$1
+  preset=$2
+  shift 2
+  list="build/$preset/Testing/Temporary/LastTestsFailed.log"
+  failed "$step_name: $(sed 's/^[0-9]*://' "$list" 2>/dev/null | tr '\n' ' ')"
+  env "$@" ctest --preset "$preset" --rerun-failed --output-on-failure 2>&1 | tail -n 30 | sed 's/^/    /' >>"$report"
+}
 started=$(date +%s)
 step_started=$started
 step() { # step NAME: how long the step before took
@@ -33,12 +62,12 @@ step() { # step NAME: how long the step before took
 # The sources' format (.clang-format; scripts/format.sh applies it).
 # OV_CHECK_FORMAT=0 skips the check.
 if [ "${OV_CHECK_FORMAT:-1}" = 1 ]; then
-  ./scripts/check-format.sh || status=1
+  check "the sources' format" ./scripts/check-format.sh
 fi
 
 # Files the tests name come from the package list; no source pattern the
 # sanitizer misjudges.
-./scripts/check-sources.sh || status=1
+check "the check of sources" ./scripts/check-sources.sh
 
 # The services the tests need, each one the test run's own, never the
 # machine's. A start script gets a folder below build/services, starts its
@@ -82,11 +111,12 @@ step "checks and services"
 if [ "$quick" = 1 ]; then
   cmake --preset dev >/dev/null
   cmake --build --preset dev -j "$jobs"
-  ./scripts/check-unused.sh build/dev || status=1
+  check "functions nothing calls" ./scripts/check-unused.sh build/dev
   step "dev build"
-  ctest --preset dev -j "$jobs" || status=1
+  ctest --preset dev -j "$jobs" || tests_failed "dev tests" dev
   step "dev tests"
   echo "time: all $(($(date +%s) - started)) s"
+  [ "$status" = 0 ] || { echo "failed:"; cat "$report"; }
   exit $status
 fi
 
@@ -96,25 +126,27 @@ cmake --preset release -DOV_ODR_CHECK=ON >/dev/null
 cmake --build --preset release -j "$jobs"
 # No function that nothing in the program or the library calls, beyond the
 # known ones of scripts/unused-functions.txt.
-./scripts/check-unused.sh build/release || status=1
+check "functions nothing calls" ./scripts/check-unused.sh build/release
 step "release build"
-ctest --preset release -j "$jobs" || status=1
+ctest --preset release -j "$jobs" || tests_failed "release tests" release
 step "release tests"
 # The second pass on a German desktop (a comma as decimal separator): what
 # the program stores reads the same there.
-env -u LC_ALL LANG=de_DE.UTF-8 ctest --preset release -j $((2 * jobs)) --schedule-random || status=1
+env -u LC_ALL LANG=de_DE.UTF-8 ctest --preset release -j $((2 * jobs)) --schedule-random ||
+  tests_failed "release tests in random order" release -u LC_ALL LANG=de_DE.UTF-8
 step "release tests in random order"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 step "sanitizer build"
-ctest --preset asan -j "$jobs" || status=1
+ctest --preset asan -j "$jobs" || tests_failed "sanitizer tests" asan
 step "sanitizer tests"
 
 # The fuzz targets built with clang-14 (libFuzzer), every input of their
 # corpora run once: the README's fuzz command keeps working.
-./scripts/fuzz.sh 0 "$jobs" || status=1
+./scripts/fuzz.sh 0 "$jobs" || failed "fuzz targets"
 step "fuzz targets"
 
 echo "time: all $(($(date +%s) - started)) s"
+[ "$status" = 0 ] || { echo "failed:"; cat "$report"; }
 exit $status
