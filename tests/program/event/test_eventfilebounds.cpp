@@ -144,12 +144,18 @@ struct Generated {
 
 const QByteArray kDeclaredEvent = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<orvanel-event version=\"2.0\">\n";
 
-} // namespace
-
 // A file that builds more than any event is refused where it passes the
 // bound, naming the line; a file of twice as much is refused in about the
-// same time (the reader stops at the bound), within little memory.
-TEST_F(EventFileBoundsTest, FilesBuildingMoreThanAnyEventAreRefusedWhereTheyPassTheBound)
+// same time (the reader stops at the bound), within little memory. One test
+// a bound, so each stays short under the sanitizers.
+struct RefusalCase {
+    Generated file;
+    int count;       // lines the generator makes; a file of twice as many is refused too
+    qint64 line;     // where the refusal stands (0: not checked)
+    QString refusal; // the reason
+};
+
+std::vector<RefusalCase> RefusalCases()
 {
     const QByteArray roomFileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n" + kRoomHead;
     const QByteArray guestsHead = kDeclaredEvent + "<guests>\n";
@@ -160,12 +166,7 @@ TEST_F(EventFileBoundsTest, FilesBuildingMoreThanAnyEventAreRefusedWhereTheyPass
             extra += Field(k);
         return Guest(i, extra);
     };
-    const struct {
-        Generated file;
-        int count;       // lines the generator makes; a file of twice as many is refused too
-        qint64 line;     // where the refusal stands (0: not checked)
-        QString refusal; // the reason
-    } cases[] = {
+    return {
         // Room 2,001 starts on line 4 + 4 * 2000.
         {{"rooms.ove", kEventHead, EmptyRoom, kEventTail}, 3000, 8004, "the file holds more than 2000 rooms"},
         // Seat 50,001 stands on line 7 + 50000 (the place is where its start tag ends).
@@ -221,49 +222,74 @@ TEST_F(EventFileBoundsTest, FilesBuildingMoreThanAnyEventAreRefusedWhereTheyPass
          260,
          "an element has more than 256 attributes"},
     };
-    for (const auto& c : cases) {
-        QString path[2];
-        for (int k = 0; k < 2; ++k) {
-            path[k] = file(QByteArray::number(k) + c.file.name);
-            WriteGenerated(path[k], c.file.head, c.count << k, c.file.line, c.file.tail);
-        }
-        const QString where = c.line ? QStringLiteral("line %1, column ").arg(c.line) : QStringLiteral("line ");
-        // An event file refused says first that it was not opened.
-        const auto lead = [](const QString& p) {
-            return p.endsWith(".ovr") ? p + ": "
-                                      : QStringLiteral("The event file %1 cannot be read and was not opened; "
-                                                       "the open event stays as it was.\n")
-                                            .arg(p);
-        };
-        const ovtest::MemoryPeak peak;
-        const double growth = ovtest::DoublingGrowth(
-            [&](int n) {
-                const QString& p = path[n == c.count ? 0 : 1];
-                const QString refused = Refusal(p);
-                EXPECT_TRUE(refused.startsWith(lead(p) + where)) << c.file.name << ": " << refused.toStdString();
-                EXPECT_TRUE(refused.endsWith(": " + c.refusal)) << c.file.name << ": " << refused.toStdString();
-            },
-            c.count, ovtest::kSanitizedBuild ? 1 : 2);
-        EXPECT_LT(growth, ovtest::kLinearGrowth) << c.file.name;
-        EXPECT_LT(peak.megabytes(), 300) << c.file.name;
-        for (const QString& p : path)
-            QFile::remove(p);
-    }
 }
+
+// A case is named by its file in the test's output.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file.name; }
+
+class EventFileRefusal : public EventFileBoundsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// "rooms.ove" names its case rooms_ove.
+std::string CaseName(const char* file)
+{
+    std::string name = file;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+} // namespace
+
+TEST_P(EventFileRefusal, IsRefusedWhereItPassesTheBound)
+{
+    const RefusalCase& c = GetParam();
+    QString path[2];
+    for (int k = 0; k < 2; ++k) {
+        path[k] = file(QByteArray::number(k) + c.file.name);
+        WriteGenerated(path[k], c.file.head, c.count << k, c.file.line, c.file.tail);
+    }
+    const QString where = c.line ? QStringLiteral("line %1, column ").arg(c.line) : QStringLiteral("line ");
+    // An event file refused says first that it was not opened.
+    const auto lead = [](const QString& p) {
+        return p.endsWith(".ovr") ? p + ": "
+                                  : QStringLiteral("The event file %1 cannot be read and was not opened; "
+                                                   "the open event stays as it was.\n")
+                                        .arg(p);
+    };
+    const ovtest::MemoryPeak peak;
+    const double growth = ovtest::DoublingGrowth(
+        [&](int n) {
+            const QString& p = path[n == c.count ? 0 : 1];
+            const QString refused = Refusal(p);
+            EXPECT_TRUE(refused.startsWith(lead(p) + where)) << c.file.name << ": " << refused.toStdString();
+            EXPECT_TRUE(refused.endsWith(": " + c.refusal)) << c.file.name << ": " << refused.toStdString();
+        },
+        c.count, ovtest::kSanitizedBuild ? 1 : 2);
+    EXPECT_LT(growth, ovtest::kLinearGrowth) << c.file.name;
+    EXPECT_LT(peak.megabytes(), 300) << c.file.name;
+    for (const QString& p : path)
+        QFile::remove(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesBuildingMoreThanAnyEvent, EventFileRefusal, ::testing::ValuesIn(RefusalCases()),
+                         [](const auto& info) { return CaseName(info.param.file.name); });
+
+namespace {
 
 // Within the bounds the reader's work grows with the file: half the most
 // rooms a file may hold against the most, half the room objects (seats and
 // shapes) against the most, a quarter of the most guests against half
 // (with their fields, groups and relations), and groups that take role
-// ids.
-TEST_F(EventFileBoundsTest, TheMostAFileMayHoldIsReadAndFreedInLinearTime)
+// ids. One test a kind of content.
+struct LinearCase {
+    Generated file;
+    int most;
+    std::function<void(TEventDataset*, int)> check;
+};
+
+std::vector<LinearCase> LinearCases()
 {
     const auto seatsThenShapes = [](int i) { return i < MaxSeatsPerText / 2 ? Seat(i) : Rect(i); };
-    const struct {
-        Generated file;
-        int most;
-        std::function<void(TEventDataset*, int)> check;
-    } cases[] = {
+    return {
         {{"rooms.ove", kEventHead, EmptyRoom, kEventTail},
          MaxRoomsPerText,
          [](TEventDataset* ev, int n) { EXPECT_EQ(ev->RoomList()->Count(), n); }},
@@ -282,28 +308,40 @@ TEST_F(EventFileBoundsTest, TheMostAFileMayHoldIsReadAndFreedInLinearTime)
          1600,
          [](TEventDataset* ev, int n) { EXPECT_EQ(ev->GroupList()->count(), n); }},
     };
+}
+
+void PrintTo(const LinearCase& c, std::ostream* os) { *os << c.file.name; }
+
+class EventFileWithinBounds : public EventFileBoundsTest, public ::testing::WithParamInterface<LinearCase> {};
+
+} // namespace
+
+TEST_P(EventFileWithinBounds, IsReadAndFreedInLinearTime)
+{
+    const LinearCase& c = GetParam();
     // A group's new role still looks through the role ids the event's guests
     // and seats use, while free ids are left (at most 1,792 looks): groups
     // grow a little past linear, far below their square's 4.
     const auto bound = [](const char* name) { return QByteArray(name) == "groups.ove" ? 3.5 : ovtest::kLinearGrowth; };
-    for (const auto& c : cases) {
-        QString path[2];
-        const int half = c.most / 2;
-        for (int k = 0; k < 2; ++k) {
-            path[k] = file(QByteArray::number(k) + c.file.name);
-            WriteGenerated(path[k], c.file.head, half << k, c.file.line, c.file.tail);
-        }
-        const double growth = ovtest::DoublingGrowth(
-            [&](int n) {
-                const std::unique_ptr<TEventDataset> event = LoadEventFile(path[n == half ? 0 : 1]);
-                c.check(event.get(), n);
-            },
-            half, ovtest::kSanitizedBuild ? 1 : 2);
-        EXPECT_LT(growth, bound(c.file.name)) << c.file.name;
-        for (const QString& p : path)
-            QFile::remove(p);
+    QString path[2];
+    const int half = c.most / 2;
+    for (int k = 0; k < 2; ++k) {
+        path[k] = file(QByteArray::number(k) + c.file.name);
+        WriteGenerated(path[k], c.file.head, half << k, c.file.line, c.file.tail);
     }
+    const double growth = ovtest::DoublingGrowth(
+        [&](int n) {
+            const std::unique_ptr<TEventDataset> event = LoadEventFile(path[n == half ? 0 : 1]);
+            c.check(event.get(), n);
+        },
+        half, ovtest::kSanitizedBuild ? 1 : 2);
+    EXPECT_LT(growth, bound(c.file.name)) << c.file.name;
+    for (const QString& p : path)
+        QFile::remove(p);
 }
+
+INSTANTIATE_TEST_SUITE_P(TheMostAFileMayHold, EventFileWithinBounds, ::testing::ValuesIn(LinearCases()),
+                         [](const auto& info) { return CaseName(info.param.file.name); });
 
 // Groups take the first ids from 256 that no role has, as many as there are;
 // the groups beyond them have no role of their own.
