@@ -124,7 +124,6 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     notices_ = new TEventNotices(this);
     state_->SetEventNotices(notices_);
     createSettings();
-    help_ = std::make_unique<TProgramHelp>(*this, *systemData_);
     SetSplashStatus(QStringLiteral("STARTUP_STAGE1"));
     createSharedGraphics();
     verInfo_ = std::make_unique<TVerInfo>();
@@ -155,14 +154,14 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     buildToolBar();
     createActions();
     buildPopupMenus();
-    InitColorPickerCaptions();
+    preferences_->InitColorPickerCaptions();
     actions_->TranslateAll(this);
     buildMenus();
     buildWorkflowTabs();
     buildStatusBar();
     createDropTarget();
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    UpdateFormColors();
+    preferences_->UpdateFormColors();
     ApplyProductCustomization();
     UpdateCaption();
 }
@@ -195,7 +194,9 @@ void TOVMainWindow::createSettings()
         ownsSettingsFiles_ = true;
     }
     systemData_->LoadDefaults(QStringLiteral("SYSTEMDATA"));
-    LoadSystemSettings();
+    help_ = std::make_unique<TProgramHelp>(*this, *systemData_);
+    preferences_ = std::make_unique<TProgramPreferences>(*state_, *notices_, *help_, *this, *this);
+    preferences_->LoadSystemSettings();
     SwitchLanguage(systemData_->GetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE")));
 }
 
@@ -415,7 +416,7 @@ TOVMainWindow::~TOVMainWindow()
     for (QWidget* window : leaveChecks_.keys())
         disconnect(window, nullptr, this, nullptr);
     leaveChecks_.clear();
-    delete configForm_;
+    preferences_.reset(); // frees the settings dialog
     help_.reset();
     removeLogConsole();
     TColorPickerForm::FreeShared(); // keeps the custom colours
@@ -496,7 +497,7 @@ void TOVMainWindow::createActions()
     QAction* language = a.Add(QStringLiteral("LANGUAGE"), {}, [](QAction* act) { act->setEnabled(true); });
     languageMenu_ = new QMenu(this);
     language->setMenu(languageMenu_);
-    a.Add(QStringLiteral("SYSCONFIG"), [this](QAction*) { ConfigForm()->ShowModal(); });
+    a.Add(QStringLiteral("SYSCONFIG"), [this](QAction*) { preferences_->ConfigForm()->ShowModal(); });
     a.Add(QStringLiteral("ABOUT_OV"), [this](QAction*) { ov::Prompts().runDialog(*help_->AboutForm()); });
     a.Add(QStringLiteral("HELP_EXEC"), [this](QAction*) { help_->Open(); });
     for (const char* name : kWorkflowActions) {
@@ -615,8 +616,8 @@ void TOVMainWindow::AddAction(QAction* action)
 {
     actions_->Adopt(action);
     if (auto* uil = qobject_cast<TUILAction*>(action)) {
-        actions_->SetUpdate(action, [this, uil](QAction*) { LanguageChangeUpdate(uil); });
-        connect(uil, &QAction::triggered, this, [this, uil] { LanguageChangeExecute(uil); });
+        actions_->SetUpdate(action, [this, uil](QAction*) { preferences_->LanguageChangeUpdate(uil); });
+        connect(uil, &QAction::triggered, this, [this, uil] { preferences_->LanguageChangeExecute(uil); });
     }
     // Filter and sort actions update through the handlers they are bound to
     // (by the window whose filter or order they choose, once it is made).
@@ -1317,7 +1318,7 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
 {
     placeWindow();
     createToolWindows();
-    ApplyColors();
+    preferences_->ApplyColors();
     // The menus and tool bars show the commands' state from here on: the
     // first event may ask (a lock held elsewhere) before it is open, and the
     // window then shows nothing to save.
@@ -1377,6 +1378,6 @@ void TOVMainWindow::closeEvent(QCloseEvent* event)
                           isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
     }
     document_->Close();
-    SaveSystemSettings();
+    preferences_->SaveSystemSettings();
     event->accept();
 }

@@ -11,6 +11,7 @@
 #include "foundation/programstate.h"
 #include "shell/personimport.h"
 #include "shell/programhelp.h"
+#include "shell/programpreferences.h"
 #include "shell/seatfinder.h"
 #include "shell/windowfactory.h"
 
@@ -35,7 +36,6 @@ class TBannerImage;
 class TGPImageList;
 class TGPImageList2;
 class TGroupStateImageList;
-class TConfigForm;
 class TEventDocument;
 class TEventNotices;
 class TGenericDataSet;
@@ -50,20 +50,14 @@ class TTableView;
 class TOV_MenuList;
 class TTableLibrary;
 class TTruetypeFontMap;
-class TUILAction;
 class TVerInfo;
-
-// The seat width setting in cm: "60cm" or a bare number ("150" is 150 cm),
-// clamped to 50..150; a value that is no number gives 60, the default the
-// settings dialog shows.
-int ParseSeatWidth(const QString& value);
 
 // `rect` (screen coordinates) moved and, when larger, shrunk into the
 // available area of the screen `globalPos` is on (the primary screen when it
 // is on none).
 QRect FitOnScreen(QRect rect, QPoint globalPos);
 
-class TOVMainWindow : public QMainWindow, public TShellServices, public IDockSites {
+class TOVMainWindow : public QMainWindow, public TShellServices, public IDockSites, public IPreferenceTargets {
     Q_OBJECT
 public:
     // Builds the window and its state from the settings, language, menu
@@ -93,7 +87,6 @@ public:
     TRoomWindows& RoomWindows() const override { return *roomWindows_; }
     void SetContextRoomWindow(TRoomWindow* window) override;
     TSeatFinder* SeatFinder() const override { return seatFinder_.get(); }
-    double SeatScaleFactor() const { return seatScaleFactor_; }
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
     // SetViewMode stores it and tells the room windows (the notice
     // viewModeChanged, which they hear).
@@ -157,48 +150,24 @@ public:
 
     // "Orvanel - " + the event's name, "*" while modified.
     void UpdateCaption();
-    // The window, its tool bar and menu bar take the colours of the colour
-    // maps, made from the skin colour.
-    void UpdateFormColors();
     // Re-reads every text after a language switch.
-    void ApplyLanguage() override;
-    // Every window takes the colours of the colour scheme again.
-    void ApplyColors();
-    // The colour picker's texts from the language files.
-    void InitColorPickerCaptions();
+    void ApplyLanguage() override { preferences_->ApplyLanguage(); }
     // The help, the about box and the tip of the day.
     TProgramHelp& Help() { return *help_; }
-    // Re-reads the system settings' seat width and language.
-    void LoadSystemSettings();
-    void SaveSystemSettings();
-    // The settings dialog's hook, called for each setting that changes while
-    // it is open: the seat width is normalised (stored as "<n>cm") and sets
-    // the seat scale factor; the second-title flag rebuilds the guest names.
-    void SystemSettingsChanged(const QString& field, const QString& oldValue, QString& newValue);
-    // After the settings dialog wrote its values: grid colour, language and
-    // auto-save timer follow them.
-    void SystemSettingsApplied();
+    // The system settings and their dialog, the language and the colours.
+    TProgramPreferences& Preferences() { return *preferences_; }
     TPersonImport& PersonImport() override { return *personImport_; }
     // The product customization of the configuration file: the partner id
     // (the customization layer of language files and pictures) and the
     // banner with its hot spot and link.
     void ApplyProductCustomization();
     TBannerImage* Banner() const { return banner_; }
-    // With an open event, every guest rebuilds its display name.
-    void UpdateGuestNames();
-    // The settings dialog, made on first use and kept (nullptr before that
-    // when `create` is false).
-    TConfigForm* ConfigForm(bool create = true);
 
     // ---- TOVMainForm ------------------------------------------------------------
     // Marks the open event changed or saved (the event's own rules apply).
     void SetEModified(bool value);
     QAction* FindAction(const QString& actname) override;
     void AddAction(QAction* action) override;
-    // The language commands (LANGUAGE_<code>): switch to their language,
-    // checked while it is the current one.
-    void LanguageChangeExecute(TUILAction* action);
-    void LanguageChangeUpdate(TUILAction* action);
     QAction* NEWGROUPNAME_VALIDATE() override;
     TNamedImageList* ActionImages() override { return actionImages_.get(); }
     TNamedImageList* DBDragImages() override { return dbDragImages_.get(); }
@@ -226,14 +195,13 @@ private:
     // The log console receives the lines of imports, grouping and roles.
     void installLogConsole();
     void removeLogConsole();
-    // Menus, pop-ups and the menu bar in the colours of the menu bar's map.
-    void applyMenuColors();
-    // Hands each window the main window shows besides itself to `dockable`
-    // or, a room window, to `room`, once each: the tool windows, then the
-    // pages on its tabs that are none of them (report previews, further room
-    // windows). How a switch of language or colours reaches every window.
-    void forEachWindow(const std::function<void(TDockableForm*)>& dockable,
-                       const std::function<void(TTableView*)>& room) const;
+    // ---- IPreferenceTargets ------------------------------------------------------
+    void TranslateFrame() override;
+    void ColourFrame(const QColor& skin) override;
+    // The tool windows, then the pages on its tabs that are none of them
+    // (report previews, further room windows).
+    void ForEachWindow(const std::function<void(TDockableForm*)>& dockable,
+                       const std::function<void(TTableView*)>& room) const override;
     // The parts of the construction, in the order the constructor runs them.
     void createSettings();
     void createSharedGraphics();
@@ -320,7 +288,6 @@ private:
     bool fitFramePending_ = false;
     int fitFrameLooks_ = 0;
     bool ownsSettingsFiles_ = false;
-    double seatScaleFactor_ = 1.0;
     int roomViewMode_ = 0;
     bool updateLocked_ = false;
     std::unique_ptr<TSeatFinder> seatFinder_;
@@ -348,7 +315,7 @@ private:
     bool draggingOverTabs_ = false;
     QLabel* countLabels_[4] = {};
     QList<QPointer<QWidget>> toolWindows_;
-    TConfigForm* configForm_ = nullptr;
     std::unique_ptr<TProgramHelp> help_;
+    std::unique_ptr<TProgramPreferences> preferences_;
     std::unique_ptr<TPersonImport> personImport_;
 };

@@ -1,49 +1,54 @@
-// The main window's colours and texts beyond its construction, and the
-// services it gives the other windows: the colour scheme applied to every
-// window and menu, the colour picker's texts, the help, the log console,
-// the picture choosers, the table-group question and the tip of the day.
+// The main window's frame as the preferences dress it (its own texts and
+// colours, the windows it shows), and the services it gives the other
+// windows: the log console, the picture choosers and the table-group
+// question.
 
-#include "controls/colorpickcombo.h"
 #include "controls/dockform.h"
+#include "controls/ovcontrols.h"
 #include "controls/ovlogger.h"
+#include "event/role.h"
 #include "foundation/dataset.h"
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovuil.h"
 #include "foundation/pathutils.h"
-#include "platform/colour.h"
 #include "platform/prompts.h"
-#include "reports/pgxviewer.h"
 #include "rooms/eventservices.h"
 #include "roomview/roomwindow.h"
+#include "shell/actionregistry.h"
 #include "shell/colormaps.h"
-#include "shell/configform.h"
 #include "shell/mainwindow.h"
-#include "shell/startwindows.h"
+#include "shell/tabbars.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
+#include <QLabel>
 #include <QTabWidget>
+#include <QToolBar>
 
-// ---- Colours -------------------------------------------------------------------------------
+// ---- Texts and colours ---------------------------------------------------------------------
 
-void TOVMainWindow::applyMenuColors()
+void TOVMainWindow::TranslateFrame()
 {
-    // Every menu of the program (menu bar, its menus, context menus) in the
-    // menu bar's colour map: white, the selected entry in the skin colour.
-    const TColorMap map = MenubarColorMap(ov::ColorToQColor(state_->ColorMapColor()), QApplication::palette());
-    QPalette pal = QApplication::palette();
-    pal.setColor(QPalette::Window, map.menuColor);
-    pal.setColor(QPalette::Base, map.menuColor);
-    pal.setColor(QPalette::Button, map.menuColor);
-    pal.setColor(QPalette::Highlight, map.selectedColor);
-    pal.setColor(QPalette::HighlightedText, map.selectedFontColor);
-    QApplication::setPalette(pal, "QMenu");
-    QApplication::setPalette(pal, "QMenuBar");
-    menuBar()->setPalette(pal);
+    actions_->TranslateAll(this);
+    buildMenus();
+    workflowTabs_->UpdateTabs();
+    // The roles' names in the new language before any window lists them.
+    if (roleConfig_)
+        roleConfig_->UpdateUIL();
+    for (int i = 0; i < 4; ++i)
+        if (countLabels_[i])
+            countLabels_[i]->clear(); // re-read the hints
+    updateStatusBar();
+    UpdateCaption();
 }
 
-void TOVMainWindow::forEachWindow(const std::function<void(TDockableForm*)>& dockable,
+void TOVMainWindow::ColourFrame(const QColor& skin)
+{
+    ApplyColorMap(this, MainColorMap(skin));
+    ApplyColorMap(toolBar_, ToolbarColorMap(skin));
+    workflowTabs_->SetColor(skin);
+    static_cast<TOVPageControl*>(pageControl_)->PageTabBar()->SetColor(skin);
+}
+
+void TOVMainWindow::ForEachWindow(const std::function<void(TDockableForm*)>& dockable,
                                   const std::function<void(TTableView*)>& room) const
 {
     QList<QWidget*> windows;
@@ -59,29 +64,6 @@ void TOVMainWindow::forEachWindow(const std::function<void(TDockableForm*)>& doc
         else if (auto* view = dynamic_cast<TTableView*>(w))
             room(view);
     }
-}
-
-void TOVMainWindow::ApplyColors()
-{
-    UpdateFormColors();
-    forEachWindow([](TDockableForm* form) { form->UpdateFormColors(); },
-                  [](TTableView* view) { view->UpdateFormColors(); });
-    help_->ApplyColors(state_->ColorMapColor());
-}
-
-void TOVMainWindow::InitColorPickerCaptions()
-{
-    TColorPickerTexts& t = ColorPickerTexts();
-    const QString captions = QStringLiteral("ACTION_CAPTIONS");
-    const QString hints = QStringLiteral("ACTION_HINTS");
-    t.otherCaption = LocalizedText(captions, QStringLiteral("COLORPICKER_OTHERCOLORS"),
-                                   QStringLiteral("&Other colors..."));
-    t.noneCaption = LocalizedText(captions, QStringLiteral("COLORPICKER_TRANSPARENT"), QStringLiteral("None"));
-    t.noneHint = LocalizedText(hints, QStringLiteral("COLORPICKER_TRANSPARENT"), QString());
-    t.otherHint = LocalizedText(hints, QStringLiteral("COLORPICKER_OTHERCOLORS"),
-                                QStringLiteral("Open standard Windows Color Dialogue"));
-    t.customHint = LocalizedText(hints, QStringLiteral("COLORPICKER_CUSTOMCOLOR"),
-                                 QStringLiteral("Custom Color, from standard Windows Color Dialogue"));
 }
 
 // ---- The log console ---------------------------------------------------------------------

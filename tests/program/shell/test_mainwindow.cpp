@@ -569,7 +569,7 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
     // The settings dialog edits the same key: ticked there, the tip shows
     // at the next start.
     ProgramState()->SystemData()->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), QStringLiteral("1"));
-    w.SaveSystemSettings();
+    w.Preferences().SaveSystemSettings();
     EXPECT_TRUE(ShowTipOfTheDayAtStartWanted());
     for (const char* value : {"0", "yes", ""}) {
         UserSettingsFile()->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), value);

@@ -81,8 +81,8 @@ void Edit(TConfigForm* form, const QString& field, const QString& value)
 TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
 {
     TOVMainWindow& w = Window();
-    TConfigForm* form = w.ConfigForm();
-    EXPECT_EQ(w.ConfigForm(), form);
+    TConfigForm* form = w.Preferences().ConfigForm();
+    EXPECT_EQ(w.Preferences().ConfigForm(), form);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Settings"));
     QStringList tested;
     for (const auto& [field, value] : kSettings)
@@ -113,12 +113,12 @@ TEST_F(ShellTest, SettingsDialogReadsAndWritesEverySettingItShows)
     EXPECT_EQ(form->result(), QDialog::Accepted);
     for (const auto& [field, value] : kSettings)
         EXPECT_EQ(ProgramState()->SystemData()->GetField(field), value) << qPrintable(field);
-    w.SaveSystemSettings();
+    w.Preferences().SaveSystemSettings();
     window.reset();
     Window();
     for (const auto& [field, value] : kSettings)
         EXPECT_EQ(ProgramState()->SystemData()->GetField(field), value) << qPrintable(field);
-    EXPECT_DOUBLE_EQ(Window().SeatScaleFactor(), 0.8);
+    EXPECT_DOUBLE_EQ(Window().Preferences().SeatScaleFactor(), 0.8);
 
     // The auto-save interval with its unit still starts auto-saving.
     Window().FormShow(SampleCopy());
@@ -181,7 +181,7 @@ TEST_F(ShellTest, SettingsDialogShowsTheViewsRulerUnitsAndZooms)
     UserSettingsFile()->WriteString("ViewSettings", "SYS_ROOMVIEW_RULERUNIT", "");
     UserSettingsFile()->WriteString("ViewSettings", "SYS_ROOMVIEW_ZOOMFACTOR", "");
     TOVMainWindow& w = Window();
-    TConfigForm* form = w.ConfigForm();
+    TConfigForm* form = w.Preferences().ConfigForm();
     const struct {
         const char* reportUnit;
         const char* roomUnitShown;
@@ -224,7 +224,7 @@ TEST_F(ShellTest, SettingsDialogShowsTheViewsRulerUnitsAndZooms)
 TEST_F(ShellTest, SettingsDialogTakesNumbersAsTyped)
 {
     TOVMainWindow& w = Window();
-    TConfigForm* form = w.ConfigForm();
+    TConfigForm* form = w.Preferences().ConfigForm();
     ProgramState()->SystemData()->SetField(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100%"));
     ProgramState()->SystemData()->SetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"));
     form->Open();
@@ -281,7 +281,7 @@ TEST_F(ShellTest, SettingsDialogTakesNumbersAsTyped)
 TEST_F(ShellTest, SettingsDialogChecksTheAutoSaveFolder)
 {
     TOVMainWindow& w = Window();
-    TConfigForm* form = w.ConfigForm();
+    TConfigForm* form = w.Preferences().ConfigForm();
     QFile blocker(docsDir.filePath("afile"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -336,7 +336,7 @@ TEST_F(ShellTest, SettingsDialogSeatWidthGridColourAndGuestNames)
 {
     TOVMainWindow& w = Window();
     w.FormShow(SampleCopy());
-    TConfigForm* form = w.ConfigForm();
+    TConfigForm* form = w.Preferences().ConfigForm();
     // Entered as the form's field writes it, or typed bare; a bare "150" is
     // 150 cm and a non-number the 60 cm the dialog shows for an unset width.
     const std::tuple<const char*, const char*, double> widths[] = {
@@ -349,7 +349,7 @@ TEST_F(ShellTest, SettingsDialogSeatWidthGridColourAndGuestNames)
         form->CLOSE_OK->trigger();
         form->Closed();
         EXPECT_EQ(ProgramState()->SystemData()->GetField("SYS_SEATWIDTH"), stored) << typed;
-        EXPECT_DOUBLE_EQ(w.SeatScaleFactor(), factor) << typed;
+        EXPECT_DOUBLE_EQ(w.Preferences().SeatScaleFactor(), factor) << typed;
     }
 
     // The grid colour follows OK, not Cancel.
@@ -374,7 +374,7 @@ TEST_F(ShellTest, SettingsDialogSeatWidthGridColourAndGuestNames)
     ASSERT_NE(guest, nullptr);
     guest->GuestData()->SetField("TITLE2", "Dr.");
     ProgramState()->SystemData()->SetField("SYS_INCLUDETITLE2INNAME", "0");
-    w.UpdateGuestNames();
+    w.Preferences().UpdateGuestNames();
     EXPECT_FALSE(guest->GuestName().startsWith("Dr. "));
     form->Open();
     Edit(form, "SYS_INCLUDETITLE2INNAME", "1");

@@ -484,7 +484,7 @@ TEST_F(ShellTest, ViewModeRedrawLockAndBlinkTimer)
     EXPECT_TRUE(w.updatesEnabled());
 
     // Applying the settings tells the room windows the view mode again.
-    w.SystemSettingsApplied();
+    w.Preferences().SystemSettingsApplied();
     EXPECT_EQ(modes, (QList<int>{1, 0, 0}));
 
     const int counter = ProgramState()->BlinkCounter();
