@@ -102,8 +102,7 @@ void TProgramPreferences::SystemSettingsApplied()
     TGenericDataSet* systemData = state_.SystemData();
     // Room windows pick up changed colours.
     shell_.SetViewMode(shell_.RoomViewMode());
-    SharedPenGridDot.setColor(
-        QColor::fromRgba(ParseGridColor(systemData->GetField(QStringLiteral("SYS_COLOR_GRID")))));
+    SharedPenGridDot.setColor(QColor::fromRgba(ParseGridColor(systemData->GetField(QStringLiteral("SYS_COLOR_GRID")))));
     shell_.Document().RestartAutoSaveTimer();
     const QString language = systemData->GetField(QStringLiteral("LANGUAGE"));
     if (!language.isEmpty() && language.compare(CurrentLanguageCode(), Qt::CaseInsensitive) != 0) {
