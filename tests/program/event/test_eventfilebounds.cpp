@@ -153,6 +153,9 @@ struct RefusalCase {
     int count;       // lines the generator makes; a file of twice as many is refused too
     qint64 line;     // where the refusal stands (0: not checked)
     QString refusal; // the reason
+    // The most memory the reading may take: what the bound lets the file
+    // build before it is refused.
+    long megabytes = 300;
 };
 
 std::vector<RefusalCase> RefusalCases()
@@ -214,7 +217,12 @@ std::vector<RefusalCase> RefusalCases()
          30000,
          20005,
          "the file names more than 20000 role members"},
-        {{"allfields.ove", guestsHead, fortyFields, guestsTail}, 37500, 0, "the file holds more than 1000000 fields"},
+        // A million fields are held before the refusal, some 300 bytes each.
+        {{"allfields.ove", guestsHead, fortyFields, guestsTail},
+         37500,
+         0,
+         "the file holds more than 1000000 fields",
+         450},
         // An element of ever more attributes: the 257th (key and 256 more)
         // on line 4 + 256.
         {{"attributes.ove", guestsHead + "<guest key=\"1\"\n", Attribute, "/>\n" + guestsTail},
@@ -265,7 +273,7 @@ TEST_P(EventFileRefusal, IsRefusedWhereItPassesTheBound)
         },
         c.count, ovtest::kSanitizedBuild ? 1 : 2);
     EXPECT_LT(growth, ovtest::kLinearGrowth) << c.file.name;
-    EXPECT_LT(peak.megabytes(), 300) << c.file.name;
+    EXPECT_LT(peak.megabytes(), c.megabytes) << c.file.name;
     for (const QString& p : path)
         QFile::remove(p);
 }
