@@ -26,17 +26,17 @@ public:
     requires(std::is_invocable_v<F&, QAction*> && !std::is_invocable_v<F&, bool>) TCommandRun(F f)
     {
         if (holds(f))
-            FRun = std::move(f);
+            run_ = std::move(f);
     }
     template <class F>
     requires(std::is_invocable_v<F&> && !std::is_invocable_v<F&, QAction*>) TCommandRun(F f)
     {
         if (holds(f))
-            FRun = [f = std::move(f)](QAction*) mutable { f(); };
+            run_ = [f = std::move(f)](QAction*) mutable { f(); };
     }
 
-    explicit operator bool() const { return static_cast<bool>(FRun); }
-    void operator()(QAction* action) const { FRun(action); }
+    explicit operator bool() const { return static_cast<bool>(run_); }
+    void operator()(QAction* action) const { run_(action); }
 
 private:
     // An empty std::function or a null function pointer runs nothing.
@@ -49,7 +49,7 @@ private:
             return true;
     }
 
-    std::function<void(QAction*)> FRun;
+    std::function<void(QAction*)> run_;
 };
 
 struct TCommand {

@@ -325,16 +325,16 @@ std::function<qint64()>& TUpDown32::Clock()
     return clock;
 }
 
-TUpDown32::TUpDown32(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
+TUpDown32::TUpDown32(QWidget* parent) : QWidget(parent), FUp(new QToolButton(this)), FDown(new QToolButton(this))
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    up_->setArrowType(Qt::UpArrow);
-    down_->setArrowType(Qt::DownArrow);
-    up_->setObjectName(QStringLiteral("SpinUp"));
-    down_->setObjectName(QStringLiteral("SpinDown"));
-    for (QToolButton* b : {up_, down_}) {
+    FUp->setArrowType(Qt::UpArrow);
+    FDown->setArrowType(Qt::DownArrow);
+    FUp->setObjectName(QStringLiteral("SpinUp"));
+    FDown->setObjectName(QStringLiteral("SpinDown"));
+    for (QToolButton* b : {FUp, FDown}) {
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -348,8 +348,8 @@ TUpDown32::TUpDown32(QWidget* parent) : QWidget(parent), up_(new QToolButton(thi
         });
     }
     setFixedWidth(16);
-    connect(up_, &QToolButton::clicked, this, [this] { buttonStep(true, up_->isDown()); });
-    connect(down_, &QToolButton::clicked, this, [this] { buttonStep(false, down_->isDown()); });
+    connect(FUp, &QToolButton::clicked, this, [this] { buttonStep(true, FUp->isDown()); });
+    connect(FDown, &QToolButton::clicked, this, [this] { buttonStep(false, FDown->isDown()); });
 }
 
 TUpDown32::~TUpDown32()

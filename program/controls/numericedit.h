@@ -163,8 +163,8 @@ private:
     bool FArrowKeys = true;
     QPointer<QWidget> FAssociate;
     qint64 FPressedAt = -1;
-    QToolButton* up_;
-    QToolButton* down_;
+    QToolButton* FUp;
+    QToolButton* FDown;
 };
 
 class TNumericStaticEdit : public TNumericEdit {

@@ -427,7 +427,7 @@ TFormField::TFormField(QWidget* owner, const QString& id, TFormFieldType type, Q
 TFormField::~TFormField()
 {
     // Controls go first, without their signals reaching a half-destroyed field.
-    for (QWidget* w : controls_) {
+    for (QWidget* w : FControls) {
         w->disconnect();
         w->blockSignals(true);
         delete w;
@@ -478,13 +478,13 @@ bool TFormField::SetFocus()
 
 void TFormField::SetVisible(bool visible)
 {
-    for (QWidget* w : controls_)
+    for (QWidget* w : FControls)
         w->setVisible(visible);
 }
 
 void TFormField::UpdateControlState()
 {
-    for (QWidget* w : controls_)
+    for (QWidget* w : FControls)
         w->setEnabled(IsEnabled());
 }
 

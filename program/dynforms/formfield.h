@@ -203,7 +203,7 @@ protected:
     template <class W>
     W* makeControl(W* w)
     {
-        controls_.push_back(w);
+        FControls.push_back(w);
         return w;
     }
     // The label column in front of the main control, when labelWidth > 0.
@@ -238,7 +238,7 @@ public:
     QStringList fattrs;
 
 protected:
-    std::vector<QWidget*> controls_;
+    std::vector<QWidget*> FControls;
     QWidget* fLabel = nullptr;
 };
 

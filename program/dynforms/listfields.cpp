@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-DeleteKeyHook::DeleteKeyHook(QWidget* w, std::function<void()> fn) : QObject(w), fn_(std::move(fn))
+DeleteKeyHook::DeleteKeyHook(QWidget* w, std::function<void()> fn) : QObject(w), FFn(std::move(fn))
 {
     w->installEventFilter(this);
 }
@@ -120,7 +120,7 @@ DeleteKeyHook::DeleteKeyHook(QWidget* w, std::function<void()> fn) : QObject(w),
 bool DeleteKeyHook::eventFilter(QObject*, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
-        fn_();
+        FFn();
         return true;
     }
     return false;

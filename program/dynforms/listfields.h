@@ -178,7 +178,7 @@ public:
     bool eventFilter(QObject*, QEvent* e) override;
 
 private:
-    std::function<void()> fn_;
+    std::function<void()> FFn;
 };
 
 class QListWidget;

@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 EScriptFileError::EScriptFileError(const QString& message, const QString& fileName, qint64 line, qint64 column)
-    : EOvError(message), fileName_(fileName), line_(line), column_(column)
+    : EOvError(message), FFileName(fileName), FLine(line), FColumn(column)
 {
 }
 

@@ -36,14 +36,14 @@ using TControlFlags = TEnumSet<TControlFlag, std::uint8_t>;
 class EScriptFileError : public EOvError {
 public:
     EScriptFileError(const QString& message, const QString& fileName, qint64 line, qint64 column);
-    const QString& FileName() const { return fileName_; }
-    qint64 Line() const { return line_; } // 0 when the file could not be opened
-    qint64 Column() const { return column_; }
+    const QString& FileName() const { return FFileName; }
+    qint64 Line() const { return FLine; } // 0 when the file could not be opened
+    qint64 Column() const { return FColumn; }
 
 private:
-    QString fileName_;
-    qint64 line_;
-    qint64 column_;
+    QString FFileName;
+    qint64 FLine;
+    qint64 FColumn;
 };
 
 // Reads the whole file and walks it with the program's XML reader. Throws

@@ -180,20 +180,20 @@ QString DeclaredEncoding(const QByteArray& bytes)
 
 void TXMLMapSection::Load(const QStringList& lines)
 {
-    pairs_.clear();
-    byName_.clear();
+    FPairs.clear();
+    FByName.clear();
     for (const QString& line : lines) {
         const QString name = NameOfLine(line).trimmed();
         if (name.isEmpty())
             continue;
         const QString value = ValueOfLine(line).trimmed();
-        pairs_.append({name, value});
-        if (!byName_.contains(name.toLower()))
-            byName_.insert(name.toLower(), value);
+        FPairs.append({name, value});
+        if (!FByName.contains(name.toLower()))
+            FByName.insert(name.toLower(), value);
     }
 }
 
-QString TXMLMapSection::Value(const QString& name) const { return byName_.value(name.toLower()); }
+QString TXMLMapSection::Value(const QString& name) const { return FByName.value(name.toLower()); }
 
 bool TXMLExchangeMap::Load(const QString& file)
 {

@@ -37,11 +37,11 @@ class TXMLMapSection {
 public:
     void Load(const QStringList& lines);
     QString Value(const QString& name) const;
-    const QList<QPair<QString, QString>>& Pairs() const { return pairs_; }
+    const QList<QPair<QString, QString>>& Pairs() const { return FPairs; }
 
 private:
-    QList<QPair<QString, QString>> pairs_;
-    QHash<QString, QString> byName_;
+    QList<QPair<QString, QString>> FPairs;
+    QHash<QString, QString> FByName;
 };
 
 struct TXMLExchangeMap {

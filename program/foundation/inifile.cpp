@@ -415,7 +415,7 @@ namespace {
 
 } // namespace
 
-TUTF8IniFile::TUTF8IniFile(const QString& fileName) : TCustomIniFile(fileName), doc_(ov::detail::openDocument(fileName))
+TUTF8IniFile::TUTF8IniFile(const QString& fileName) : TCustomIniFile(fileName), FDoc(ov::detail::openDocument(fileName))
 {
 }
 
@@ -440,49 +440,49 @@ QStringList Decoded(QStringList names)
 QString TUTF8IniFile::ReadString(const QString& section, const QString& ident, const QString& def)
 {
     QString value;
-    return doc_->read(Section(section), Key(ident), value) ? ov::DecodeHiddenChars(value) : def;
+    return FDoc->read(Section(section), Key(ident), value) ? ov::DecodeHiddenChars(value) : def;
 }
 
 void TUTF8IniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
-    if (!doc_->write(Section(section), Key(ident), ov::EncodeIniText(value, ov::IniPart::Value)))
-        raiseCannotWrite(FileName(), doc_->lastError());
+    if (!FDoc->write(Section(section), Key(ident), ov::EncodeIniText(value, ov::IniPart::Value)))
+        raiseCannotWrite(FileName(), FDoc->lastError());
 }
 
 void TUTF8IniFile::ReadSection(const QString& section, QStringList& strings)
 {
-    strings = Decoded(doc_->keys(Section(section)));
+    strings = Decoded(FDoc->keys(Section(section)));
 }
 
-void TUTF8IniFile::ReadSections(QStringList& strings) { strings = Decoded(doc_->sections()); }
+void TUTF8IniFile::ReadSections(QStringList& strings) { strings = Decoded(FDoc->sections()); }
 
 void TUTF8IniFile::ReadSectionValues(const QString& section, QStringList& strings)
 {
     strings.clear();
-    doc_->forEachFirstKey(Section(section), [&](const QString& k, const QString& v) {
+    FDoc->forEachFirstKey(Section(section), [&](const QString& k, const QString& v) {
         strings.append(ov::DecodeHiddenChars(k) + u'=' + ov::DecodeHiddenChars(v));
     });
 }
 
 void TUTF8IniFile::EraseSection(const QString& section)
 {
-    if (!doc_->eraseSection(Section(section)))
-        raiseCannotWrite(FileName(), doc_->lastError());
+    if (!FDoc->eraseSection(Section(section)))
+        raiseCannotWrite(FileName(), FDoc->lastError());
 }
 
 void TUTF8IniFile::DeleteKey(const QString& section, const QString& ident)
 {
-    doc_->deleteKey(Section(section), Key(ident));
+    FDoc->deleteKey(Section(section), Key(ident));
 }
 
-void TUTF8IniFile::UpdateFile() { doc_->invalidate(); }
+void TUTF8IniFile::UpdateFile() { FDoc->invalidate(); }
 
-void TUTF8IniFile::BeginUpdate() { doc_->beginUpdate(); }
+void TUTF8IniFile::BeginUpdate() { FDoc->beginUpdate(); }
 
 void TUTF8IniFile::EndUpdate()
 {
-    if (!doc_->endUpdate())
-        raiseCannotWrite(FileName(), doc_->lastError());
+    if (!FDoc->endUpdate())
+        raiseCannotWrite(FileName(), FDoc->lastError());
 }
 
 // ---- TUTF8ConfigFile ---------------------------------------------------------

@@ -38,12 +38,12 @@ inline constexpr qsizetype MaxIniLines = 1000000;
 
 class TCustomIniFile {
 public:
-    explicit TCustomIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+    explicit TCustomIniFile(QString fileName) : FFileName(std::move(fileName)) {}
     virtual ~TCustomIniFile() = default;
     TCustomIniFile(const TCustomIniFile&) = delete;
     TCustomIniFile& operator=(const TCustomIniFile&) = delete;
 
-    const QString& FileName() const { return fileName_; }
+    const QString& FileName() const { return FFileName; }
 
     virtual QString ReadString(const QString& section, const QString& ident, const QString& def) = 0;
     virtual void WriteString(const QString& section, const QString& ident, const QString& value) = 0;
@@ -71,7 +71,7 @@ public:
     bool SectionExists(const QString& section);
 
 private:
-    QString fileName_;
+    QString FFileName;
 };
 
 namespace ov::detail {
@@ -95,7 +95,7 @@ public:
     void EndUpdate() override;
 
 private:
-    std::shared_ptr<ov::detail::IniDocument> doc_;
+    std::shared_ptr<ov::detail::IniDocument> FDoc;
 };
 
 class TUTF8ConfigFile : public TUTF8IniFile {

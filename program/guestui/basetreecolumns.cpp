@@ -53,14 +53,14 @@ void MoveConfiguredField(TFieldItems& fields, const QString& id, int to)
 
 TFieldItem* TBaseTreeviewFrame::ColumnField(int column) const
 {
-    if (column < 0 || column >= columnlist_.size())
+    if (column < 0 || column >= FColumnlist.size())
         return nullptr;
-    return columnFields_->GetByName(columnlist_[column]);
+    return FColumnFields->GetByName(FColumnlist[column]);
 }
 
 bool TBaseTreeviewFrame::IsColumnVisible(const QString& fieldname) const
 {
-    TFieldItem* f = columnFields_->GetByName(fieldname);
+    TFieldItem* f = FColumnFields->GetByName(fieldname);
     return f && f->Visible();
 }
 
@@ -68,7 +68,7 @@ void TBaseTreeviewFrame::SetColumnVisible(const QString& fieldname, bool visible
 {
     if (!FKeyColumn.isEmpty() && fieldname.compare(FKeyColumn, Qt::CaseInsensitive) == 0)
         visible = true;
-    if (TFieldItem* f = columnFields_->GetByName(fieldname)) {
+    if (TFieldItem* f = FColumnFields->GetByName(fieldname)) {
         f->SetVisible(visible);
         WriteColumnConfig();
     }
@@ -87,19 +87,19 @@ void TBaseTreeviewFrame::LoadColumnSettings()
     ReadColumnConfig();
     if (FKeyColumn.isEmpty())
         return;
-    columnFields_->addField(FKeyColumn + QStringLiteral(":1"));
+    FColumnFields->addField(FKeyColumn + QStringLiteral(":1"));
     // The key column first: the list rebuilt with it in front.
     QStringList specs;
     QList<TOVDatatype> types;
-    for (int i = 0; i < columnFields_->Count(); ++i) {
-        TFieldItem* f = columnFields_->ItemAt(i);
+    for (int i = 0; i < FColumnFields->Count(); ++i) {
+        TFieldItem* f = FColumnFields->ItemAt(i);
         const bool key = f->FieldID().compare(FKeyColumn, Qt::CaseInsensitive) == 0;
         specs.insert(key ? 0 : specs.size(), f->toString());
         types.insert(key ? 0 : types.size(), f->Datatype());
     }
-    columnFields_->ClearFields();
+    FColumnFields->ClearFields();
     for (int i = 0; i < specs.size(); ++i)
-        if (TFieldItem* f = columnFields_->addField(specs[i]))
+        if (TFieldItem* f = FColumnFields->addField(specs[i]))
             f->SetDatatype(types[i]);
 }
 
@@ -113,20 +113,20 @@ void TBaseTreeviewFrame::ReadColumnConfigFrom(const QString& choiceKey, const QS
         spec = config ? config->ReadString(section, QStringLiteral("ColumnFields"), defaultFields) : defaultFields;
     if (spec.trimmed().isEmpty())
         spec = defaultFields;
-    columnFields_ = std::make_unique<TFieldItems>();
+    FColumnFields = std::make_unique<TFieldItems>();
     if (config)
-        columnFields_->AddFields(config->ReadString(QStringLiteral("Value Sets"), choiceKey, QString()));
-    columnFields_->AddFields(spec);
-    for (int i = 0; i < columnFields_->Count(); ++i) {
-        TFieldItem* f = columnFields_->ItemAt(i);
+        FColumnFields->AddFields(config->ReadString(QStringLiteral("Value Sets"), choiceKey, QString()));
+    FColumnFields->AddFields(spec);
+    for (int i = 0; i < FColumnFields->Count(); ++i) {
+        TFieldItem* f = FColumnFields->ItemAt(i);
         if (f->Datatype() == ovUndefined)
             f->SetDatatype(GuestFieldType(QStringLiteral("GUESTDATA"), f->FieldID()));
     }
     if (user) {
-        sortColumn_ = user->ReadInteger(section, QStringLiteral("SortColumn"), 0);
-        sortOrder_ = user->ReadInteger(section, QStringLiteral("SortDirection"), 0) == 1 ? Qt::DescendingOrder
+        FSortColumn = user->ReadInteger(section, QStringLiteral("SortColumn"), 0);
+        FSortOrder = user->ReadInteger(section, QStringLiteral("SortDirection"), 0) == 1 ? Qt::DescendingOrder
                                                                                          : Qt::AscendingOrder;
-        autoSort_ = user->ReadBool(section, QStringLiteral("AutoSort"), true);
+        FAutoSort = user->ReadBool(section, QStringLiteral("AutoSort"), true);
     }
 }
 
@@ -136,26 +136,26 @@ void TBaseTreeviewFrame::WriteColumnConfigTo()
     if (FIniSectionPrefix.isEmpty() || !user)
         return;
     const QString section = FIniSectionPrefix + QStringLiteral(" Config");
-    user->WriteString(section, QStringLiteral("ColumnFields"), columnFields_->toString());
-    user->WriteString(section, QStringLiteral("SortColumn"), QString::number(sortColumn_));
+    user->WriteString(section, QStringLiteral("ColumnFields"), FColumnFields->toString());
+    user->WriteString(section, QStringLiteral("SortColumn"), QString::number(FSortColumn));
     user->WriteString(section, QStringLiteral("SortDirection"),
-                      QString::number(sortOrder_ == Qt::DescendingOrder ? 1 : 0));
-    user->WriteString(section, QStringLiteral("AutoSort"), autoSort_ ? QStringLiteral("1") : QStringLiteral("0"));
+                      QString::number(FSortOrder == Qt::DescendingOrder ? 1 : 0));
+    user->WriteString(section, QStringLiteral("AutoSort"), FAutoSort ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TBaseTreeviewFrame::SelectColumns()
 {
-    QString fields = columnFields_->toString();
+    QString fields = FColumnFields->toString();
     if (ShowFieldSelection(fields) != 1)
         return;
     // The fields keep their types; new ones take the guest field's.
     QHash<QString, TOVDatatype> types;
-    for (int i = 0; i < columnFields_->Count(); ++i)
-        types.insert(columnFields_->ItemAt(i)->FieldID().toUpper(), columnFields_->ItemAt(i)->Datatype());
-    columnFields_->ClearFields();
-    columnFields_->AddFields(fields);
-    for (int i = 0; i < columnFields_->Count(); ++i) {
-        TFieldItem* f = columnFields_->ItemAt(i);
+    for (int i = 0; i < FColumnFields->Count(); ++i)
+        types.insert(FColumnFields->ItemAt(i)->FieldID().toUpper(), FColumnFields->ItemAt(i)->Datatype());
+    FColumnFields->ClearFields();
+    FColumnFields->AddFields(fields);
+    for (int i = 0; i < FColumnFields->Count(); ++i) {
+        TFieldItem* f = FColumnFields->ItemAt(i);
         const TOVDatatype t = types.value(f->FieldID().toUpper(), ovUndefined);
         f->SetDatatype(t != ovUndefined ? t : GuestFieldType(QStringLiteral("GUESTDATA"), f->FieldID()));
     }
@@ -175,7 +175,7 @@ void TBaseTreeviewFrame::CreateColumnActions()
              },
              [this](QAction* column) {
                  const QString name = column->property("ovFieldName").toString();
-                 TFieldItem* f = columnFields_->GetByName(name);
+                 TFieldItem* f = FColumnFields->GetByName(name);
                  if (!f) {
                      column->setEnabled(false);
                      column->setChecked(false);
@@ -201,7 +201,7 @@ void TBaseTreeviewFrame::CreateColumnActions()
 
 void TBaseTreeviewFrame::relabelColumnActions()
 {
-    const int n = std::min(8, columnFields_->Count());
+    const int n = std::min(8, FColumnFields->Count());
     for (int i = 0; i < 8; ++i) {
         QAction* a = Action(FColumnActionPrefix + QStringLiteral("_field") + QString::number(i));
         if (!a)
@@ -210,7 +210,7 @@ void TBaseTreeviewFrame::relabelColumnActions()
             a->setVisible(false);
             continue;
         }
-        const QString id = columnFields_->ItemAt(i)->FieldID();
+        const QString id = FColumnFields->ItemAt(i)->FieldID();
         a->setProperty("ovFieldName", id);
         a->setText(LocalizedTextCRLF(QStringLiteral("DATA_TEXT"), id, id));
         a->setVisible(true);
@@ -220,16 +220,16 @@ void TBaseTreeviewFrame::relabelColumnActions()
 
 void TBaseTreeviewFrame::BuildHeaderColumns(int firstMinWidth)
 {
-    rebuildingHeader_ = true;
-    columnlist_.clear();
+    FRebuildingHeader = true;
+    FColumnlist.clear();
     QStringList titles;
     QList<int> aligns;
     QList<int> widths;
-    for (int i = 0; i < columnFields_->Count(); ++i) {
-        TFieldItem* f = columnFields_->ItemAt(i);
+    for (int i = 0; i < FColumnFields->Count(); ++i) {
+        TFieldItem* f = FColumnFields->ItemAt(i);
         if (!f->Visible())
             continue;
-        columnlist_ << f->FieldID();
+        FColumnlist << f->FieldID();
         titles << LocalizedText(QStringLiteral("DATA_TEXT"), f->FieldID(), f->FieldID());
         int align = Qt::AlignLeft | Qt::AlignVCenter;
         if (f->Datatype() == ovBoolean)
@@ -238,27 +238,27 @@ void TBaseTreeviewFrame::BuildHeaderColumns(int firstMinWidth)
             align = Qt::AlignRight | Qt::AlignVCenter;
         aligns << align;
         int w = f->Width() > 0 ? f->Width() : 100;
-        if (columnlist_.size() == 1)
+        if (FColumnlist.size() == 1)
             w = std::max(w, firstMinWidth);
         widths << w;
     }
     // The header's own order is reset: the configuration holds the order.
-    QHeaderView* h = tree_->header();
+    QHeaderView* h = FTree->header();
     for (int v = 0; v < h->count(); ++v)
         if (h->logicalIndex(v) != v) {
             h->moveSection(h->visualIndex(v), v);
             v = -1;
         }
-    model_->SetColumnTitles(titles, aligns);
+    FModel->SetColumnTitles(titles, aligns);
     for (int i = 0; i < widths.size(); ++i)
-        tree_->setColumnWidth(i, widths[i]);
-    h->setSortIndicator(sortColumn_ < columnlist_.size() ? sortColumn_ : -1, sortOrder_);
-    rebuildingHeader_ = false;
+        FTree->setColumnWidth(i, widths[i]);
+    h->setSortIndicator(FSortColumn < FColumnlist.size() ? FSortColumn : -1, FSortOrder);
+    FRebuildingHeader = false;
 }
 
 void TBaseTreeviewFrame::columnResized(int logicalIndex, int, int newSize)
 {
-    if (rebuildingHeader_)
+    if (FRebuildingHeader)
         return;
     if (TFieldItem* f = ColumnField(logicalIndex)) {
         f->SetWidth(newSize);
@@ -268,48 +268,48 @@ void TBaseTreeviewFrame::columnResized(int logicalIndex, int, int newSize)
 
 void TBaseTreeviewFrame::columnMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex)
 {
-    if (rebuildingHeader_)
+    if (FRebuildingHeader)
         return;
-    QHeaderView* h = tree_->header();
+    QHeaderView* h = FTree->header();
     if (oldVisualIndex == 0 || newVisualIndex == 0) {
         // The first column stays first.
-        rebuildingHeader_ = true;
+        FRebuildingHeader = true;
         h->moveSection(newVisualIndex, oldVisualIndex);
-        rebuildingHeader_ = false;
+        FRebuildingHeader = false;
         return;
     }
     TFieldItem* moved = ColumnField(logicalIndex);
-    TFieldItem* target = columnFields_->VisibleItemAt(newVisualIndex);
+    TFieldItem* target = FColumnFields->VisibleItemAt(newVisualIndex);
     if (!moved || !target)
         return;
     int to = 0;
-    for (int i = 0; i < columnFields_->Count(); ++i)
-        if (columnFields_->ItemAt(i) == target)
+    for (int i = 0; i < FColumnFields->Count(); ++i)
+        if (FColumnFields->ItemAt(i) == target)
             to = i;
-    MoveConfiguredField(*columnFields_, moved->FieldID(), to);
+    MoveConfiguredField(*FColumnFields, moved->FieldID(), to);
     WriteColumnConfig();
     QTimer::singleShot(0, this, [this] { CreateColumns(); });
 }
 
 void TBaseTreeviewFrame::HeaderClick(int column)
 {
-    if (column == sortColumn_ && sortOrder_ == Qt::DescendingOrder) {
-        sortColumn_ = -1;
-        sortOrder_ = Qt::AscendingOrder;
-    } else if (column != sortColumn_) {
-        sortColumn_ = column;
-        sortOrder_ = Qt::AscendingOrder;
+    if (column == FSortColumn && FSortOrder == Qt::DescendingOrder) {
+        FSortColumn = -1;
+        FSortOrder = Qt::AscendingOrder;
+    } else if (column != FSortColumn) {
+        FSortColumn = column;
+        FSortOrder = Qt::AscendingOrder;
     } else {
-        sortOrder_ = Qt::DescendingOrder;
+        FSortOrder = Qt::DescendingOrder;
     }
-    tree_->header()->setSortIndicator(sortColumn_, sortOrder_);
+    FTree->header()->setSortIndicator(FSortColumn, FSortOrder);
     SortTree();
     WriteColumnConfig();
 }
 
 void TBaseTreeviewFrame::SortTree()
 {
-    model_->SortNodes(sortColumn_ < columnlist_.size() ? sortColumn_ : -1, sortOrder_);
-    for (TTreeNode* n : model_->AllNodes())
-        tree_->setRowHidden(n->row, model_->IndexOf(n->parent), n->hidden);
+    FModel->SortNodes(FSortColumn < FColumnlist.size() ? FSortColumn : -1, FSortOrder);
+    for (TTreeNode* n : FModel->AllNodes())
+        FTree->setRowHidden(n->row, FModel->IndexOf(n->parent), n->hidden);
 }

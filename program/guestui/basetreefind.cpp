@@ -21,9 +21,9 @@
 QList<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const
 {
     QList<TTreeNode*> out;
-    const QModelIndexList rows = tree_->selectionModel()->selectedRows();
+    const QModelIndexList rows = FTree->selectionModel()->selectedRows();
     for (const QModelIndex& i : rows)
-        out << model_->NodeOf(i);
+        out << FModel->NodeOf(i);
     std::sort(out.begin(), out.end(), [](const TTreeNode* a, const TTreeNode* b) {
         auto key = [](const TTreeNode* n) {
             return n->parent && n->parent->parent ? std::pair(n->parent->row, n->row + 1) : std::pair(n->row, 0);
@@ -37,32 +37,32 @@ TBaseTreeviewFrame::TViewState TBaseTreeviewFrame::SaveViewState() const
 {
     TViewState state;
     auto ref = [](const TTreeNode* n) { return n->object; };
-    for (const QModelIndex& i : tree_->selectionModel()->selectedRows())
-        if (TTreeNode* n = model_->NodeOf(i))
+    for (const QModelIndex& i : FTree->selectionModel()->selectedRows())
+        if (TTreeNode* n = FModel->NodeOf(i))
             state.selected << ref(n);
-    if (TTreeNode* n = model_->NodeOf(tree_->selectionModel()->currentIndex()))
+    if (TTreeNode* n = FModel->NodeOf(FTree->selectionModel()->currentIndex()))
         state.current = ref(n);
-    for (const auto& top : model_->Root()->children)
-        if (!top->children.empty() && !tree_->isExpanded(model_->IndexOf(top.get())))
+    for (const auto& top : FModel->Root()->children)
+        if (!top->children.empty() && !FTree->isExpanded(FModel->IndexOf(top.get())))
             state.collapsed << ref(top.get());
     return state;
 }
 
 void TBaseTreeviewFrame::RestoreViewState(const TViewState& state)
 {
-    tree_->expandAll();
+    FTree->expandAll();
     for (const auto& c : state.collapsed)
-        if (TTreeNode* n = model_->NodeOfObject(c))
-            tree_->collapse(model_->IndexOf(n));
+        if (TTreeNode* n = FModel->NodeOfObject(c))
+            FTree->collapse(FModel->IndexOf(n));
     if (state.selected.isEmpty() && std::holds_alternative<std::monostate>(state.current))
         return;
     QItemSelection sel;
     for (const auto& s : state.selected)
-        if (TTreeNode* n = model_->NodeOfObject(s))
-            sel.select(model_->IndexOf(n), model_->IndexOf(n, model_->columnCount() - 1));
-    if (TTreeNode* n = model_->NodeOfObject(state.current))
-        tree_->selectionModel()->setCurrentIndex(model_->IndexOf(n), QItemSelectionModel::NoUpdate);
-    tree_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+        if (TTreeNode* n = FModel->NodeOfObject(s))
+            sel.select(FModel->IndexOf(n), FModel->IndexOf(n, FModel->columnCount() - 1));
+    if (TTreeNode* n = FModel->NodeOfObject(state.current))
+        FTree->selectionModel()->setCurrentIndex(FModel->IndexOf(n), QItemSelectionModel::NoUpdate);
+    FTree->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }
 
 TTreeNode* TBaseTreeviewFrame::FirstSelectedNode() const
@@ -74,22 +74,22 @@ TTreeNode* TBaseTreeviewFrame::FirstSelectedNode() const
 void TBaseTreeviewFrame::SelectAll()
 {
     QItemSelection all;
-    for (TTreeNode* n : model_->AllNodes())
+    for (TTreeNode* n : FModel->AllNodes())
         if (!n->hidden && !(n->parent && n->parent->hidden))
-            all.select(model_->IndexOf(n), model_->IndexOf(n, model_->columnCount() - 1));
-    tree_->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+            all.select(FModel->IndexOf(n), FModel->IndexOf(n, FModel->columnCount() - 1));
+    FTree->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
 }
 
 void TBaseTreeviewFrame::SelectNode(TTreeNode* node, bool exclusive)
 {
     if (!node)
         return;
-    const QModelIndex i = model_->IndexOf(node);
+    const QModelIndex i = FModel->IndexOf(node);
     auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
     if (exclusive)
         flags |= QItemSelectionModel::Clear;
-    tree_->selectionModel()->setCurrentIndex(i, flags);
-    tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    FTree->selectionModel()->setCurrentIndex(i, flags);
+    FTree->scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
 // ---- Find bar ---------------------------------------------------------------------------------
@@ -136,7 +136,7 @@ bool TBaseTreeviewFrame::eventFilter(QObject* watched, QEvent* event)
         switch (key->key()) {
         case Qt::Key_Escape:
             SearchPanel->hide();
-            tree_->setFocus();
+            FTree->setFocus();
             UpdateFindState();
             return true;
         case Qt::Key_Down: DownButton->click(); return true;
@@ -176,7 +176,7 @@ bool TBaseTreeviewFrame::GuestMatches(TOV_Guest* guest, const QString& findname,
 bool TBaseTreeviewFrame::searchNodes(const QString& findname, TSearchDirection direction, bool matchcase,
                                      bool wraparound, bool select)
 {
-    const std::vector<TTreeNode*> nodes = model_->AllNodes();
+    const std::vector<TTreeNode*> nodes = FModel->AllNodes();
     const int n = static_cast<int>(nodes.size());
     if (n == 0 || findname.trimmed().isEmpty())
         return false;

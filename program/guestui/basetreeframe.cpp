@@ -115,12 +115,12 @@ private:
 
 bool TBaseTreeviewFrame::TreePressed() const
 {
-    const auto* tree = dynamic_cast<const TFrameTree*>(tree_);
+    const auto* tree = dynamic_cast<const TFrameTree*>(FTree);
     return tree && tree->Pressed();
 }
 
 TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent, TOVMainForm* mainWindow)
-    : QWidget(parent), mainWindow_(mainWindow), columnFields_(std::make_unique<TFieldItems>())
+    : QWidget(parent), FMainWindow(mainWindow), FColumnFields(std::make_unique<TFieldItems>())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,26 +131,26 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent, TOVMainForm* mainWindow)
     FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(FToolBar);
 
-    tree_ = new TFrameTree(this);
-    tree_->setObjectName(QStringLiteral("GuestListTreeView"));
-    model_ = new TTreeNodeModel(this);
-    tree_->setModel(model_);
-    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree_->setUniformRowHeights(false);
-    tree_->setDragEnabled(true);
-    tree_->setAcceptDrops(true);
-    tree_->setDragDropMode(QAbstractItemView::DragDrop);
-    tree_->setAutoScroll(true);
-    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    tree_->header()->setSectionsMovable(true);
-    tree_->header()->setSectionsClickable(true);
-    tree_->header()->setSortIndicatorShown(true);
-    tree_->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-    tree_->header()->setStretchLastSection(false);
-    tree_->header()->setMinimumHeight(20);
-    layout->addWidget(tree_, 1);
+    FTree = new TFrameTree(this);
+    FTree->setObjectName(QStringLiteral("GuestListTreeView"));
+    FModel = new TTreeNodeModel(this);
+    FTree->setModel(FModel);
+    FTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setUniformRowHeights(false);
+    FTree->setDragEnabled(true);
+    FTree->setAcceptDrops(true);
+    FTree->setDragDropMode(QAbstractItemView::DragDrop);
+    FTree->setAutoScroll(true);
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTree->header()->setSectionsMovable(true);
+    FTree->header()->setSectionsClickable(true);
+    FTree->header()->setSortIndicatorShown(true);
+    FTree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTree->header()->setStretchLastSection(false);
+    FTree->header()->setMinimumHeight(20);
+    layout->addWidget(FTree, 1);
 
     SearchPanel = new QWidget(this);
     SearchPanel->setObjectName(QStringLiteral("SearchPanel"));
@@ -190,25 +190,25 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent, TOVMainForm* mainWindow)
     });
 
     connect(FindEdit, &QLineEdit::textChanged, this, &TBaseTreeviewFrame::findEditChanged);
-    connect(tree_->header(), &QHeaderView::sectionClicked, this, &TBaseTreeviewFrame::HeaderClick);
-    connect(tree_->header(), &QHeaderView::sectionResized, this, &TBaseTreeviewFrame::columnResized);
-    connect(tree_->header(), &QHeaderView::sectionMoved, this, &TBaseTreeviewFrame::columnMoved);
-    connect(tree_->header(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(tree_->header()->mapToGlobal(p)); });
-    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    connect(FTree->header(), &QHeaderView::sectionClicked, this, &TBaseTreeviewFrame::HeaderClick);
+    connect(FTree->header(), &QHeaderView::sectionResized, this, &TBaseTreeviewFrame::columnResized);
+    connect(FTree->header(), &QHeaderView::sectionMoved, this, &TBaseTreeviewFrame::columnMoved);
+    connect(FTree->header(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu2->popup(FTree->header()->mapToGlobal(p)); });
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // The shared commands of the menu act on this list, not on the room
         // or report whose tab was used last.
-        if (mainWindow_)
-            mainWindow_->ClearContextTargets();
-        FNodeMenu->popup(tree_->viewport()->mapToGlobal(p));
+        if (FMainWindow)
+            FMainWindow->ClearContextTargets();
+        FNodeMenu->popup(FTree->viewport()->mapToGlobal(p));
     });
-    connect(tree_, &QAbstractItemView::doubleClicked, this, [this] { OpenSelected(); });
+    connect(FTree, &QAbstractItemView::doubleClicked, this, [this] { OpenSelected(); });
 }
 
 void TBaseTreeviewFrame::DetachModel()
 {
-    model_->Detach();
-    tree_->setModel(nullptr);
+    FModel->Detach();
+    FTree->setModel(nullptr);
 }
 
 TBaseTreeviewFrame::~TBaseTreeviewFrame() { DetachModel(); }
@@ -267,14 +267,14 @@ void TBaseTreeviewFrame::FormCreate()
         pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     setPalette(pal);
     setAutoFillBackground(true);
-    caption_ = FCaptionID.isEmpty() ? QString()
+    FCaption = FCaptionID.isEmpty() ? QString()
                                     : LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
 
     FCommands.Add({{QStringLiteral("SELECTCOLUMNS"), [this] { SelectColumns(); },
-                    [this](QAction* a) { a->setEnabled(columnFields_->Count() > 0); }},
-                   {QStringLiteral("TREE_COLLAPSEALL"), [this] { tree_->collapseAll(); },
+                    [this](QAction* a) { a->setEnabled(FColumnFields->Count() > 0); }},
+                   {QStringLiteral("TREE_COLLAPSEALL"), [this] { FTree->collapseAll(); },
                     [this](QAction* a) { a->setEnabled(HasTreeLevels()); }},
-                   {QStringLiteral("TREE_EXPANDALL"), [this] { tree_->expandAll(); },
+                   {QStringLiteral("TREE_EXPANDALL"), [this] { FTree->expandAll(); },
                     [this](QAction* a) { a->setEnabled(HasTreeLevels()); }}});
     QAction* prev = FCommands.Add(
         {QStringLiteral("FINDGUEST_PREVIOUS"),
@@ -296,7 +296,7 @@ void TBaseTreeviewFrame::FormCreate()
     for (QAction* a : FCommands.Actions())
         TranslateFrameAction(a);
     CreateColumns();
-    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(FTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         SelectionChanged();
         UpdateFindState();
     });
@@ -333,7 +333,7 @@ void TBaseTreeviewFrame::AfterCreateHook()
 
 void TBaseTreeviewFrame::UpdateFormUIL()
 {
-    caption_ = FCaptionID.isEmpty() ? QString()
+    FCaption = FCaptionID.isEmpty() ? QString()
                                     : LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
     for (QAction* a : FCommands.Actions())
         TranslateFrameAction(a);

@@ -132,7 +132,7 @@ public:
     void MoveNode(TTreeNode* node, TTreeNode* newParent, int row);
     void NodeChanged(TTreeNode* node);
 
-    TTreeNode* Root() const { return root_.get(); }
+    TTreeNode* Root() const { return FRoot.get(); }
     TTreeNode* NodeOf(const QModelIndex& index) const;
     // The node of an object (nullptr when none shows it).
     TTreeNode* NodeOfGuest(const TOV_Guest* guest) const;
@@ -144,7 +144,7 @@ public:
     QModelIndex IndexOf(const TTreeNode* node, int column = 0) const;
     // Every node in tree order (parents before their children).
     std::vector<TTreeNode*> AllNodes() const;
-    int NodeCount() const { return nodeCount_; }
+    int NodeCount() const { return FNodeCount; }
 
     // Sorts every level by the column (-1: the frame's unsorted order);
     // nodes of different kinds keep their places.
@@ -165,13 +165,13 @@ private:
     TTreeNode* find(std::uint64_t id, TTreeNode::TKind kind) const;
     TTreeNode* attach(TTreeNode* parent, int row, TTreeNode::TObject object);
 
-    TBaseTreeviewFrame* frame_;
-    std::unique_ptr<TTreeNode> root_;
+    TBaseTreeviewFrame* FFrame;
+    std::unique_ptr<TTreeNode> FRoot;
     // The nodes by the RefId of their object.
-    QHash<std::uint64_t, TTreeNode*> byData_;
-    QStringList titles_;
-    QList<int> alignments_;
-    int nodeCount_ = 0;
+    QHash<std::uint64_t, TTreeNode*> FByData;
+    QStringList FTitles;
+    QList<int> FAlignments;
+    int FNodeCount = 0;
 };
 
 class TBaseTreeviewFrame : public QWidget {
@@ -186,10 +186,10 @@ public:
     ~TBaseTreeviewFrame() override;
 
     // The main window's services handed to the frame, or nullptr.
-    TOVMainForm* MainWindow() const { return mainWindow_; }
+    TOVMainForm* MainWindow() const { return FMainWindow; }
 
-    QTreeView* Tree() const { return tree_; }
-    TTreeNodeModel* Model() const { return model_; }
+    QTreeView* Tree() const { return FTree; }
+    TTreeNodeModel* Model() const { return FModel; }
     QToolBar* FToolBar = nullptr;
     QWidget* SearchPanel = nullptr;
     QLineEdit* FindEdit = nullptr;
@@ -220,16 +220,16 @@ public:
     QString FDefaultColumns;
     QString FKeyColumn;
     QString FMenuName;
-    QString Caption() const { return caption_; }
+    QString Caption() const { return FCaption; }
 
     // The column configuration and the shown columns (field ids).
-    TFieldItems* ColumnFields() const { return columnFields_.get(); }
-    const QStringList& ColumnList() const { return columnlist_; }
+    TFieldItems* ColumnFields() const { return FColumnFields.get(); }
+    const QStringList& ColumnList() const { return FColumnlist; }
     TFieldItem* ColumnField(int column) const;
     bool IsColumnVisible(const QString& fieldname) const;
-    int SortColumn() const { return sortColumn_; }
-    Qt::SortOrder SortDirection() const { return sortOrder_; }
-    bool AutoSort() const { return autoSort_; }
+    int SortColumn() const { return FSortColumn; }
+    Qt::SortOrder SortDirection() const { return FSortOrder; }
+    bool AutoSort() const { return FAutoSort; }
     // A left click on the header of a column (3 states: ascending,
     // descending, unsorted).
     void HeaderClick(int column);
@@ -340,21 +340,21 @@ protected:
     TCommandTable FCommands{this, {}};
 
 private:
-    TOVMainForm* mainWindow_ = nullptr;
+    TOVMainForm* FMainWindow = nullptr;
     void findEditChanged(const QString& text);
     void relabelColumnActions();
     void columnResized(int logicalIndex, int oldSize, int newSize);
     void columnMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     bool searchNodes(const QString& findname, TSearchDirection direction, bool matchcase, bool wraparound, bool select);
 
-    QTreeView* tree_ = nullptr;
-    TTreeNodeModel* model_ = nullptr;
-    std::unique_ptr<TFieldItems> columnFields_;
-    QStringList columnlist_;
-    QString caption_;
-    int sortColumn_ = -1;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    bool autoSort_ = true;
-    bool rebuildingHeader_ = false;
+    QTreeView* FTree = nullptr;
+    TTreeNodeModel* FModel = nullptr;
+    std::unique_ptr<TFieldItems> FColumnFields;
+    QStringList FColumnlist;
+    QString FCaption;
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+    bool FAutoSort = true;
+    bool FRebuildingHeader = false;
     TOVFindDialog* FindDialog1 = nullptr;
 };

@@ -102,7 +102,7 @@ void TGuestFormWindow::init()
     fdynform->SetMainWindow([this] { return MainWindow(); });
     scroll->setWidget(fdynform);
     createActions();
-    fdynform->CustomActions = FCommands.Actions();
+    fdynform->CustomActions = commands_.Actions();
     fdynform->OnApplyData = [this](TdynamicFrame*) { applied(); };
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -184,7 +184,7 @@ void TGuestFormWindow::loadForm()
 
 void TGuestFormWindow::createActions()
 {
-    FCommands.Add({{QStringLiteral("GUESTINVITED_UPDATE")},
+    commands_.Add({{QStringLiteral("GUESTINVITED_UPDATE")},
                    {QStringLiteral("BUILD_NAME"), [this] { buildName(); }},
                    {QStringLiteral("ROLE_UPDATE"), [this] { roleUpdate(); }},
                    {QStringLiteral("IMAGESEL_UPDATE"), [this] { imageSelUpdate(); }},
@@ -193,18 +193,18 @@ void TGuestFormWindow::createActions()
                    {QStringLiteral("ESCORTLINK_UPDATE"), [this] { escortLinkUpdate(); }},
                    {QStringLiteral("CALC_AGE"), [this] { calcAge(); }}});
     // The buttons' states follow the window (there is no idle update here).
-    QAction* modify = FCommands.Add({QStringLiteral("MODIFYBUTTON"), [this] { ModifyGuest(); },
+    QAction* modify = commands_.Add({QStringLiteral("MODIFYBUTTON"), [this] { ModifyGuest(); },
                                      [this](QAction* a) { a->setEnabled(fguest_ && !FormEnabled()); }});
     // The form's discard button ends editing, also when nothing was changed:
     // the guest lists leave a guest being edited in place, so without it an
     // unchanged or just applied guest could not be left.
-    QAction* discard = FCommands.Add({QStringLiteral("CANCELBUTTON"), [this] { DiscardEdits(); },
+    QAction* discard = commands_.Add({QStringLiteral("CANCELBUTTON"), [this] { DiscardEdits(); },
                                       [this](QAction* a) { a->setEnabled(fguest_ && FormEnabled()); }});
     modify->setEnabled(false);
     discard->setEnabled(false);
 }
 
-void TGuestFormWindow::updateEditActions() { FCommands.Update(); }
+void TGuestFormWindow::updateEditActions() { commands_.Update(); }
 
 void TGuestFormWindow::DiscardEdits()
 {
@@ -215,7 +215,7 @@ void TGuestFormWindow::DiscardEdits()
     SetGuest(fguest_.get(), false);
 }
 
-QAction* TGuestFormWindow::FindAction(const QString& name) const { return FCommands.Find(name); }
+QAction* TGuestFormWindow::FindAction(const QString& name) const { return commands_.Find(name); }
 
 bool TGuestFormWindow::FormEnabled() const { return fdynform->FormEnabled(); }
 

@@ -106,7 +106,7 @@ private:
 
     TdynamicFrame* fdynform = nullptr;
     // The commands the form's buttons and fields run.
-    TCommandTable FCommands{this, {}};
+    TCommandTable commands_{this, {}};
     TRef<TOV_Guest> fguest_;
     QString fguestKey_;
     // What the form is bound to (its edits go there on apply), the guest's

@@ -72,9 +72,9 @@ void InvalidateRoomOf(TOV_Guest* g)
 
 TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, bool second, IProgramWindows* windows,
                                          TOVMainForm* mainWindow)
-    : TBaseTreeviewFrame(parent, mainWindow), filters_(filters), second_(second)
+    : TBaseTreeviewFrame(parent, mainWindow), FFilters(filters), FSecond(second)
 {
-    windows_ = windows;
+    FWindows = windows;
     InitIdentifiers();
     Tree()->setObjectName(QStringLiteral("GuestListTreeView"));
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
@@ -89,8 +89,8 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
         connect(notices, &TGuestNotifier::guestListClearing, this, &TGuestTreeviewFrame::GuestListClearing);
     }
     createFrameActions();
-    if (filters_)
-        filters_->CreateActions(*this);
+    if (FFilters)
+        FFilters->CreateActions(*this);
     FormCreate();
 }
 
@@ -123,9 +123,9 @@ TGuestTreeviewFrame::~TGuestTreeviewFrame() { DetachModel(); }
 
 void TGuestTreeviewFrame::InitIdentifiers()
 {
-    FOwnCaptionID = second_ ? QStringLiteral("GUESTTREE2") : QStringLiteral("GUESTTREE");
-    FOwnIniSectionPrefix = second_ ? QStringLiteral("GuestTree2") : QStringLiteral("GuestTree");
-    FColumnActionPrefix = second_ ? QStringLiteral("GT2COLUMN") : QStringLiteral("GT1COLUMN");
+    FOwnCaptionID = FSecond ? QStringLiteral("GUESTTREE2") : QStringLiteral("GUESTTREE");
+    FOwnIniSectionPrefix = FSecond ? QStringLiteral("GuestTree2") : QStringLiteral("GuestTree");
+    FColumnActionPrefix = FSecond ? QStringLiteral("GT2COLUMN") : QStringLiteral("GT1COLUMN");
     FCaptionID = FOwnCaptionID;
     FIniSectionPrefix = FOwnIniSectionPrefix;
     FMenuName = FOwnCaptionID;
@@ -175,7 +175,7 @@ void TGuestTreeviewFrame::createFrameActions()
     FCommands.Add({QStringLiteral("FINDGUESTSEAT"),
                    [this](QAction*) {
                        TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
-                       if (ISeatFinder* finder = g ? seatFinder(windows_) : nullptr)
+                       if (ISeatFinder* finder = g ? seatFinder(FWindows) : nullptr)
                            finder->FindGuestSeat(g);
                    },
                    [this](QAction* a) {
@@ -213,11 +213,11 @@ void TGuestTreeviewFrame::createFrameActions()
                    [this](QAction* a) { a->setEnabled(GroupSelCount() > 0); }});
 }
 
-void TGuestTreeviewFrame::AddAction(QAction* action) { AdoptGuestFilterAction(action, filters_); }
+void TGuestTreeviewFrame::AddAction(QAction* action) { AdoptGuestFilterAction(action, FFilters); }
 
 void TGuestTreeviewFrame::PERSONLIST_FILTERExecute(QAction* sender)
 {
-    SetCurrentFilter(FilterOfAction(sender, filters_));
+    SetCurrentFilter(FilterOfAction(sender, FFilters));
 }
 
 void TGuestTreeviewFrame::PERSONLIST_FILTERUpdate(QAction* sender) { UpdateFilterAction(sender, FCurrentFilter); }
@@ -600,7 +600,7 @@ void TGuestTreeviewFrame::UpdateSelectionData()
         marked = g->MarkLinkedGuests() || marked;
     }
     // The unsatisfied relations of the selection blink.
-    if (ISeatFinder* finder = seatFinder(windows_)) {
+    if (ISeatFinder* finder = seatFinder(FWindows)) {
         if (marked)
             finder->StartBlinking();
         else
@@ -614,8 +614,8 @@ void TGuestTreeviewFrame::SelectionChanged()
     updateStatusBar();
     UpdateActions();
     TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
-    if (g && !second_) {
-        if (TQuickEntryWindow* q = quickEntry(windows_))
+    if (g && !FSecond) {
+        if (TQuickEntryWindow* q = quickEntry(FWindows))
             q->SelectRowByGuest(g);
         showInGuestForm(g);
     }
@@ -624,13 +624,13 @@ void TGuestTreeviewFrame::SelectionChanged()
 void TGuestTreeviewFrame::ClickEnded()
 {
     TOV_Guest* g = SelCount() == 1 ? GuestOf(FirstSelectedNode()) : nullptr;
-    if (g && !second_)
+    if (g && !FSecond)
         showInGuestForm(g);
 }
 
 void TGuestTreeviewFrame::showInGuestForm(TOV_Guest* guest)
 {
-    TGuestFormWindow* form = guestForm(windows_);
+    TGuestFormWindow* form = guestForm(FWindows);
     if (!form || form->FGuest() == guest)
         return;
     // A guest being edited stays while the button that chose another one
@@ -676,8 +676,8 @@ void TGuestTreeviewFrame::OpenSelected()
     } else if (TOV_Guest* guest = GuestOf(n)) {
         // The guest window shows the guest, editable, and comes to the
         // front with its workflow step.
-        if (guestForm(windows_) && guestForm(windows_)->SetGuest(guest, true)) {
-            if (QWidget* form = guestForm(windows_)) {
+        if (guestForm(FWindows) && guestForm(FWindows)->SetGuest(guest, true)) {
+            if (QWidget* form = guestForm(FWindows)) {
                 if (TOVMainForm* mf = MainWindow())
                     mf->ShowDockPanel(nullptr, true, form);
                 form->activateWindow();
@@ -942,7 +942,7 @@ void TGuestTreeviewFrame::AddNewGuest()
         n = UpdateGuest(guest);
     if (parent)
         Tree()->expand(Model()->IndexOf(parent));
-    if (TQuickEntryWindow* q = quickEntry(windows_))
+    if (TQuickEntryWindow* q = quickEntry(FWindows))
         q->FillGuestGrid();
     SelectNode(n, true);
     OpenSelected();
@@ -963,10 +963,10 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         return;
     // The guest form lets go of a guest's data before the guest goes (and a
     // cancel at its question about unsaved edits stops the removal).
-    if (guestForm(windows_)) {
+    if (guestForm(FWindows)) {
         for (TTreeNode* n : nodes)
-            if (guestForm(windows_)->FGuest() == GuestOf(n)) {
-                if (!guestForm(windows_)->SetGuest(nullptr, false))
+            if (guestForm(FWindows)->FGuest() == GuestOf(n)) {
+                if (!guestForm(FWindows)->SetGuest(nullptr, false))
                     return;
                 break;
             }
@@ -980,7 +980,7 @@ void TGuestTreeviewFrame::RemoveSelectedPersons()
         g->Delete();
     }
     FInGuestListModify = false;
-    if (TQuickEntryWindow* q = quickEntry(windows_))
+    if (TQuickEntryWindow* q = quickEntry(FWindows))
         q->FillGuestGrid();
     if (Model()->NodeCount() == 0)
         StatusBar1->clear();
@@ -1017,14 +1017,14 @@ bool TGuestTreeviewFrame::changeSelectedGuests(const std::function<void(TOV_Gues
     // The guest window lets go of its guest first (asking about unapplied
     // edits when it edits one) and shows it again afterwards, read-only,
     // with the new state.
-    TOV_Guest* shown = guestForm(windows_) ? guestForm(windows_)->FGuest() : nullptr;
-    if (shown && !guestForm(windows_)->SetGuest(nullptr, false))
+    TOV_Guest* shown = guestForm(FWindows) ? guestForm(FWindows)->FGuest() : nullptr;
+    if (shown && !guestForm(FWindows)->SetGuest(nullptr, false))
         return false;
     for (TOV_Guest* g : SelectedGuests())
         change(g);
     repaintTree();
-    if (shown && guestForm(windows_))
-        guestForm(windows_)->SetGuest(shown, false);
+    if (shown && guestForm(FWindows))
+        guestForm(FWindows)->SetGuest(shown, false);
     return true;
 }
 

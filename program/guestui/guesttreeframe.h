@@ -108,7 +108,7 @@ private:
     // The guest window follows the list's guest, asking first about its
     // unapplied edits.
     void showInGuestForm(TOV_Guest* guest);
-    IProgramWindows* windows_ = nullptr;
+    IProgramWindows* FWindows = nullptr;
     // A bulk change of the selected guests, the guest window released
     // around it; false (nothing changed) when the user keeps its edits.
     bool changeSelectedGuests(const std::function<void(TOV_Guest*)>& change);
@@ -133,8 +133,8 @@ private:
     void updateStatusBar();
     void repaintTree();
 
-    TOV_FilterSet* filters_;
-    bool second_;
+    TOV_FilterSet* FFilters;
+    bool FSecond;
     TTreeViewMode FTreeViewMode = tvmShowGroups;
     TOV_Filter* FCurrentFilter = nullptr;
     bool FSortPending = false;

@@ -434,21 +434,21 @@ private:
 
 // ---- Model and view -------------------------------------------------------------------------------
 
-TQuickEntryModel::TQuickEntryModel(TQuickEntryWindow* window) : QAbstractTableModel(window), window_(window) {}
+TQuickEntryModel::TQuickEntryModel(TQuickEntryWindow* window) : QAbstractTableModel(window), FWindow(window) {}
 
 int TQuickEntryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size()) + 1;
+    return parent.isValid() ? 0 : static_cast<int>(FRows.size()) + 1;
 }
 
 int TQuickEntryModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : std::max(2, static_cast<int>(fields_.size()) + 1);
+    return parent.isValid() ? 0 : std::max(2, static_cast<int>(FFields.size()) + 1);
 }
 
 QString TQuickEntryModel::FieldOf(int col) const
 {
-    return col >= 1 && col <= fields_.size() ? fields_[col - 1] : QString();
+    return col >= 1 && col <= FFields.size() ? FFields[col - 1] : QString();
 }
 
 QString TQuickEntryModel::Cell(int col, int row) const
@@ -474,12 +474,12 @@ QVariant TQuickEntryModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
     // The key column's header (and that of a grid without fields) is empty.
-    if (section < 1 || section > fields_.size())
+    if (section < 1 || section > FFields.size())
         return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     if (role == Qt::DisplayRole)
-        return titles_[section - 1];
+        return FTitles[section - 1];
     if (role == Qt::UserRole)
-        return fields_[section - 1];
+        return FFields[section - 1];
     return {};
 }
 
@@ -493,32 +493,32 @@ Qt::ItemFlags TQuickEntryModel::flags(const QModelIndex& index) const
     if (index.column() == 0)
         return Qt::NoItemFlags;
     const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return index.column() <= fields_.size() ? f | Qt::ItemIsEditable : f;
+    return index.column() <= FFields.size() ? f | Qt::ItemIsEditable : f;
 }
 
 bool TQuickEntryModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    window_->SetEditText(index.column(), index.row(), value.toString());
+    FWindow->SetEditText(index.column(), index.row(), value.toString());
     return true;
 }
 
 void TQuickEntryModel::SetColumns(const QStringList& fields, const QStringList& titles)
 {
     beginResetModel();
-    fields_ = fields;
-    titles_ = titles;
+    FFields = fields;
+    FTitles = titles;
     endResetModel();
 }
 
 void TQuickEntryModel::SetGuests(const QList<TOV_Guest*>& guests)
 {
     beginResetModel();
-    rows_.clear();
-    rows_.reserve(static_cast<size_t>(guests.size()));
+    FRows.clear();
+    FRows.reserve(static_cast<size_t>(guests.size()));
     for (TOV_Guest* g : guests)
-        rows_.emplace_back(g);
+        FRows.emplace_back(g);
     endResetModel();
 }
 
@@ -526,7 +526,7 @@ bool TQuickEntryModel::AddMissing(const QList<TOV_Guest*>& guests)
 {
     const QSet<TOV_Guest*> wanted(guests.begin(), guests.end());
     QSet<TOV_Guest*> shown;
-    for (const TRef<TOV_Guest>& row : rows_) {
+    for (const TRef<TOV_Guest>& row : FRows) {
         TOV_Guest* g = row.get();
         if (!wanted.contains(g))
             return false;
@@ -541,7 +541,7 @@ bool TQuickEntryModel::AddMissing(const QList<TOV_Guest*>& guests)
     const int first = EntryRow();
     beginInsertRows({}, first, first + static_cast<int>(missing.size()) - 1);
     for (TOV_Guest* g : missing)
-        rows_.emplace_back(g);
+        FRows.emplace_back(g);
     endInsertRows();
     return true;
 }
@@ -555,7 +555,7 @@ void TQuickEntryModel::EntryRowTakes(TOV_Guest* guest)
     // value of the same person belongs.
     const int row = EntryRow();
     beginInsertRows({}, row + 1, row + 1);
-    rows_.emplace_back(guest);
+    FRows.emplace_back(guest);
     endInsertRows();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
@@ -566,7 +566,7 @@ void TQuickEntryModel::RemoveGuest(const TOV_Guest* guest)
     if (row < 0)
         return;
     beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+    FRows.erase(FRows.begin() + row);
     endRemoveRows();
 }
 
@@ -579,32 +579,32 @@ void TQuickEntryModel::GuestChanged(const TOV_Guest* guest)
 
 TOV_Guest* TQuickEntryModel::GuestAt(int row) const
 {
-    return row >= 0 && row < EntryRow() ? rows_[static_cast<size_t>(row)].get() : nullptr;
+    return row >= 0 && row < EntryRow() ? FRows[static_cast<size_t>(row)].get() : nullptr;
 }
 
 int TQuickEntryModel::RowOf(const TOV_Guest* guest) const
 {
     if (!guest)
         return -1;
-    const auto it = std::find_if(rows_.begin(), rows_.end(),
+    const auto it = std::find_if(FRows.begin(), FRows.end(),
                                  [guest](const TRef<TOV_Guest>& r) { return r.get() == guest; });
-    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+    return it == FRows.end() ? -1 : static_cast<int>(it - FRows.begin());
 }
 
 void TQuickEntryModel::SortRows(const std::function<int(int, int)>& compare, int order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> perm(rows_.size());
+    std::vector<int> perm(FRows.size());
     std::iota(perm.begin(), perm.end(), 0);
     std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return compare(a, b) * order < 0; });
     std::vector<TRef<TOV_Guest>> sorted;
-    sorted.reserve(rows_.size());
-    std::vector<int> newRow(rows_.size());
+    sorted.reserve(FRows.size());
+    std::vector<int> newRow(FRows.size());
     for (size_t i = 0; i < perm.size(); ++i) {
-        sorted.push_back(rows_[static_cast<size_t>(perm[i])]);
+        sorted.push_back(FRows[static_cast<size_t>(perm[i])]);
         newRow[static_cast<size_t>(perm[i])] = static_cast<int>(i);
     }
-    rows_.swap(sorted);
+    FRows.swap(sorted);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -647,9 +647,9 @@ void TQuickEntryGrid::currentChanged(const QModelIndex& current, const QModelInd
 {
     QTableView::currentChanged(current, previous);
     // Any move but a Tab ends the run of Tabs.
-    if (current != tabTo_)
-        tabStart_ = -1;
-    tabTo_ = QPersistentModelIndex();
+    if (current != FTabTo)
+        FTabStart = -1;
+    FTabTo = QPersistentModelIndex();
     // The editor opens where the keyboard is: a row chosen from another
     // window (the guest list selecting its guest) leaves the keyboard
     // there.
@@ -662,9 +662,9 @@ QModelIndex TQuickEntryGrid::moveCursor(CursorAction action, Qt::KeyboardModifie
 {
     const QModelIndex next = QTableView::moveCursor(action, modifiers);
     if (action == MoveNext || action == MovePrevious) {
-        if (tabStart_ < 0)
-            tabStart_ = currentColumn();
-        tabTo_ = next;
+        if (FTabStart < 0)
+            FTabStart = currentColumn();
+        FTabTo = next;
     }
     return next;
 }
@@ -672,7 +672,7 @@ QModelIndex TQuickEntryGrid::moveCursor(CursorAction action, Qt::KeyboardModifie
 void TQuickEntryGrid::NextRow()
 {
     const int row = currentRow() + 1;
-    const int col = tabStart_ > 0 ? tabStart_ : currentColumn();
+    const int col = FTabStart > 0 ? FTabStart : currentColumn();
     if (row < rowCount() && col > 0)
         setCurrentCell(row, col);
 }
@@ -814,14 +814,14 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows, 
     : TDockableForm(parent)
 {
     SetMainWindow(mainWindow);
-    windows_ = windows;
+    FWindows = windows;
     FCaptionID = QStringLiteral("QUICKENTRY");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     StringGrid1 = new TQuickEntryGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    model_ = new TQuickEntryModel(this);
-    StringGrid1->setModel(model_);
+    FModel = new TQuickEntryModel(this);
+    StringGrid1->setModel(FModel);
     StringGrid1->setItemDelegate(new TQuickEntryDelegate(this));
     // The editor of a cell also opens when the cell becomes current while
     // the grid has the keyboard (TQuickEntryGrid::currentChanged), never
@@ -896,11 +896,11 @@ void TQuickEntryWindow::guestGoing(TOV_Guest* guest)
         FCurrentGuestData = nullptr;
     const bool building = FBuilding;
     FBuilding = true;
-    model_->RemoveGuest(guest);
+    FModel->RemoveGuest(guest);
     FBuilding = building;
 }
 
-void TQuickEntryWindow::guestChanged(TOV_Guest* guest) { model_->GuestChanged(guest); }
+void TQuickEntryWindow::guestChanged(TOV_Guest* guest) { FModel->GuestChanged(guest); }
 
 QList<TOV_Guest*> TQuickEntryWindow::eventGuests() const
 {
@@ -919,7 +919,7 @@ void TQuickEntryWindow::GuestListChanged()
         return;
     const bool building = FBuilding;
     FBuilding = true;
-    if (!model_->AddMissing(eventGuests()))
+    if (!FModel->AddMissing(eventGuests()))
         FillGuestGrid();
     FBuilding = building;
 }
@@ -928,7 +928,7 @@ void TQuickEntryWindow::GuestListClearing()
 {
     const bool building = FBuilding;
     FBuilding = true;
-    model_->SetGuests({});
+    FModel->SetGuests({});
     FBuilding = building;
 }
 
@@ -1023,7 +1023,7 @@ TOVGridColumn* TQuickEntryWindow::ColumnOf(int col) const
     return col >= 1 && col <= FGridColumns.size() ? FGridColumns[col - 1] : nullptr;
 }
 
-TOV_Guest* TQuickEntryWindow::GuestAt(int row) const { return model_->GuestAt(row); }
+TOV_Guest* TQuickEntryWindow::GuestAt(int row) const { return FModel->GuestAt(row); }
 
 void TQuickEntryWindow::CreateColumns()
 {
@@ -1044,7 +1044,7 @@ void TQuickEntryWindow::CreateColumns()
         FGridColumns << FGridColDefs.FindColumnByName(fid);
         titles << DataText(fid).replace(QLatin1String("\\n"), QLatin1String("\n"));
     }
-    model_->SetColumns(Guestcolumnlist, titles);
+    FModel->SetColumns(Guestcolumnlist, titles);
     StringGrid1->setColumnWidth(0, 40);
     for (int i = 0; i < Guestcolumnlist.size(); ++i) {
         TOVGridColumn* c = FGridColumns[i];
@@ -1060,17 +1060,17 @@ void TQuickEntryWindow::FillGuestGrid()
 {
     const bool building = FBuilding;
     FBuilding = true;
-    model_->SetGuests(eventGuests());
+    FModel->SetGuests(eventGuests());
     for (TOVGridColumn* c : FGridColumns)
         c->fSortOrder = 0;
     FBuilding = building;
 }
 
-void TQuickEntryWindow::UpdateGuest(TOV_Guest* guest) { model_->GuestChanged(guest); }
+void TQuickEntryWindow::UpdateGuest(TOV_Guest* guest) { FModel->GuestChanged(guest); }
 
 void TQuickEntryWindow::SelectRowByGuest(TOV_Guest* guest)
 {
-    const int row = guest && !FSelectFromGrid ? model_->RowOf(guest) : -1;
+    const int row = guest && !FSelectFromGrid ? FModel->RowOf(guest) : -1;
     if (row < 0)
         return;
     FSelectFromGrid = true;
@@ -1083,7 +1083,7 @@ void TQuickEntryWindow::cellSelected(int row)
     if (FBuilding || FSelectFromGrid)
         return;
     TOV_Guest* g = GuestAt(row);
-    TGuestTreeWindow* list = windows_ ? windows_->GuestListWindow(false) : nullptr;
+    TGuestTreeWindow* list = FWindows ? FWindows->GuestListWindow(false) : nullptr;
     if (!g || !list || !list->isVisible())
         return;
     FSelectFromGrid = true;
@@ -1177,16 +1177,16 @@ bool TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
 {
     TOVGridColumn* c = ColumnOf(col);
     TEventDataset* ev = eventData();
-    if (!c || !ev || row < 0 || row > model_->EntryRow())
+    if (!c || !ev || row < 0 || row > FModel->EntryRow())
         return true;
     // A number the column does not take is refused; one stored before (an
     // import) stays as it is when its cell is left unchanged.
     if (c->ftype == gcNumeric && !NumberFits(*c, text))
-        return text == model_->Cell(col, row);
+        return text == FModel->Cell(col, row);
     const QString value = c->ftype == gcCombo ? c->CodeOf(text) : text;
     // The guest lists follow the guest's change notices; a list that shows
     // the guest under the wrong group is put right here too.
-    TGuestTreeWindow* list = windows_ ? windows_->GuestListWindow(false) : nullptr;
+    TGuestTreeWindow* list = FWindows ? FWindows->GuestListWindow(false) : nullptr;
     if (TOV_Guest* g = GuestAt(row)) {
         const QString old = g->GetRawFieldValue(c->fid);
         g->GuestData()->SetField(c->fid, value);
@@ -1194,7 +1194,7 @@ bool TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
             MarkEventModified(OpenEvent());
         runColumnEvent(c, g);
         g->UpdateGuestName();
-        model_->GuestChanged(g);
+        FModel->GuestChanged(g);
         if (list)
             list->GuestTreeviewFrame()->UpdateGuest(g);
         return true;
@@ -1208,12 +1208,12 @@ bool TQuickEntryWindow::SetEditText(int col, int row, const QString& text)
     FInGuestListModify = false;
     if (!g)
         return true;
-    model_->EntryRowTakes(g);
+    FModel->EntryRowTakes(g);
     g->GuestData()->SetField(c->fid, value);
     if (IDefaulter* d = DefaulterService())
         d->DefaultGuestData(g->GuestData(), QStringLiteral("NEW_GUEST_QUICKENTRY"));
     g->UpdateGuestName();
-    model_->GuestChanged(g);
+    FModel->GuestChanged(g);
     if (list)
         list->GuestTreeviewFrame()->UpdateGuest(g);
     return true;
@@ -1238,10 +1238,10 @@ void TQuickEntryWindow::sortByColumn(int col)
             coll.setCaseSensitivity(Qt::CaseSensitive);
             return coll;
         }();
-        model_->SortRows(
+        FModel->SortRows(
             [this, col](int a, int b) {
-                const QString ta = model_->Cell(col, a);
-                const QString tb = model_->Cell(col, b);
+                const QString ta = FModel->Cell(col, a);
+                const QString tb = FModel->Cell(col, b);
                 if (ta == tb)
                     return 0;
                 if (ta.isEmpty() || tb.isEmpty())
@@ -1258,9 +1258,9 @@ void TQuickEntryWindow::sortByColumn(int col)
     // program's language ("1.234,50" in German); what is no number counts
     // as 0. Each cell is read once, not at every comparison.
     const QLocale shown = UserLocale();
-    std::vector<std::optional<double>> values(static_cast<size_t>(model_->EntryRow()));
-    for (int row = 0; row < model_->EntryRow(); ++row) {
-        const QString text = model_->Cell(col, row).trimmed();
+    std::vector<std::optional<double>> values(static_cast<size_t>(FModel->EntryRow()));
+    for (int row = 0; row < FModel->EntryRow(); ++row) {
+        const QString text = FModel->Cell(col, row).trimmed();
         if (text.isEmpty())
             continue;
         std::optional<double> v = NumberOf(text);
@@ -1271,7 +1271,7 @@ void TQuickEntryWindow::sortByColumn(int col)
         }
         values[static_cast<size_t>(row)] = v;
     }
-    model_->SortRows(
+    FModel->SortRows(
         [&values, order](int a, int b) {
             const std::optional<double>& va = values[static_cast<size_t>(a)];
             const std::optional<double>& vb = values[static_cast<size_t>(b)];

@@ -107,7 +107,7 @@ public:
     void RemoveGuest(const TOV_Guest* guest);
     void GuestChanged(const TOV_Guest* guest);
 
-    int EntryRow() const { return static_cast<int>(rows_.size()); }
+    int EntryRow() const { return static_cast<int>(FRows.size()); }
     TOV_Guest* GuestAt(int row) const;
     int RowOf(const TOV_Guest* guest) const;
     // A cell's stored text (the key in column 0, a field's raw value).
@@ -118,12 +118,12 @@ public:
     void SortRows(const std::function<int(int rowA, int rowB)>& compare, int order);
 
 private:
-    TQuickEntryWindow* window_;
+    TQuickEntryWindow* FWindow;
     // Handles, never a pointer that outlives its guest (the removal notice
     // takes the row before the guest goes).
-    std::vector<TRef<TOV_Guest>> rows_;
-    QStringList fields_;
-    QStringList titles_;
+    std::vector<TRef<TOV_Guest>> FRows;
+    QStringList FFields;
+    QStringList FTitles;
 };
 
 // The view of the grid: rows and columns by number, as the window and the
@@ -161,8 +161,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int tabStart_ = -1;           // the column the run of Tabs began in
-    QPersistentModelIndex tabTo_; // the cell a Tab is moving to
+    int FTabStart = -1;           // the column the run of Tabs began in
+    QPersistentModelIndex FTabTo; // the cell a Tab is moving to
 };
 
 class TQuickEntryWindow : public TDockableForm {
@@ -175,7 +175,7 @@ public:
     ~TQuickEntryWindow() override;
 
     TQuickEntryGrid* StringGrid1 = nullptr;
-    TQuickEntryModel* Model() const { return model_; }
+    TQuickEntryModel* Model() const { return FModel; }
     QMenu* PopupMenu2 = nullptr;
 
     void FillGuestGrid();
@@ -219,7 +219,7 @@ protected:
 private:
     void createActions();
     void buildHeaderMenu();
-    IProgramWindows* windows_ = nullptr;
+    IProgramWindows* FWindows = nullptr;
     // Removal notice: the guest's row goes before the guest.
     void guestGoing(TOV_Guest* guest);
     // Change notice: the guest's row shows its data.
@@ -233,7 +233,7 @@ private:
     void columnResized(int col, int width);
     TEventDataset* eventData() const;
 
-    TQuickEntryModel* model_ = nullptr;
+    TQuickEntryModel* FModel = nullptr;
     TOVGridColumns FGridColDefs;
     TFieldItems FColumnFields;
     QStringList Guestcolumnlist;

@@ -404,7 +404,7 @@ TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* pa
     : TDockableForm(parent), FFilters(filters)
 {
     SetMainWindow(mainWindow);
-    windows_ = windows;
+    FWindows = windows;
     FCaptionID = QStringLiteral("RELATION_MATRIX");
     setObjectName(QStringLiteral("RELMATRIX"));
     FModel = new TRelationMatrixModel(&FRelationMatrix, this);
@@ -817,7 +817,7 @@ void TRelationMatrixWindow::CellSelected(const QModelIndex& current)
     StatusBar1->setText(text);
     if (!r || !FFollowingList)
         return;
-    TGuestTreeWindow* list = windows_ ? windows_->GuestListWindow(false) : nullptr;
+    TGuestTreeWindow* list = FWindows ? FWindows->GuestListWindow(false) : nullptr;
     if (list && list->isVisible())
         list->GuestTreeviewFrame()->SelectGuest(r, false, true);
 }

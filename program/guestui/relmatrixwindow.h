@@ -128,7 +128,7 @@ public:
 private:
     // Empties the matrix (its guests go).
     void forgetGuests();
-    IProgramWindows* windows_ = nullptr;
+    IProgramWindows* FWindows = nullptr;
     void createActions();
     void buildRelationMenu();
     QToolButton* axisButton(bool columns, bool sorter);

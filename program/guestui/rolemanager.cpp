@@ -133,7 +133,7 @@ bool ReachableWithout(const TOV_Role* role, const QSet<TMemberLink>& cut)
 // ---------------------------------------------------------------------------
 // The tree model
 
-TRoleTreeModel::TRoleTreeModel(QObject* parent) : QAbstractItemModel(parent), root_(std::make_unique<TRoleNode>()) {}
+TRoleTreeModel::TRoleTreeModel(QObject* parent) : QAbstractItemModel(parent), FRoot(std::make_unique<TRoleNode>()) {}
 
 TRoleTreeModel::~TRoleTreeModel() = default;
 
@@ -146,14 +146,14 @@ TRoleNode* TRoleTreeModel::NodeOf(const QModelIndex& index) const
 
 QModelIndex TRoleTreeModel::IndexOf(const TRoleNode* node, int column) const
 {
-    if (!node || node == root_.get())
+    if (!node || node == FRoot.get())
         return {};
     return createIndex(node->row, column, const_cast<TRoleNode*>(node));
 }
 
 QModelIndex TRoleTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    const TRoleNode* p = parent.isValid() ? NodeOf(parent) : root_.get();
+    const TRoleNode* p = parent.isValid() ? NodeOf(parent) : FRoot.get();
     if (!p || row < 0 || row >= static_cast<int>(p->children.size()) || column < 0 || column >= columnCount())
         return {};
     return createIndex(row, column, p->children[static_cast<size_t>(row)].get());
@@ -169,11 +169,11 @@ int TRoleTreeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() && parent.column() != 0)
         return 0;
-    const TRoleNode* p = parent.isValid() ? NodeOf(parent) : root_.get();
+    const TRoleNode* p = parent.isValid() ? NodeOf(parent) : FRoot.get();
     return p ? static_cast<int>(p->children.size()) : 0;
 }
 
-int TRoleTreeModel::columnCount(const QModelIndex&) const { return static_cast<int>(captions_.size()); }
+int TRoleTreeModel::columnCount(const QModelIndex&) const { return static_cast<int>(FCaptions.size()); }
 
 QVariant TRoleTreeModel::data(const QModelIndex& index, int itemRole) const
 {
@@ -200,8 +200,8 @@ QVariant TRoleTreeModel::data(const QModelIndex& index, int itemRole) const
 
 QVariant TRoleTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < captions_.size())
-        return captions_[section];
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FCaptions.size())
+        return FCaptions[section];
     return {};
 }
 
@@ -237,7 +237,7 @@ QMimeData* TRoleTreeModel::mimeData(const QModelIndexList& indexes) const
 void TRoleTreeModel::SetColumns(const QStringList& captions)
 {
     beginResetModel();
-    captions_ = captions;
+    FCaptions = captions;
     endResetModel();
 }
 
@@ -276,21 +276,21 @@ void TRoleTreeModel::buildChildren(TRoleNode* node, int depth)
 void TRoleTreeModel::Fill(TRoleConfig* roles)
 {
     beginResetModel();
-    root_->children.clear();
-    root_->role = roles ? roles->FindRoleByID(0) : nullptr;
-    buildChildren(root_.get(), 0);
+    FRoot->children.clear();
+    FRoot->role = roles ? roles->FindRoleByID(0) : nullptr;
+    buildChildren(FRoot.get(), 0);
     endResetModel();
 }
 
 void TRoleTreeModel::Sync(TRoleConfig* roles)
 {
     TOV_Role* root = roles ? roles->FindRoleByID(0) : nullptr;
-    if (root != root_->role.get()) {
+    if (root != FRoot->role.get()) {
         // Other roles altogether (another event's, or none).
         Fill(roles);
         return;
     }
-    syncChildren(root_.get(), 0);
+    syncChildren(FRoot.get(), 0);
 }
 
 void TRoleTreeModel::removeChild(TRoleNode* parent, int row)
@@ -335,7 +335,7 @@ QList<TRoleNode*> TRoleTreeModel::AllNodes() const
             walk(child.get());
         }
     };
-    walk(root_.get());
+    walk(FRoot.get());
     return nodes;
 }
 
@@ -351,7 +351,7 @@ QList<TRoleNode*> TRoleTreeModel::NodesOf(const TOV_Role* role) const
 
 TRoleNode* TRoleTreeModel::ChildOf(const TRoleNode* parent, const TOV_Role* role) const
 {
-    const TRoleNode* p = parent ? parent : root_.get();
+    const TRoleNode* p = parent ? parent : FRoot.get();
     for (const auto& child : p->children)
         if (child->role.get() == role)
             return child.get();
@@ -365,10 +365,10 @@ TOV_Role* TRoleTreeModel::ParentRoleOf(const TRoleNode* node) const
 
 void TRoleTreeModel::RoleGoes(const TOV_Role* role)
 {
-    if (role && role == root_->role.get()) {
+    if (role && role == FRoot->role.get()) {
         beginResetModel();
-        root_->children.clear();
-        root_->role = nullptr;
+        FRoot->children.clear();
+        FRoot->role = nullptr;
         endResetModel();
         return;
     }
@@ -943,7 +943,7 @@ void TFrameRoleTree::ResetRoles()
 // The window
 
 TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows, TOVMainForm* mainWindow)
-    : TDockableForm(parent), windows_(windows)
+    : TDockableForm(parent), FWindows(windows)
 {
     SetMainWindow(mainWindow);
     FCaptionID = QStringLiteral("ROLE_MANAGER");

@@ -83,13 +83,13 @@ public:
     QList<TRoleNode*> AllNodes() const;
     // Every node of the role, in tree order.
     QList<TRoleNode*> NodesOf(const TOV_Role* role) const;
-    bool IsTopLevel(const TRoleNode* node) const { return node && node->parent == root_.get(); }
+    bool IsTopLevel(const TRoleNode* node) const { return node && node->parent == FRoot.get(); }
     // The child of `parent` (nullptr: the top level) that stands for `role`.
     TRoleNode* ChildOf(const TRoleNode* parent, const TOV_Role* role) const;
     // The role a node stands below: its parent's, the root role for a node
     // at the top level.
     TOV_Role* ParentRoleOf(const TRoleNode* node) const;
-    TOV_Role* RootRole() const { return root_->role.get(); }
+    TOV_Role* RootRole() const { return FRoot->role.get(); }
 
 private:
     void buildChildren(TRoleNode* node, int depth);
@@ -101,8 +101,8 @@ private:
     // repeat the node's own path or go deeper than any real hierarchy.
     static QList<TOV_Role*> membersShown(const TRoleNode* node, int depth);
 
-    std::unique_ptr<TRoleNode> root_;
-    QStringList captions_;
+    std::unique_ptr<TRoleNode> FRoot;
+    QStringList FCaptions;
 };
 
 // The tree view: starts role drags and takes roles and role pictures.
@@ -188,7 +188,7 @@ public:
     explicit TRoleManagerWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
                                 TOVMainForm* mainWindow = nullptr);
     ~TRoleManagerWindow() override;
-    IProgramWindows* Windows() const { return windows_; }
+    IProgramWindows* Windows() const { return FWindows; }
 
     TdynamicFrame* RoleDataFrame() const { return fRoleDataFrame; }
     TFrameRoleTree* RoleTreeFrame() const { return fRoleTreeFrame; }
@@ -211,7 +211,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    IProgramWindows* windows_ = nullptr;
+    IProgramWindows* FWindows = nullptr;
     void loadForm();
     void roleDataApplied();
     void letGo();

@@ -78,7 +78,7 @@ std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> TablesOfEvent(TEventDatase
 } // namespace
 
 TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
-    : TBaseTreeviewFrame(parent, mainWindow), filters_(filters)
+    : TBaseTreeviewFrame(parent, mainWindow), FFilters(filters)
 {
     FCaptionID = QStringLiteral("SEATTREE");
     FIniSectionPrefix = QStringLiteral("SeatTree");
@@ -88,7 +88,7 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, 
     FDefaultColumns = kDefaultColumns;
     FKeyColumn = QStringLiteral("OBJECTNAME");
     Tree()->setObjectName(QStringLiteral("SeatListTreeView"));
-    seatImage_ = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
+    FSeatImage = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
     if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
         // Rows of tables and seats go before the objects do.
         connect(notices, &TEventNotifier::tableAboutToBeRemoved, this, &TSeatTreeviewFrame::TableRemoving);
@@ -105,8 +105,8 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, 
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
     createFrameActions();
-    if (filters_)
-        filters_->CreateActions(*this);
+    if (FFilters)
+        FFilters->CreateActions(*this);
     FormCreate();
 }
 
@@ -154,7 +154,7 @@ void TSeatTreeviewFrame::createFrameActions()
 void TSeatTreeviewFrame::AddAction(QAction* action)
 {
     auto* fa = dynamic_cast<TGuestFilterAction*>(action);
-    TOV_Filter* f = fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr;
+    TOV_Filter* f = fa && FFilters ? FFilters->GetFilter(fa->FilterID()) : nullptr;
     if (!f || f->FilterType().compare(QLatin1String("SEATLIST_FILTER"), Qt::CaseInsensitive) != 0) {
         delete action;
         return;
@@ -167,7 +167,7 @@ void TSeatTreeviewFrame::AddAction(QAction* action)
 void TSeatTreeviewFrame::SEATLIST_FILTERExecute(QAction* sender)
 {
     auto* fa = dynamic_cast<TGuestFilterAction*>(sender);
-    SetCurrentFilter(fa && filters_ ? filters_->GetFilter(fa->FilterID()) : nullptr);
+    SetCurrentFilter(fa && FFilters ? FFilters->GetFilter(fa->FilterID()) : nullptr);
 }
 
 void TSeatTreeviewFrame::SEATLIST_FILTERUpdate(QAction* sender)
@@ -470,9 +470,9 @@ QVariant TSeatTreeviewFrame::NodeData(TTreeNode* node, int column, int role) con
             return {};
         TRoleConfig* roles = ProgramRoleConfig();
         // The seat, and over it the guest's small role picture.
-        QImage picture = seatImage_.isNull() ? QImage(20, 20, QImage::Format_ARGB32_Premultiplied)
-                                             : seatImage_.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (seatImage_.isNull())
+        QImage picture = FSeatImage.isNull() ? QImage(20, 20, QImage::Format_ARGB32_Premultiplied)
+                                             : FSeatImage.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (FSeatImage.isNull())
             picture.fill(Qt::transparent);
         if (guest && roles) {
             const QImage role = roles->SmallRoleImages()->GetImage(guest->ImageIndex());
@@ -666,8 +666,8 @@ TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent, TOVMai
     FCaptionID = QStringLiteral("SEATTREE");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new TSeatTreeviewFrame(filters, this, mainWindow);
-    layout->addWidget(frame_);
+    FFrame = new TSeatTreeviewFrame(filters, this, mainWindow);
+    layout->addWidget(FFrame);
     QPalette pal = palette();
     if (TProgramState* state = ProgramState())
         pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
@@ -679,8 +679,8 @@ TSeatTreeWindow::~TSeatTreeWindow() = default;
 
 void TSeatTreeWindow::UpdateFormUIL()
 {
-    frame_->UpdateFormUIL();
+    FFrame->UpdateFormUIL();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
 }
 
-void TSeatTreeWindow::Update() { frame_->Tree()->viewport()->update(); }
+void TSeatTreeWindow::Update() { FFrame->Tree()->viewport()->update(); }

@@ -84,11 +84,11 @@ private:
     void guestChanged(TOV_Guest* guest);
     QString emptySeatText() const;
 
-    TOV_FilterSet* filters_;
+    TOV_FilterSet* FFilters;
     TOV_Filter* FCurrentFilter = nullptr;
     int FSeatCount = 0;
     int FTableCount = 0;
-    QImage seatImage_;
+    QImage FSeatImage;
 };
 
 // The dockable window of the seat list.
@@ -99,11 +99,11 @@ public:
     // services for the window and its list.
     explicit TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TSeatTreeWindow() override;
-    TSeatTreeviewFrame* SeatTreeviewFrame() const { return frame_; }
+    TSeatTreeviewFrame* SeatTreeviewFrame() const { return FFrame; }
     void UpdateFormUIL() override;
     // Repaints the seat tree view.
     void Update();
 
 private:
-    TSeatTreeviewFrame* frame_ = nullptr;
+    TSeatTreeviewFrame* FFrame = nullptr;
 };

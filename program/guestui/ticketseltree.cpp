@@ -98,7 +98,7 @@ private:
 } // namespace
 
 TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
-    : TBaseTreeviewFrame(parent, mainWindow), filters_(filters)
+    : TBaseTreeviewFrame(parent, mainWindow), FFilters(filters)
 {
     FCaptionID = QStringLiteral("TICKET_TREE");
     FIniSectionPrefix = QStringLiteral("TicketSelTree");
@@ -126,8 +126,8 @@ TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent, TOVMai
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
     createFrameActions();
-    if (filters_)
-        filters_->CreateActions(*this);
+    if (FFilters)
+        FFilters->CreateActions(*this);
     FormCreate();
     // Every guest matches the empty search.
     FSelString.clear();
@@ -206,9 +206,9 @@ void TTicketSelFrame::FindDialogNext()
         QApplication::beep();
 }
 
-void TTicketSelFrame::AddAction(QAction* action) { AdoptGuestFilterAction(action, filters_); }
+void TTicketSelFrame::AddAction(QAction* action) { AdoptGuestFilterAction(action, FFilters); }
 
-void TTicketSelFrame::PERSONLIST_FILTERExecute(QAction* sender) { SetCurrentFilter(FilterOfAction(sender, filters_)); }
+void TTicketSelFrame::PERSONLIST_FILTERExecute(QAction* sender) { SetCurrentFilter(FilterOfAction(sender, FFilters)); }
 
 void TTicketSelFrame::PERSONLIST_FILTERUpdate(QAction* sender) { UpdateFilterAction(sender, FCurrentFilter); }
 

@@ -117,7 +117,7 @@ private:
     bool FAutoSelectGroup = true;
     // The kinds by guest key: nothing here outlives a guest.
     QHash<QString, int> FMatchKinds;
-    TOV_FilterSet* filters_ = nullptr;
+    TOV_FilterSet* FFilters = nullptr;
     TOV_Filter* FCurrentFilter = nullptr;
 };
 

@@ -43,7 +43,7 @@ std::uint64_t IdOf(const TRefTarget* object) { return object ? object->RefId() :
 } // namespace
 
 TTreeNodeModel::TTreeNodeModel(TBaseTreeviewFrame* frame)
-    : QAbstractItemModel(frame), frame_(frame), root_(std::make_unique<TTreeNode>())
+    : QAbstractItemModel(frame), FFrame(frame), FRoot(std::make_unique<TTreeNode>())
 {
 }
 
@@ -56,14 +56,14 @@ TTreeNode* TTreeNodeModel::NodeOf(const QModelIndex& index) const
 
 QModelIndex TTreeNodeModel::IndexOf(const TTreeNode* node, int column) const
 {
-    if (!node || node == root_.get())
+    if (!node || node == FRoot.get())
         return {};
     return createIndex(node->row, column, const_cast<TTreeNode*>(node));
 }
 
 QModelIndex TTreeNodeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    const TTreeNode* p = parent.isValid() ? NodeOf(parent) : root_.get();
+    const TTreeNode* p = parent.isValid() ? NodeOf(parent) : FRoot.get();
     if (!p || row < 0 || row >= static_cast<int>(p->children.size()) || column < 0 || column >= columnCount())
         return {};
     return createIndex(row, column, p->children[static_cast<size_t>(row)].get());
@@ -72,7 +72,7 @@ QModelIndex TTreeNodeModel::index(int row, int column, const QModelIndex& parent
 QModelIndex TTreeNodeModel::parent(const QModelIndex& child) const
 {
     const TTreeNode* n = NodeOf(child);
-    if (!n || !n->parent || n->parent == root_.get())
+    if (!n || !n->parent || n->parent == FRoot.get())
         return {};
     return createIndex(n->parent->row, 0, n->parent);
 }
@@ -81,30 +81,30 @@ int TTreeNodeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() && parent.column() != 0)
         return 0;
-    const TTreeNode* p = parent.isValid() ? NodeOf(parent) : root_.get();
+    const TTreeNode* p = parent.isValid() ? NodeOf(parent) : FRoot.get();
     return p ? static_cast<int>(p->children.size()) : 0;
 }
 
-int TTreeNodeModel::columnCount(const QModelIndex&) const { return std::max<int>(1, titles_.size()); }
+int TTreeNodeModel::columnCount(const QModelIndex&) const { return std::max<int>(1, FTitles.size()); }
 
 QVariant TTreeNodeModel::data(const QModelIndex& index, int role) const
 {
     TTreeNode* n = NodeOf(index);
-    if (!n || !frame_)
+    if (!n || !FFrame)
         return {};
-    if (role == Qt::TextAlignmentRole && index.column() < alignments_.size())
-        return alignments_[index.column()];
-    return frame_->NodeData(n, index.column(), role);
+    if (role == Qt::TextAlignmentRole && index.column() < FAlignments.size())
+        return FAlignments[index.column()];
+    return FFrame->NodeData(n, index.column(), role);
 }
 
 QVariant TTreeNodeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::DisplayRole && section < titles_.size())
-        return titles_[section];
-    if (role == Qt::TextAlignmentRole && section < alignments_.size())
-        return alignments_[section];
+    if (role == Qt::DisplayRole && section < FTitles.size())
+        return FTitles[section];
+    if (role == Qt::TextAlignmentRole && section < FAlignments.size())
+        return FAlignments[section];
     return {};
 }
 
@@ -127,13 +127,13 @@ QMimeData* TTreeNodeModel::mimeData(const QModelIndexList& indexes) const
     for (const QModelIndex& i : indexes)
         if (i.column() == 0)
             nodes << NodeOf(i);
-    return frame_ ? frame_->CreateDragData(nodes) : nullptr;
+    return FFrame ? FFrame->CreateDragData(nodes) : nullptr;
 }
 
 bool TTreeNodeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const
 {
     // A drop between rows counts as a drop on the parent's node.
-    return frame_ && frame_->CanDropData(data, NodeOf(parent));
+    return FFrame && FFrame->CanDropData(data, NodeOf(parent));
 }
 
 bool TTreeNodeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -141,7 +141,7 @@ bool TTreeNodeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    const bool dropped = frame_->DropData(data, parent.isValid() ? NodeOf(parent) : nullptr);
+    const bool dropped = FFrame->DropData(data, parent.isValid() ? NodeOf(parent) : nullptr);
     // The frame has moved the nodes itself: a move must not let the view
     // remove anything. A link (a role given to guests) and a copy (a guest
     // out of a form's guest list, which keeps it) remove nothing.
@@ -151,9 +151,9 @@ bool TTreeNodeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
 void TTreeNodeModel::BeginFill()
 {
     beginResetModel();
-    root_->children.clear();
-    byData_.clear();
-    nodeCount_ = 0;
+    FRoot->children.clear();
+    FByData.clear();
+    FNodeCount = 0;
 }
 
 TTreeNode* TTreeNodeModel::attach(TTreeNode* parent, int row, TTreeNode::TObject object)
@@ -164,15 +164,15 @@ TTreeNode* TTreeNodeModel::attach(TTreeNode* parent, int row, TTreeNode::TObject
     node->parent = parent;
     TTreeNode* raw = node.get();
     parent->children.insert(parent->children.begin() + row, std::move(node));
-    ++nodeCount_;
+    ++FNodeCount;
     if (raw->key)
-        byData_.insert(raw->key, raw);
+        FByData.insert(raw->key, raw);
     return raw;
 }
 
 TTreeNode* TTreeNodeModel::AddNode(TTreeNode* parent, TTreeNode::TObject object)
 {
-    TTreeNode* p = parent ? parent : root_.get();
+    TTreeNode* p = parent ? parent : FRoot.get();
     TTreeNode* n = attach(p, static_cast<int>(p->children.size()), object);
     n->row = static_cast<int>(p->children.size()) - 1;
     return n;
@@ -188,7 +188,7 @@ void TTreeNodeModel::Clear()
 
 TTreeNode* TTreeNodeModel::InsertNode(TTreeNode* parent, int row, TTreeNode::TObject object)
 {
-    TTreeNode* p = parent ? parent : root_.get();
+    TTreeNode* p = parent ? parent : FRoot.get();
     row = std::clamp(row, 0, static_cast<int>(p->children.size()));
     beginInsertRows(IndexOf(p), row, row);
     TTreeNode* n = attach(p, row, object);
@@ -199,7 +199,7 @@ TTreeNode* TTreeNodeModel::InsertNode(TTreeNode* parent, int row, TTreeNode::TOb
 
 TTreeNode* TTreeNodeModel::find(std::uint64_t id, TTreeNode::TKind kind) const
 {
-    TTreeNode* n = id ? byData_.value(id, nullptr) : nullptr;
+    TTreeNode* n = id ? FByData.value(id, nullptr) : nullptr;
     return n && n->Kind() == kind && IdOf(n->object) == id ? n : nullptr;
 }
 
@@ -223,8 +223,8 @@ void TTreeNodeModel::forget(const TTreeNode* node)
 {
     for (const auto& child : node->children)
         forget(child.get());
-    if (node->key && byData_.value(node->key) == node)
-        byData_.remove(node->key);
+    if (node->key && FByData.value(node->key) == node)
+        FByData.remove(node->key);
 }
 
 void TTreeNodeModel::RemoveNode(TTreeNode* node)
@@ -234,7 +234,7 @@ void TTreeNodeModel::RemoveNode(TTreeNode* node)
     TTreeNode* p = node->parent;
     const int row = node->row;
     beginRemoveRows(IndexOf(p), row, row);
-    nodeCount_ -= 1 + static_cast<int>(node->children.size());
+    FNodeCount -= 1 + static_cast<int>(node->children.size());
     forget(node);
     p->children.erase(p->children.begin() + row);
     renumber(p);
@@ -245,7 +245,7 @@ void TTreeNodeModel::MoveNode(TTreeNode* node, TTreeNode* newParent, int row)
 {
     if (!node || !node->parent)
         return;
-    TTreeNode* np = newParent ? newParent : root_.get();
+    TTreeNode* np = newParent ? newParent : FRoot.get();
     TTreeNode* op = node->parent;
     row = std::clamp(row, 0, static_cast<int>(np->children.size()));
     if (op == np && (row == node->row || row == node->row + 1))
@@ -264,15 +264,15 @@ void TTreeNodeModel::MoveNode(TTreeNode* node, TTreeNode* newParent, int row)
 
 void TTreeNodeModel::NodeChanged(TTreeNode* node)
 {
-    if (node && node != root_.get())
+    if (node && node != FRoot.get())
         emit dataChanged(IndexOf(node, 0), IndexOf(node, columnCount() - 1));
 }
 
 std::vector<TTreeNode*> TTreeNodeModel::AllNodes() const
 {
     std::vector<TTreeNode*> out;
-    out.reserve(static_cast<size_t>(nodeCount_));
-    for (const auto& top : root_->children) {
+    out.reserve(static_cast<size_t>(FNodeCount));
+    for (const auto& top : FRoot->children) {
         out.push_back(top.get());
         for (const auto& child : top->children)
             out.push_back(child.get());
@@ -295,7 +295,7 @@ void TTreeNodeModel::SortNodes(int column, Qt::SortOrder order)
     nodes.reserve(before.size());
     for (const QModelIndex& i : before)
         nodes << NodeOf(i);
-    sortChildren(root_.get(), column, order);
+    sortChildren(FRoot.get(), column, order);
     QModelIndexList after;
     after.reserve(before.size());
     for (int i = 0; i < before.size(); ++i)
@@ -317,7 +317,7 @@ void TTreeNodeModel::sortChildren(TTreeNode* parent, int column, Qt::SortOrder o
             std::vector<std::pair<TSortKey, std::unique_ptr<TTreeNode>>> keyed;
             keyed.reserve(end - start);
             for (size_t i = start; i < end; ++i)
-                keyed.emplace_back(frame_ ? frame_->NodeSortKey(c[i].get(), column) : TSortKey{}, std::move(c[i]));
+                keyed.emplace_back(FFrame ? FFrame->NodeSortKey(c[i].get(), column) : TSortKey{}, std::move(c[i]));
             auto less = [](const TSortKey& a, const TSortKey& b) {
                 if (a.numeric && b.numeric)
                     return a.number < b.number;
@@ -337,12 +337,12 @@ void TTreeNodeModel::sortChildren(TTreeNode* parent, int column, Qt::SortOrder o
             sortChildren(child.get(), column, order);
 }
 
-void TTreeNodeModel::Detach() { frame_ = nullptr; }
+void TTreeNodeModel::Detach() { FFrame = nullptr; }
 
 void TTreeNodeModel::SetColumnTitles(const QStringList& titles, const QList<int>& alignments)
 {
     beginResetModel();
-    titles_ = titles;
-    alignments_ = alignments;
+    FTitles = titles;
+    FAlignments = alignments;
     endResetModel();
 }

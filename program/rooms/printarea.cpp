@@ -29,19 +29,19 @@ void TPrintAreaItem::SetPrintAreaPos(TPrintAreaHandle pah, const TPointF& pt)
 
 TPrintAreaItem* TPrintAreas::AreaAt(int index) const
 {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < Count() ? FItems[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void TPrintAreas::Delete(int index)
 {
     if (index >= 0 && index < Count())
-        items_.erase(items_.begin() + index);
+        FItems.erase(FItems.begin() + index);
 }
 
 TPrintAreaItem* TPrintAreas::AddPrintArea(const QString& AName, const TXYWH& parect)
 {
-    items_.push_back(std::make_unique<TPrintAreaItem>(AName, parect));
-    return items_.back().get();
+    FItems.push_back(std::make_unique<TPrintAreaItem>(AName, parect));
+    return FItems.back().get();
 }
 
 TPrintAreaItem* TPrintAreas::AddPrintAreaFromXML(const TXmlAttribs& xmlattribs)
@@ -54,7 +54,7 @@ TPrintAreaItem* TPrintAreas::AddPrintAreaFromXML(const TXmlAttribs& xmlattribs)
 
 TPrintAreaItem* TPrintAreas::GetByName(const QString& aName)
 {
-    for (const auto& item : items_)
+    for (const auto& item : FItems)
         if (item->AreaName().compare(aName, Qt::CaseInsensitive) == 0)
             return item.get();
     return nullptr;
@@ -62,7 +62,7 @@ TPrintAreaItem* TPrintAreas::GetByName(const QString& aName)
 
 void TPrintAreas::WriteXML(QIODevice& textfile) const
 {
-    for (const auto& item : items_)
+    for (const auto& item : FItems)
         WriteXmlLine(textfile,
                      "<printarea " + XmlAttr("name", item->AreaName()) + XmlAttrInt("left", item->x()) +
                          XmlAttrInt("top", item->y()) + XmlAttrInt("width", item->width()) +

@@ -47,7 +47,7 @@ class TPrintAreas {
 public:
     TPrintAreas() = default;
 
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const { return static_cast<int>(FItems.size()); }
     // The item at the index (stable address), nullptr out of range.
     TPrintAreaItem* AreaAt(int index) const;
     void Delete(int index);
@@ -60,5 +60,5 @@ public:
     void WriteXML(QIODevice& textfile) const;
 
 private:
-    std::vector<std::unique_ptr<TPrintAreaItem>> items_;
+    std::vector<std::unique_ptr<TPrintAreaItem>> FItems;
 };

@@ -45,27 +45,27 @@ public:
     constexpr TEnumSet(std::initializer_list<E> items)
     {
         for (E e : items)
-            bits_ |= bit(e);
+            FBits |= bit(e);
     }
     static constexpr TEnumSet FromBits(Bits bits)
     {
         TEnumSet s;
-        s.bits_ = bits;
+        s.FBits = bits;
         return s;
     }
-    constexpr bool contains(E e) const { return (bits_ & bit(e)) != 0; }
-    constexpr void include(E e) { bits_ |= bit(e); }
-    constexpr void exclude(E e) { bits_ &= static_cast<Bits>(~bit(e)); }
+    constexpr bool contains(E e) const { return (FBits & bit(e)) != 0; }
+    constexpr void include(E e) { FBits |= bit(e); }
+    constexpr void exclude(E e) { FBits &= static_cast<Bits>(~bit(e)); }
     constexpr void set(E e, bool on) { on ? include(e) : exclude(e); }
-    constexpr bool isEmpty() const { return bits_ == 0; }
-    constexpr Bits bits() const { return bits_; }
-    constexpr TEnumSet operator|(TEnumSet o) const { return FromBits(static_cast<Bits>(bits_ | o.bits_)); }
-    constexpr TEnumSet operator&(TEnumSet o) const { return FromBits(static_cast<Bits>(bits_ & o.bits_)); }
+    constexpr bool isEmpty() const { return FBits == 0; }
+    constexpr Bits bits() const { return FBits; }
+    constexpr TEnumSet operator|(TEnumSet o) const { return FromBits(static_cast<Bits>(FBits | o.FBits)); }
+    constexpr TEnumSet operator&(TEnumSet o) const { return FromBits(static_cast<Bits>(FBits & o.FBits)); }
     constexpr bool operator==(const TEnumSet&) const = default;
 
 private:
     static constexpr Bits bit(E e) { return static_cast<Bits>(Bits(1) << static_cast<unsigned>(e)); }
-    Bits bits_ = 0;
+    Bits FBits = 0;
 };
 
 // ---------------------------------------------------------------------------

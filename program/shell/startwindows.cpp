@@ -26,7 +26,7 @@ const QString kMissingTips = QStringLiteral("TIP OF THE DAY Textfile is missing"
 TSplash::TSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setFixedSize(300, 200);
-    picture_.load(DataFolderPath(QStringLiteral("splash.png"), QStringLiteral("system")));
+    FPicture.load(DataFolderPath(QStringLiteral("splash.png"), QStringLiteral("system")));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
@@ -39,7 +39,7 @@ TSplash::~TSplash()
 
 void TSplash::SetStatus(const QString& text)
 {
-    status_ = text;
+    FStatus = text;
     repaint();
     emit statusChanged(text);
 }
@@ -48,13 +48,13 @@ void TSplash::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(36, 67, 130));
-    if (!picture_.isNull())
-        p.drawImage(0, 0, picture_);
+    if (!FPicture.isNull())
+        p.drawImage(0, 0, FPicture);
     QFont font = p.font();
     font.setPointSize(8);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(16, 176, 270, 18), Qt::AlignLeft | Qt::AlignVCenter, status_);
+    p.drawText(QRect(16, 176, 270, 18), Qt::AlignLeft | Qt::AlignVCenter, FStatus);
 }
 
 TSplash* Splash() { return g_splash; }
@@ -147,7 +147,7 @@ QString userSetting(const char* key, const QString& def)
 
 } // namespace
 
-TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : QDialog(parent), system_(system)
+TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : QDialog(parent), FSystem(system)
 {
     setObjectName(QStringLiteral("TIPOFTHEDAY"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -157,65 +157,65 @@ TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : Q
         setPalette(pal);
         setAutoFillBackground(true);
     }
-    frame_ = new TdynamicFrame(this);
-    frame_->CustomActions = {tipAction(this, "NEXT_TIP", [this] { Next(); }),
+    FFrame = new TdynamicFrame(this);
+    FFrame->CustomActions = {tipAction(this, "NEXT_TIP", [this] { Next(); }),
                              tipAction(this, "PREVIOUS_TIP", [this] { Previous(); }),
                              tipAction(this, "CLOSE_FORM", [this] { CloseForm(); })};
-    frame_->LoadForm2(QStringLiteral("TIPOFTHEDAY"));
-    frame_->BuildForm();
-    frame_->FitSize();
-    frame_->move(0, 0);
+    FFrame->LoadForm2(QStringLiteral("TIPOFTHEDAY"));
+    FFrame->BuildForm();
+    FFrame->FitSize();
+    FFrame->move(0, 0);
     setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TIPOFTHEDAY"), QStringLiteral("TIPOFTHEDAY")));
     FFormData = new TGenericDataSet;
     FFormData->SetField(QStringLiteral("SHOWNEXTTIME"), QStringLiteral("1"));
     FFormData->SetField(QStringLiteral("TIPTEXT"), QStringLiteral("Testtext"));
-    tips_.LoadTips();
+    FTips.LoadTips();
     // As the window opens: the check box from the settings, the tip after
     // the one shown last.
     FFormData->SetField(QStringLiteral("SHOWNEXTTIME"), userSetting("ShowTipOfTheDay", QStringLiteral("1")));
     bool ok = false;
     const int last = userSetting("LastTip", QString()).toInt(&ok);
-    tips_.SetCurrent(ok ? last : -1);
+    FTips.SetCurrent(ok ? last : -1);
     Next();
     // Not resizable.
-    setFixedSize(frame_->size());
+    setFixedSize(FFrame->size());
 }
 
 TTipOfTheDayForm::~TTipOfTheDayForm()
 {
-    delete frame_;
+    delete FFrame;
     delete FFormData;
 }
 
 void TTipOfTheDayForm::showTip(const QString& text)
 {
     // The check box keeps what the user left in it.
-    if (frame_->LocalFormData() && frame_->ExternalDataset() == FFormData)
+    if (FFrame->LocalFormData() && FFrame->ExternalDataset() == FFormData)
         FFormData->SetField(QStringLiteral("SHOWNEXTTIME"),
-                            frame_->LocalFormData()->GetField(QStringLiteral("SHOWNEXTTIME")));
+                            FFrame->LocalFormData()->GetField(QStringLiteral("SHOWNEXTTIME")));
     FFormData->SetField(QStringLiteral("TIPTEXT"), text);
-    frame_->SetDataSet(FFormData);
+    FFrame->SetDataSet(FFormData);
 }
 
-void TTipOfTheDayForm::Next() { showTip(tips_.NextTip()); }
+void TTipOfTheDayForm::Next() { showTip(FTips.NextTip()); }
 
-void TTipOfTheDayForm::Previous() { showTip(tips_.PreviousTip()); }
+void TTipOfTheDayForm::Previous() { showTip(FTips.PreviousTip()); }
 
 QString TTipOfTheDayForm::ShownText() const
 {
-    return frame_->LocalFormData() ? frame_->LocalFormData()->GetField(QStringLiteral("TIPTEXT")) : QString();
+    return FFrame->LocalFormData() ? FFrame->LocalFormData()->GetField(QStringLiteral("TIPTEXT")) : QString();
 }
 
 void TTipOfTheDayForm::CloseForm()
 {
-    const QString value = frame_->LocalFormData()->GetField(QStringLiteral("SHOWNEXTTIME"));
+    const QString value = FFrame->LocalFormData()->GetField(QStringLiteral("SHOWNEXTTIME"));
     if (TUTF8IniFile* user = UserSettingsFile()) {
         user->WriteString(QStringLiteral("Settings"), QStringLiteral("ShowTipOfTheDay"), value);
-        user->WriteString(QStringLiteral("Settings"), QStringLiteral("LastTip"), QString::number(tips_.Current()));
+        user->WriteString(QStringLiteral("Settings"), QStringLiteral("LastTip"), QString::number(FTips.Current()));
         user->UpdateFile();
     }
-    if (system_)
-        system_->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), value);
+    if (FSystem)
+        FSystem->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), value);
     accept();
 }

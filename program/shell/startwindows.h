@@ -17,8 +17,8 @@ public:
     TSplash();
     ~TSplash() override;
     void SetStatus(const QString& text);
-    QString Status() const { return status_; }
-    bool HasPicture() const { return !picture_.isNull(); }
+    QString Status() const { return FStatus; }
+    bool HasPicture() const { return !FPicture.isNull(); }
 
 signals:
     void statusChanged(const QString& text);
@@ -27,8 +27,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage picture_;
-    QString status_;
+    QImage FPicture;
+    QString FStatus;
 };
 
 // The splash window of this run (nullptr when none); SetSplashStatus shows
@@ -70,8 +70,8 @@ public:
     // button.
     TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent = nullptr);
     ~TTipOfTheDayForm() override;
-    TTipOfTheDay& Tips() { return tips_; }
-    TdynamicFrame* Frame() const { return frame_; }
+    TTipOfTheDay& Tips() { return FTips; }
+    TdynamicFrame* Frame() const { return FFrame; }
     // NEXT_TIP, PREVIOUS_TIP and CLOSE_FORM, the form's buttons.
     void Next();
     void Previous();
@@ -82,8 +82,8 @@ public:
 
 private:
     void showTip(const QString& text);
-    TGenericDataSet* system_;
-    TTipOfTheDay tips_;
-    TdynamicFrame* frame_ = nullptr;
+    TGenericDataSet* FSystem;
+    TTipOfTheDay FTips;
+    TdynamicFrame* FFrame = nullptr;
     TGenericDataSet* FFormData = nullptr;
 };
