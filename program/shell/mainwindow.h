@@ -72,6 +72,7 @@ public:
 
     // ---- IShellWindows -----------------------------------------------------------
     QMainWindow* Frame() override { return this; }
+    TProgramState& State() override { return *state_; }
     TEventDocument& Document() override { return *document_; }
     TActionRegistry& Actions() override { return *actions_; }
     TOV_MenuList* Menus() const override { return menus_.get(); }

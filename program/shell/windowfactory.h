@@ -26,6 +26,7 @@ class QWidget;
 class TActionRegistry;
 class TEventDocument;
 class TPersonImport;
+class TProgramState;
 class TRoomWindow;
 class TOV_MenuList;
 class TTruetypeFontMap;
@@ -85,6 +86,9 @@ public:
     virtual TShellNotices& ShellNotices() = 0;
 
     // ---- The open event --------------------------------------------------------
+    // The program's state (data sets, the open event, roles, notices) that
+    // the windows are handed when they are made.
+    virtual TProgramState& State() = 0;
     virtual TEventDocument& Document() = 0;
     // Replaces the open event's guests by the persons of a person address
     // file.
