@@ -112,6 +112,19 @@ qsizetype firstAttributeBeyond(const Char* p, qsizetype n, int bound)
         return n;
     };
     const auto isSpace = [](Char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // Follows a quoted value: true while `c` opens, is inside or closes one.
+    const auto quoted = [](Char c, Char& quote) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            return true;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            return true;
+        }
+        return false;
+    };
     qsizetype i = 0;
     while (i < n) {
         while (i < n && p[i] != '<')
@@ -130,12 +143,9 @@ qsizetype firstAttributeBeyond(const Char* p, qsizetype n, int bound)
             bool subset = false;
             for (i += 2; i < n; ++i) {
                 const Char c = p[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (subset && at(i, "<!--")) {
+                if (quoted(c, quote))
+                    continue;
+                if (subset && at(i, "<!--")) {
                     i = past(i + 4, "-->") - 1;
                 } else if (subset && at(i, "<?")) {
                     i = past(i + 2, "?>") - 1;
@@ -155,12 +165,9 @@ qsizetype firstAttributeBeyond(const Char* p, qsizetype n, int bound)
             int count = 0;
             for (++i; i < n; ++i) {
                 const Char c = p[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
+                if (quoted(c, quote))
+                    continue;
+                if (c == '>') {
                     break;
                 } else if (c == '=' && ++count > bound) {
                     // Where the attribute's name begins.
