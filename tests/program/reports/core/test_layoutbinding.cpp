@@ -3,6 +3,7 @@
 
 #include "platform/prompts.h"
 #include "reports/ovlayoutdll.h"
+#include "support/program/reportdocument.h"
 
 #include <QRegularExpression>
 
@@ -51,13 +52,8 @@ TEST(LayoutBinding, ReportDocumentGivesPgxThroughTheTwoStepBuffer)
 {
     TOVLayoutDLL dll;
     dll.SetLibraryPath(kBuiltLibrary);
-    const lyt_dochandle h = dll.doc_create(QStringLiteral("ovdoc"), QStringLiteral("PGX"));
+    const lyt_dochandle h = NewA4ReportDocument(dll);
     ASSERT_NE(h, 0u);
-    dll.doc_setencoding(h, "UTF-8");
-    dll.rpt_startelement(h, "PAGE_STYLE");
-    dll.rpt_setattribute(h, "page_width", "210mm");
-    dll.rpt_setattribute(h, "page_height", "297mm");
-    dll.rpt_endelement(h, "PAGE_STYLE");
     dll.rpt_startelement(h, "BLOCK");
     EXPECT_EQ(dll.rpt_printtext(h, QString()), 0);
     dll.rpt_printtext(h, QStringLiteral("Grüße"));

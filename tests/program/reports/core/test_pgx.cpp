@@ -3,6 +3,7 @@
 
 #include "reports/ovlayoutdll.h"
 #include "reports/pgx.h"
+#include "support/program/reportdocument.h"
 
 #include <QDir>
 #include <QProcess>
@@ -240,13 +241,8 @@ TEST(PgxRenderer, DrawnTextMatchesTheSavedPdf)
 {
     TOVLayoutDLL dll;
     dll.SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
-    const lyt_dochandle h = dll.doc_create(QStringLiteral("ovdoc"), QStringLiteral("PGX"));
+    const lyt_dochandle h = NewA4ReportDocument(dll);
     ASSERT_NE(h, 0u);
-    dll.doc_setencoding(h, "UTF-8");
-    dll.rpt_startelement(h, "PAGE_STYLE");
-    dll.rpt_setattribute(h, "page_width", "210mm");
-    dll.rpt_setattribute(h, "page_height", "297mm");
-    dll.rpt_endelement(h, "PAGE_STYLE");
     const QStringList printed = {QStringLiteral("Table \"Rose\" C:\\dir"), QStringLiteral("a\tb \\\\ \\s \"\""),
                                  QString::fromUtf8("Grüße \"\\\"")};
     for (const QString& text : printed) {
