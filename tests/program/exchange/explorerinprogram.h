@@ -104,6 +104,14 @@ protected:
         return explorer;
     }
 
+    // The explorer of a program started anew in `language` ("EN", "DE").
+    ovexchange::TFormDBExplorer* OpenExplorerIn(const QString& language)
+    {
+        window.reset();
+        UseLanguage(language);
+        return OpenExplorer(OvWithSample());
+    }
+
     // The tree node with `text` (a source, folder, table or query).
     static QTreeWidgetItem* Node(ovexchange::TFormDBExplorer* e, const QString& text)
     {

@@ -246,9 +246,7 @@ TEST_F(SourcesInProgramTest, ANewSourcesGreyOkSaysWhatIsMissing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        window.reset();
-        UseLanguage(QString::fromLatin1(c.language));
-        TFormDBExplorer* explorer = OpenExplorer(OvWithSample());
+        TFormDBExplorer* explorer = OpenExplorerIn(QString::fromLatin1(c.language));
         ASSERT_NE(explorer, nullptr);
         QStringList said;
         QList<bool> okEnabled;
@@ -360,10 +358,7 @@ TEST_F(SourcesInProgramTest, TheFieldListOfATableNamesTheFieldsInTheUsersLanguag
     };
     for (const Language lang : {Language{"EN", "Notes"}, Language{"DE", "Notizen"}}) {
         SCOPED_TRACE(lang.code);
-        window.reset();
-        UseLanguage(QLatin1String(lang.code));
-        TOVMainWindow& w = OvWithSample();
-        TFormDBExplorer* explorer = OpenExplorer(w);
+        TFormDBExplorer* explorer = OpenExplorerIn(QLatin1String(lang.code));
         ASSERT_NE(explorer, nullptr);
         OpenTablesFolder(explorer);
         ASSERT_NE(Node(explorer, "people"), nullptr);
@@ -383,7 +378,7 @@ TEST_F(SourcesInProgramTest, TheFieldListOfATableNamesTheFieldsInTheUsersLanguag
         for (qsizetype i = 0; i < ids.size(); ++i)
             EXPECT_NE(shown[i], ids[i]);
         EXPECT_TRUE(shown.contains(QLatin1String(lang.notes)));
-        w.close();
+        window->close();
     }
 }
 
@@ -402,9 +397,7 @@ TEST_F(SourcesInProgramTest, ANewQueryIsOfferedANameInTheUsersLanguage)
     } cases[] = {{"DE", "Neue Abfrage"}, {"EN", "New Query"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        window.reset();
-        UseLanguage(QString::fromLatin1(c.language));
-        TFormDBExplorer* explorer = OpenExplorer(OvWithSample());
+        TFormDBExplorer* explorer = OpenExplorerIn(QString::fromLatin1(c.language));
         ASSERT_NE(explorer, nullptr);
         ClickNode(explorer, Node(explorer, "Guests"));
         prompts.clearRecord();

@@ -571,18 +571,29 @@ TEST_F(PlanWindows, ThePlanReportShowsItsTaskBoxes)
     EXPECT_GE(boxes, 2) << rows.join('\n').toStdString();
 }
 
+// The budget window of the German program with the sample event, opened by
+// its menu entry.
+class GermanBudget : public ProgramTest {
+protected:
+    TBudgetForm1* Open()
+    {
+        UseLanguage("DE");
+        TOVMainWindow& w = OvWithSample();
+        w.activateWindow();
+        EXPECT_TRUE(ChooseMenuEntry("EVENT_BUDGET"));
+        return dynamic_cast<TBudgetForm1*>(w.ToolWindow(ovwin::BudgetForm));
+    }
+};
+
 // The budget of the German program: amounts shown and read as German users
 // write them, in the window and in its report; what cannot be an amount
 // (a letter, a sign, a number too large) is refused with the field's hint.
-TEST_F(ProgramTest, TheBudgetShowsAndTakesAmountsInTheUsersLanguage)
+TEST_F(GermanBudget, ShowsAndTakesAmountsInTheUsersLanguage)
 {
     OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));
-    UseLanguage("DE");
-    TOVMainWindow& w = OvWithSample();
-    w.activateWindow();
-    ASSERT_TRUE(ChooseMenuEntry("EVENT_BUDGET"));
-    auto* budget = dynamic_cast<TBudgetForm1*>(w.ToolWindow(ovwin::BudgetForm));
+    TBudgetForm1* budget = Open();
     ASSERT_NE(budget, nullptr);
+    TOVMainWindow& w = Window();
     ASSERT_EQ(w.PageControl()->currentWidget(), budget);
     auto edit = [budget](const char* id) {
         TFormField* f = budget->Frame()->GetField(QLatin1String(id));
@@ -654,13 +665,9 @@ TEST_F(ProgramTest, TheBudgetShowsAndTakesAmountsInTheUsersLanguage)
 // why and stays in view (the key let go, the mouse moved, other events
 // handled) until the user presses the next key; text pasted with a refused
 // character leaves the amount as it was.
-TEST_F(ProgramTest, TheBudgetSaysWhyAKeyIsRefusedUntilTheNextKey)
+TEST_F(GermanBudget, SaysWhyAKeyIsRefusedUntilTheNextKey)
 {
-    UseLanguage("DE");
-    TOVMainWindow& w = OvWithSample();
-    w.activateWindow();
-    ASSERT_TRUE(ChooseMenuEntry("EVENT_BUDGET"));
-    auto* budget = dynamic_cast<TBudgetForm1*>(w.ToolWindow(ovwin::BudgetForm));
+    TBudgetForm1* budget = Open();
     ASSERT_NE(budget, nullptr);
     TFormField* field = budget->Frame()->GetField("BUDGET_VENUE");
     ASSERT_NE(field, nullptr);
