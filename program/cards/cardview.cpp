@@ -115,7 +115,7 @@ void TOV_CardViewControl::updateResolution() { FDPI = QPointF(logicalDpiX(), log
 void TOV_CardViewControl::SetObjTree(TOV_CardCanvas* tree)
 {
     FObjTree = tree;
-    FSelection.clear();
+    FSelection.Forget();
     FEditObject = nullptr;
     FDraggedObject = nullptr;
     FDraggedLine = -1;
@@ -220,28 +220,18 @@ void TOV_CardViewControl::SelectObject(TOV_CardObject* obj, bool exclusive)
     } else if (!obj->Selected()) {
         if (exclusive)
             ClearSelection();
-        obj->SetSelected(true);
-        FSelection.append(obj);
+        FSelection.Add(obj);
     }
     update();
 }
 
 void TOV_CardViewControl::DeselectObject(TOV_CardObject* obj)
 {
-    if (obj) {
-        obj->SetSelected(false);
-        FSelection.removeAll(obj);
-    }
+    FSelection.Remove(obj);
     update();
 }
 
-void TOV_CardViewControl::ClearSelection()
-{
-    const TOV_CardObjectList selected = FSelection.Objects();
-    for (qsizetype i = selected.size() - 1; i >= 0; --i)
-        selected.at(i)->SetSelected(false);
-    FSelection.clear();
-}
+void TOV_CardViewControl::ClearSelection() { FSelection.Clear(); }
 
 void TOV_CardViewControl::SelectObjectsInRect(const TRectF& rect, bool exclusive)
 {
@@ -268,7 +258,7 @@ const TOV_CardObjectList& TOV_CardViewControl::SelectedObjects()
 
 TRectF TOV_CardViewControl::SelectionRect() const
 {
-    if (FSelection.isEmpty())
+    if (FSelection.IsEmpty())
         return {};
     double left = std::numeric_limits<int>::max(), top = left;
     double right = -left, bottom = -left;
@@ -579,9 +569,7 @@ void TOV_CardViewControl::SelectNext(bool previous, bool add)
 {
     if (!FObjTree)
         return;
-    const TOV_CardObjectList selected = FSelection.Objects();
-    TOV_CardObject* reference = selected.isEmpty() ? nullptr : selected.last();
-    if (TOV_CardObject* candidate = NeighbourObject<TOV_CardObject>(FObjTree.get(), reference, !previous))
+    if (TOV_CardObject* candidate = NeighbourObject<TOV_CardObject>(FObjTree.get(), FSelection.Last(), !previous))
         SelectObject(candidate, !add);
 }
 

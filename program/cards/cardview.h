@@ -176,7 +176,7 @@ private:
     TRectF FSizingRect;
     QPointF FSelectionStartPt;
     TRef<TOV_CardObject> FEditObject;
-    TRefList<TOV_CardObject> FSelection;
+    TEditSelection<TOV_CardObject> FSelection;
     TOV_CardObjectList FSelectedObjects; // rebuilt on every read
     TRef<TOV_CardObject> FLastClickedObj;
     TCardEditMode FCurrentEditMode = TCardEditMode::remSelect;

@@ -236,15 +236,9 @@ THitTestRegion TEditCanvas::hitTestSelected(const QPoint& pt, TOV_Object*& item,
 
 void TEditCanvas::SelectObject(TOV_Object* obj, bool exclusive)
 {
-    if (exclusive) {
-        if (FObjTree)
-            FObjTree->ClearSelection();
-        FSelection.clear();
-    }
-    if (obj && !FSelection.contains(obj)) {
-        FSelection.append(obj);
-        obj->SetSelected(true);
-    }
+    if (exclusive)
+        unmarkTree();
+    FSelection.Add(obj);
     repaintViews();
 }
 
@@ -252,14 +246,30 @@ void TEditCanvas::DeselectObject(TOV_Object* obj)
 {
     if (!obj)
         return;
-    FSelection.removeAll(obj);
-    obj->SetSelected(false);
+    FSelection.Remove(obj);
     repaintViews();
+}
+
+void TEditCanvas::unmarkTree()
+{
+    if (FObjTree)
+        FObjTree->ClearSelection();
+    FSelection.Forget();
+}
+
+void TEditCanvas::dropSelection()
+{
+    // The objects may already be gone when the tree went away: only a live
+    // tree's objects are touched.
+    if (FObjTree)
+        FSelection.Clear();
+    else
+        FSelection.Forget();
 }
 
 void TEditCanvas::RemoveSelection()
 {
-    if (!FObjTree || FSelection.isEmpty())
+    if (!FObjTree || FSelection.IsEmpty())
         return;
     // The selection's marks go while the objects are whole; the root frees
     // them, telling every holder first.
@@ -294,15 +304,13 @@ void TEditCanvas::selectNeighbour(bool forward, bool add)
 {
     if (!FObjTree)
         return;
-    const QList<TOV_Object*> selection = FSelection.Objects();
-    if (TOV_Object* next = NeighbourObject<TOV_Object>(FObjTree.get(), selection.isEmpty() ? nullptr : selection.last(),
-                                                       forward))
+    if (TOV_Object* next = NeighbourObject<TOV_Object>(FObjTree.get(), FSelection.Last(), forward))
         SelectObject(next, !add);
 }
 
 void TEditCanvas::MoveSelection(int dx, int dy)
 {
-    if (FSelection.isEmpty())
+    if (FSelection.IsEmpty())
         return;
     // The selection stops as a block at the top and left edges.
     TOV_DragObjectList(FSelection.Objects()).MoveRelative(dx, dy);
@@ -480,9 +488,9 @@ void TEditCanvas::duplicateObjects(const QList<TOV_Object*>& objs)
 
 bool TEditCanvas::ungroupSelected(bool tablesToo)
 {
-    if (!FObjTree || FSelection.size() != 1)
+    if (!FObjTree || FSelection.Size() != 1)
         return false;
-    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.first());
+    auto* group = dynamic_cast<TOV_ObjectGroup*>(FSelection.First());
     if (!group || (!tablesToo && group->IsTable()))
         return false;
     // The marks go while the group is whole; the tree frees it.
@@ -798,11 +806,8 @@ void TEditCanvas::objectGoes(TOV_Object* removed)
 
 void TEditCanvas::selectInRect(const QRect& selrect, bool exclusive, bool childrenOnly)
 {
-    if (exclusive) {
-        if (FObjTree)
-            FObjTree->ClearSelection();
-        FSelection.clear();
-    }
+    if (exclusive)
+        unmarkTree();
     if (!FObjTree || FZoomFactor <= 0)
         return;
     const QRectF r = QRectF(RoomPointF(selrect.topLeft()),
@@ -873,7 +878,7 @@ void TEditCanvas::mousePressEvent(QMouseEvent* event)
         if (isSelectable(FLastClickedObj.get())) {
             if (ctrl)
                 DeselectObject(FLastClickedObj.get());
-            else if (!FSelection.contains(FLastClickedObj.get()) || !exclusive)
+            else if (!FSelection.Contains(FLastClickedObj.get()) || !exclusive)
                 SelectObject(FLastClickedObj.get(), exclusive);
         } else if (FCurrentOp == opNone) {
             if (exclusive)
@@ -908,7 +913,7 @@ void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
         // rest of the selection keeps its place beside it, and the whole block
         // stops at the top and left edges.
         const QPoint d = pt - FLastDragPos;
-        const QList<TOV_Object*> moving = dragMovesSelection() && FSelection.contains(FDraggedObject.get())
+        const QList<TOV_Object*> moving = dragMovesSelection() && FSelection.Contains(FDraggedObject.get())
             ? FSelection.Objects()
             : QList<TOV_Object*>{FDraggedObject.get()};
         const TOV_DragObjectList block(moving);

@@ -15,6 +15,7 @@
 #include "foundation/ovtypes.h"
 #include "rooms/roomobject.h"
 #include "roomview/editgestures.h"
+#include "roomview/editselection.h"
 
 #include <QImage>
 #include <QList>
@@ -267,6 +268,10 @@ protected:
     virtual void repaintViews() = 0;
     // Whether the arrows, Tab and Delete edit the selection now.
     virtual bool keysEdit() const { return true; }
+    // Every mark of the tree goes and the selection empties.
+    void unmarkTree();
+    // The selection empties; a tree still shown loses the marks.
+    void dropSelection();
     // Lets go of every object the canvas points at and ends the current
     // operation (a canvas lets go of its own ones, then of these).
     virtual void forgetObjects();
@@ -429,7 +434,7 @@ protected:
     TRoomEditMode FCurrentEditMode = remSelect;
     TOperationType FCurrentOp = opNone;
     TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};
-    TRefList<TOV_Object> FSelection;
+    TEditSelection<TOV_Object> FSelection;
     TRef<TOV_Object> FEditObject;
     TRef<TOV_Object> FDraggedObject;
     TRef<TOV_Object> FLastClickedObj;

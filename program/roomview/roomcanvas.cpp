@@ -137,7 +137,7 @@ void TRoomCanvas::SetObjTree(TOV_Group* tree) { showTree(tree); }
 void TRoomCanvas::DropObjTree()
 {
     stopFollowingTree();
-    FSelection.clear();
+    FSelection.Forget();
     forgetObjects();
     FObjTree = nullptr;
     update();
@@ -600,14 +600,7 @@ void TRoomCanvas::placeImage(const QPoint& pt, bool snap)
 
 void TRoomCanvas::ClearSelection()
 {
-    // The objects may already be gone when the room went away: only a live
-    // room's objects are touched.
-    if (FObjTree) {
-        const QList<TOV_Object*> selection = FSelection.Objects();
-        for (qsizetype i = selection.size() - 1; i >= 0; --i)
-            selection[i]->SetSelected(false);
-    }
-    FSelection.clear();
+    dropSelection();
     FEditObject = nullptr;
     FDraggedObject = nullptr;
     FHighlightObj = nullptr;

@@ -176,10 +176,7 @@ void TTableDesignerCanvas::paintEvent(QPaintEvent* event)
 
 void TTableDesignerCanvas::ClearSelection()
 {
-    if (FObjTree)
-        for (TOV_Object* o : FSelection.Objects())
-            o->SetSelected(false);
-    FSelection.clear();
+    dropSelection();
     FEditObject = nullptr;
     FDraggedObject = nullptr;
     FLastClickedObj = nullptr;

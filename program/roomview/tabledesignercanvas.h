@@ -46,11 +46,11 @@ public:
     void ClearSelection() override;
     // selrect in window pixels (any direction).
     void SelectObjectsInRect(const QRect& selrect, bool exclusive) override;
-    int SelectionCount() const { return static_cast<int>(FSelection.size()); }
+    int SelectionCount() const { return static_cast<int>(FSelection.Size()); }
 
     // ---- Clipboard, duplicating, grouping ---------------------------------
-    bool CanCopy() const { return !FSelection.isEmpty(); }
-    bool CanDuplicate() const { return !FSelection.isEmpty(); }
+    bool CanCopy() const { return !FSelection.IsEmpty(); }
+    bool CanDuplicate() const { return !FSelection.IsEmpty(); }
     // The clipboard holds segments of the designer's format.
     static bool CanPaste();
     // The objects in a new group (the root frees the objects themselves);
