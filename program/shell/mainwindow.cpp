@@ -90,13 +90,6 @@ const char* const kWorkflowActions[] = {"EVENT_EDITOR", "ROOM_DESIGNER", "GUEST_
 
 QString uiLabel(const QString& key, const QString& def) { return LocalizedText(QStringLiteral("UI_LABELS"), key, def); }
 
-// A window without anything to show keeps its tab or frame out of sight.
-bool hasContent(const QWidget* window)
-{
-    const auto* dockable = qobject_cast<const TDockableForm*>(window);
-    return !dockable || dockable->HasContent();
-}
-
 // The main window's start-up step: the message box's Help button opens the
 // program's help.
 void startMainWindowModule()
@@ -322,8 +315,9 @@ void TOVMainWindow::buildCentralArea()
     workflowTabs_->setDrawBase(true);
     layout->addWidget(workflowTabs_);
     auto* pages = new TOVPageControl(central);
-    pages->SetDockSites(this); // its windows are dragged out and back through the main window
     pageControl_ = pages;
+    docking_ = std::make_unique<TDockingSites>(*this, *pageControl_, *actions_, *this);
+    pages->SetDockSites(docking_.get()); // its windows are dragged out and back through the dock sites
     pageControl_->setObjectName(QStringLiteral("PageControl1"));
     pageControl_->setDocumentMode(true);
     layout->addWidget(pageControl_, 1);
@@ -423,8 +417,7 @@ TOVMainWindow::~TOVMainWindow()
     if (OVLayoutDLL().OnInitialize == OnLayoutEngineInitialize)
         OVLayoutDLL().OnInitialize = nullptr;
     SetResolverFontMap({});
-    for (const QPointer<QWidget>& w : toolWindows_)
-        delete w.data(); // they unregister their listeners before the lists go
+    docking_->FreeToolWindows();
     personImport_.reset();
     delete document_;
     document_ = nullptr;
@@ -538,7 +531,7 @@ void TOVMainWindow::createActions()
             },
             [this, name](QAction* act) {
                 QWidget* window = ToolWindow(name);
-                act->setEnabled(state_->EventData() && window && hasContent(window));
+                act->setEnabled(state_->EventData() && window && WindowHasContent(window));
             });
     }
     // The second guest list's tab: guest mode with the guest list shown.
@@ -829,14 +822,6 @@ void TOVMainWindow::eventReplaced()
 
 // ---- Tool windows and docking ------------------------------------------------------------
 
-QWidget* TOVMainWindow::ToolWindow(const QString& name) const
-{
-    for (const QPointer<QWidget>& w : toolWindows_)
-        if (w && w->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return w.data();
-    return nullptr;
-}
-
 TGuestTreeWindow* TOVMainWindow::GuestListWindow(bool second) const
 {
     return dynamic_cast<TGuestTreeWindow*>(ToolWindow(second ? ovwin::GuestList2 : ovwin::GuestList));
@@ -876,116 +861,12 @@ void TOVMainWindow::createToolWindowsQuietly()
         // Closed, a tool window lets this main window lay its site out.
         if (auto* form = qobject_cast<TDockableForm*>(window))
             form->SetMainWindow(this);
-        toolWindows_.append(window);
         if (factory.canLeave) {
             leaveChecks_.insert(window, factory.canLeave);
             connect(window, &QObject::destroyed, this, [this, window] { leaveChecks_.remove(window); });
         }
-        switch (factory.site) {
-        case TDockSite::Left: {
-            auto* dock = new QDockWidget(window->windowTitle(), this);
-            dock->setObjectName(factory.name + QStringLiteral("_DOCK"));
-            dock->setWidget(window);
-            dock->setAllowedAreas(Qt::LeftDockWidgetArea);
-            addDockWidget(Qt::LeftDockWidgetArea, dock);
-            // The left site takes a third of the window when it is shown.
-            resizeDocks({dock}, {std::max(width() / 3, 100)}, Qt::Horizontal);
-            connect(window, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
-            SetDockCaption(dock, this,
-                           factory.name == ovwin::GuestList           ? QStringLiteral("WINDOW_GUESTLIST")
-                               : factory.name == ovwin::ObjectLibrary ? QStringLiteral("WINDOW_LIBRARY")
-                                                                      : QString());
-            break;
-        }
-        case TDockSite::Central:
-            dockIntoPageControl(window);
-            // The tab follows the window's caption (a language switch
-            // renames it); a tab's text reads "&" as a mnemonic mark.
-            connect(window, &QWidget::windowTitleChanged, pageControl_, [this, window](const QString& title) {
-                if (const int index = pageControl_->indexOf(window); index >= 0)
-                    pageControl_->setTabText(index, QString(title).replace(u'&', QStringLiteral("&&")));
-            });
-            break;
-        case TDockSite::Hidden: window->hide(); break;
-        }
+        docking_->AddToolWindow(window, factory);
     }
-}
-
-int TOVMainWindow::dockIntoPageControl(QWidget* window)
-{
-    const QString kind = window->objectName();
-    // A room's tab goes after the last room's: the tabs before that one are
-    // not read, or an event of a thousand rooms would read them all for
-    // each room.
-    int from = 0;
-    if (ovwin::IsRoomWindow(kind))
-        for (int i = pageControl_->count() - 1; i >= 0 && from == 0; --i)
-            if (pageControl_->widget(i) && ovwin::IsRoomWindow(pageControl_->widget(i)->objectName()))
-                from = i + 1;
-    QStringList tabs;
-    for (int i = from; i < pageControl_->count(); ++i)
-        tabs << (pageControl_->widget(i) ? pageControl_->widget(i)->objectName() : QString());
-    const int position = std::min(from + DockTabPosition(kind, tabs), pageControl_->count());
-    const int index = pageControl_->insertTab(position, window,
-                                              QString(window->windowTitle()).replace(u'&', QStringLiteral("&&")));
-    pageControl_->setTabVisible(index, hasContent(window));
-    return index;
-}
-
-void TOVMainWindow::ShowToolWindow(QWidget* window, bool visible)
-{
-    if (!window)
-        return;
-    visible = visible && hasContent(window);
-    if (const int index = pageControl_->indexOf(window); index >= 0) {
-        pageControl_->setTabVisible(index, visible);
-    } else if (auto* dock = qobject_cast<QDockWidget*>(window->parentWidget())) {
-        if (isLeftSiteWindow(window) && !dock->isFloating()) {
-            showLeftWindow(window->objectName(), visible);
-        } else {
-            window->setVisible(visible || window->isVisible());
-            dock->setVisible(visible);
-        }
-    } else if (!visible) {
-        // Not docked yet: docking it asks whether it has anything to show.
-        window->hide();
-    } else if (!window->parentWidget()) {
-        // Placed nowhere yet: it docks as a page behind the one in front.
-        dockIntoPageControl(window);
-    }
-}
-
-bool TOVMainWindow::ToolWindowShown(QWidget* window) const
-{
-    if (!window)
-        return false;
-    if (const int index = pageControl_->indexOf(window); index >= 0)
-        return pageControl_->isTabVisible(index);
-    if (auto* dock = qobject_cast<QDockWidget*>(window->parentWidget()))
-        return !dock->isHidden() && !window->isHidden();
-    return false;
-}
-
-void TOVMainWindow::ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client)
-{
-    // A window with nothing to show stays out of sight.
-    if (client && (!makeVisible || hasContent(client))) {
-        const int index = pageControl_->indexOf(client);
-        if (index >= 0) {
-            if (makeVisible) {
-                pageControl_->setTabVisible(index, true);
-                pageControl_->setCurrentIndex(index);
-            }
-        } else if (auto* dock = qobject_cast<QDockWidget*>(client->parentWidget())) {
-            dock->setVisible(makeVisible || dock->isVisible());
-        } else if (makeVisible) {
-            // A window that was closed docks back into the page control.
-            pageControl_->setCurrentIndex(dockIntoPageControl(client));
-        }
-        client->setVisible(makeVisible || client->isVisible());
-    }
-    if (auto* dock = qobject_cast<QDockWidget*>(panel))
-        dock->setVisible(dock->widget() && dock->widget()->isVisibleTo(dock));
 }
 
 void TOVMainWindow::showWorkflow(const QString& name)
@@ -1036,30 +917,6 @@ void TOVMainWindow::showWorkflow(const QString& name)
     currentPage_ = pageControl_->currentWidget();
     UnlockUpdate();
 }
-
-void TOVMainWindow::showLeftWindow(const QString& name, bool visible)
-{
-    QWidget* window = ToolWindow(name);
-    auto* dock = window ? qobject_cast<QDockWidget*>(window->parentWidget()) : nullptr;
-    if (!dock)
-        return;
-    window->show();
-    dock->setVisible(visible);
-    if (visible && !dock->isFloating())
-        resizeDocks({dock}, {std::max(window->width(), 100)}, Qt::Horizontal);
-}
-
-void TOVMainWindow::ShowGuestTree(bool visible)
-{
-    const bool lock = !updateLocked_; // inside a workflow step the step unlocks
-    if (lock)
-        LockUpdate();
-    showLeftWindow(ovwin::GuestList, visible);
-    if (lock)
-        UnlockUpdate();
-}
-
-void TOVMainWindow::ShowTableLibrary(bool visible) { showLeftWindow(ovwin::ObjectLibrary, visible); }
 
 bool TOVMainWindow::ShowRoomTab(TOV_Group* room)
 {

@@ -5,10 +5,10 @@
 // implementation of the main-window services of controls/mainform.h. Tool windows come from the window
 // factories (windowfactory.h) when the window is first shown.
 
-#include "controls/dockform.h"
 #include "controls/mainform.h"
 #include "foundation/objectref.h"
 #include "foundation/programstate.h"
+#include "shell/dockingsites.h"
 #include "shell/personimport.h"
 #include "shell/programhelp.h"
 #include "shell/programpreferences.h"
@@ -52,12 +52,7 @@ class TTableLibrary;
 class TTruetypeFontMap;
 class TVerInfo;
 
-// `rect` (screen coordinates) moved and, when larger, shrunk into the
-// available area of the screen `globalPos` is on (the primary screen when it
-// is on none).
-QRect FitOnScreen(QRect rect, QPoint globalPos);
-
-class TOVMainWindow : public QMainWindow, public TShellServices, public IDockSites, public IPreferenceTargets {
+class TOVMainWindow : public QMainWindow, public TShellServices, public IDockFrame, public IPreferenceTargets {
     Q_OBJECT
 public:
     // Builds the window and its state from the settings, language, menu
@@ -79,7 +74,7 @@ public:
     QToolBar* MainToolBar() const { return toolBar_; }
     QTabBar* WorkflowTabs() const override;
     QTabWidget* PageControl() const override { return pageControl_; }
-    QWidget* ToolWindow(const QString& name) const override;
+    QWidget* ToolWindow(const QString& name) const override { return docking_->ToolWindow(name); }
     // ---- IProgramWindows ---------------------------------------------------------
     TGuestTreeWindow* GuestListWindow(bool second) const override;
     TGuestFormWindow* GuestFormWindow() const override;
@@ -98,7 +93,7 @@ public:
     // of LockUpdate and repaints the whole window.
     void LockUpdate() override;
     void UnlockUpdate() override;
-    bool UpdateLocked() const { return updateLocked_; }
+    bool UpdateLocked() const override { return updateLocked_; }
 
     // ---- Central tabs ----------------------------------------------------------
     // The context menu of the tab at `pos` (tab bar coordinates; the current
@@ -116,27 +111,12 @@ public:
     // factory's leave check).
     bool CanLeaveCurrentPage();
     // ---- Docking --------------------------------------------------------------
-    // The left site takes the guest list and the object library, one above
-    // the other (the upper half of the site puts a window above, the lower
-    // half below); the central tab area takes every other window that
-    // floats. A window dropped anywhere else floats in a window of its own
-    // at the rectangle shown while dragging.
-    bool DockOver(QWidget* window, QPoint globalPos, QRect& dockRect) override;
-    void DockDrop(QWidget* window, QPoint globalPos, const QRect& dockRect) override;
-    // The left site in screen coordinates: the area of its docked windows,
-    // or a strip at the left edge of the central area while it is empty.
-    QRect LeftDockSiteRect() const;
-    // Where a floating window dropped docks into the tab area (screen
-    // coordinates): the row of tabs, across the tab area's width.
-    QRect CentralDockTargetRect() const;
-    // Whether the window floats in a window of its own.
-    bool IsFloating(QWidget* window) const;
-    // Shows or hides the guest list window (the left site follows).
-    void ShowGuestTree(bool visible) override;
-    // Shows or hides the object library window when there is one.
-    void ShowTableLibrary(bool visible) override;
-    void ShowToolWindow(QWidget* window, bool visible) override;
-    bool ToolWindowShown(QWidget* window) const override;
+    // The dock sites and the tool windows they hold.
+    TDockingSites& Docking() { return *docking_; }
+    void ShowGuestTree(bool visible) override { docking_->ShowGuestTree(visible); }
+    void ShowTableLibrary(bool visible) override { docking_->ShowTableLibrary(visible); }
+    void ShowToolWindow(QWidget* window, bool visible) override { docking_->ShowToolWindow(window, visible); }
+    bool ToolWindowShown(QWidget* window) const override { return docking_->ToolWindowShown(window); }
     // Makes the tab of the room's first window current; false when no
     // window shows the room or it is not on a tab.
     bool ShowRoomTab(TOV_Group* room);
@@ -177,7 +157,10 @@ public:
     bool SelectImagePathMulti(const QString& startFolder, QStringList& files) override;
     bool AutoGroupTables() override;
     TNamedImageList* LargeActionImages() override { return largeActionImages_.get(); }
-    void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override;
+    void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client) override
+    {
+        docking_->ShowDockPanel(panel, makeVisible, client);
+    }
 
 protected:
     // Hints of menus, tool bars and windows go to the status line, except
@@ -222,18 +205,6 @@ private:
     void buildStatusBar();
     void createToolWindows();
     void createToolWindowsQuietly();
-    // Docks a window as a tab at its place in the tab order; its index.
-    int dockIntoPageControl(QWidget* window);
-    // The windows the left site takes.
-    bool isLeftSiteWindow(QWidget* window) const;
-    QList<QDockWidget*> leftDocks(QWidget* except = nullptr) const;
-    // A central window floating at `rect` in a window of its own; its
-    // close button docks it back.
-    void floatCentralWindow(QWidget* window, const QRect& rect);
-    void dockCentralWindow(QWidget* window);
-    void dockLeft(QWidget* window, QPoint globalPos);
-    // The floating window a point is over (not `except`), or nullptr.
-    QWidget* floatingWindowAt(QPoint globalPos, QWidget* except) const;
     void eventReplaced();
     // The caption, the status bar and the save command follow the event's
     // modified flag.
@@ -244,7 +215,6 @@ private:
     void updateStatusBar();
     void updateRecentFiles(QAction* action);
     void showWorkflow(const QString& name);
-    void showLeftWindow(const QString& name, bool visible);
     // The current tab changed: the leave check of the tab before, then the
     // workflow tab and command that go with the new one.
     void pageChanged();
@@ -315,7 +285,7 @@ private:
     int quietPageChange_ = 0;       // > 0 while the program itself changes the tab
     bool draggingOverTabs_ = false;
     QLabel* countLabels_[4] = {};
-    QList<QPointer<QWidget>> toolWindows_;
+    std::unique_ptr<TDockingSites> docking_;
     std::unique_ptr<TProgramHelp> help_;
     std::unique_ptr<TProgramPreferences> preferences_;
     std::unique_ptr<TPersonImport> personImport_;

@@ -51,14 +51,7 @@ void TOVMainWindow::ColourFrame(const QColor& skin)
 void TOVMainWindow::ForEachWindow(const std::function<void(TDockableForm*)>& dockable,
                                   const std::function<void(TTableView*)>& room) const
 {
-    QList<QWidget*> windows;
-    for (const QPointer<QWidget>& w : toolWindows_)
-        if (w)
-            windows << w.data();
-    for (int i = 0; i < pageControl_->count(); ++i)
-        if (QWidget* page = pageControl_->widget(i); page && !windows.contains(page))
-            windows << page;
-    for (QWidget* w : windows) {
+    for (QWidget* w : docking_->Windows()) {
         if (auto* form = qobject_cast<TDockableForm*>(w))
             dockable(form);
         else if (auto* view = dynamic_cast<TTableView*>(w))

@@ -1,9 +1,7 @@
 #include "shell/workflow.h"
 
 #include "controls/dockform.h"
-#include "controls/mainform.h"
 
-#include <QAction>
 #include <QDockWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -143,18 +141,7 @@ private:
 
 } // namespace
 
-void SetDockCaption(QDockWidget* dock, TOVMainForm* mainWindow, const QString& closeAction)
+void SetDockCaption(QDockWidget* dock, IDockSites* sites, std::function<void()> onClose)
 {
-    SetDockCaption(dock, mainWindow, [dock, mainWindow, closeAction] {
-        QAction* action = closeAction.isEmpty() || !mainWindow ? nullptr : mainWindow->FindAction(closeAction);
-        if (action)
-            action->trigger();
-        else
-            dock->hide();
-    });
-}
-
-void SetDockCaption(QDockWidget* dock, TOVMainForm* mainWindow, std::function<void()> onClose)
-{
-    dock->setTitleBarWidget(new TDockCaption(dock, dynamic_cast<IDockSites*>(mainWindow), std::move(onClose)));
+    dock->setTitleBarWidget(new TDockCaption(dock, sites, std::move(onClose)));
 }

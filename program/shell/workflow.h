@@ -44,15 +44,11 @@ inline bool IsRoomWindow(const QString& name) { return name.startsWith(RoomView)
 // kind the order does not know goes last.
 int DockTabPosition(const QString& kind, const QStringList& tabs);
 
+class IDockSites;
 class QDockWidget;
-class TOVMainForm;
 
 // Gives a docked or floating window the program's caption strip: 16 pixels
 // of slate blue with the window's caption in white and, when the window may
-// close, a close button at the right. The close button runs `closeAction`
-// of `mainWindow` when given (the window's own show/hide command), else it
-// hides the dock. Dragging the strip drags the window to a dock site of
-// `mainWindow` or out to float.
-void SetDockCaption(QDockWidget* dock, TOVMainForm* mainWindow, const QString& closeAction);
-// The same with the close button running `onClose`.
-void SetDockCaption(QDockWidget* dock, TOVMainForm* mainWindow, std::function<void()> onClose);
+// close, a close button at the right that runs `onClose`. Dragging the
+// strip drags the window to one of `sites` or out to float.
+void SetDockCaption(QDockWidget* dock, IDockSites* sites, std::function<void()> onClose);

@@ -50,7 +50,7 @@ TEST_F(SecondGuestList, ClosedItIsHiddenInTheLeftSiteBelowTheFirstGuestList)
     QTest::mouseMove(bar, bar->mapFromGlobal(away));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(away));
     QApplication::processEvents();
-    ASSERT_TRUE(w.IsFloating(second));
+    ASSERT_TRUE(w.Docking().IsFloating(second));
 
     // Closed there: hidden, in the left site, no longer a tab or a frame of
     // its own; the first guest list stays as it was.
@@ -61,7 +61,7 @@ TEST_F(SecondGuestList, ClosedItIsHiddenInTheLeftSiteBelowTheFirstGuestList)
     EXPECT_EQ(w.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
     EXPECT_FALSE(second->isVisibleTo(&w));
     EXPECT_EQ(pages->indexOf(second), -1);
-    EXPECT_FALSE(w.IsFloating(second));
+    EXPECT_FALSE(w.Docking().IsFloating(second));
     EXPECT_TRUE(DockOf(first)->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QDockWidget* d : w.findChildren<QDockWidget*>())

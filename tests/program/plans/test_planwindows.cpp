@@ -356,8 +356,8 @@ TEST_F(PlanWindows, ChoosingAnotherTemplateRebuildsItsWindow)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QRect beside(w.geometry().right() + 20, w.geometry().top(), 700, 600);
-    w.DockDrop(Event(), beside.center() + QPoint(2000, 0), beside);
-    ASSERT_TRUE(w.IsFloating(Event()));
+    w.Docking().DockDrop(Event(), beside.center() + QPoint(2000, 0), beside);
+    ASSERT_TRUE(w.Docking().IsFloating(Event()));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Event()->window()));
     struct Case {
         const char* choice;
@@ -498,8 +498,8 @@ TEST_F(PlanWindows, MoneyTypedIntoAFloatingWindowMarksItsFormChanged)
         auto* form = qobject_cast<TPlanFormWindow*>(w.PageControl()->currentWidget());
         ASSERT_NE(form, nullptr);
         const QRect beside(w.geometry().right() + 20, w.geometry().top(), 700, 600);
-        w.DockDrop(form, beside.center() + QPoint(2000, 0), beside);
-        ASSERT_TRUE(w.IsFloating(form));
+        w.Docking().DockDrop(form, beside.center() + QPoint(2000, 0), beside);
+        ASSERT_TRUE(w.Docking().IsFloating(form));
         form->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
         if (c.page)

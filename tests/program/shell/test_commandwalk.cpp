@@ -1182,7 +1182,7 @@ public:
             return nullptr;
         if (c.ready)
             c.ready(w);
-        if (c.floated && !Window().IsFloating(w)) {
+        if (c.floated && !Window().Docking().IsFloating(w)) {
             QTabBar* bar = Window().PageControl()->tabBar();
             const int index = Window().PageControl()->indexOf(w);
             if (index < 0)
@@ -1194,7 +1194,7 @@ public:
             QTest::mouseMove(bar, to);
             QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
             Settle();
-            if (!Window().IsFloating(w))
+            if (!Window().Docking().IsFloating(w))
                 return nullptr;
         }
         return w;

@@ -109,7 +109,7 @@ TEST_F(ShellDockTest, CentralTabDraggedOutFloatsAndDocksBackInItsPlace)
     // only floating windows. It floats where the picture was.
     EXPECT_EQ(TDockDragTracker::Current(), nullptr);
     EXPECT_EQ(pages->indexOf(quick), -1);
-    ASSERT_TRUE(w.IsFloating(quick));
+    ASSERT_TRUE(w.Docking().IsFloating(quick));
     QDockWidget* floating = DockOf(quick);
     EXPECT_EQ(floating->geometry(), shown);
     EXPECT_EQ(floating->windowTitle(), quick->windowTitle());
@@ -119,10 +119,11 @@ TEST_F(ShellDockTest, CentralTabDraggedOutFloatsAndDocksBackInItsPlace)
     // Its caption strip drags it back onto the tab row: it takes its place
     // in the tab order again and is the current tab.
     QWidget* caption = Caption(quick);
-    Drag(caption, QPoint(40, 8), {GlobalCentre(caption) + QPoint(30, 30), w.CentralDockTargetRect().center()});
+    Drag(caption, QPoint(40, 8),
+         {GlobalCentre(caption) + QPoint(30, 30), w.Docking().CentralDockTargetRect().center()});
     EXPECT_EQ(pages->indexOf(quick), place);
     EXPECT_EQ(pages->currentWidget(), quick);
-    EXPECT_FALSE(w.IsFloating(quick));
+    EXPECT_FALSE(w.Docking().IsFloating(quick));
     QApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.findChild<QDockWidget*>(ovwin::QuickEntry + "_FLOAT"), nullptr) << "the floating frame is gone";
@@ -137,16 +138,16 @@ TEST_F(ShellDockTest, ClosingAFloatingWindowDocksItBack)
     QTabBar* bar = pages->tabBar();
     const QPoint tab = bar->tabRect(pages->indexOf(room)).center();
     Drag(bar, tab, {bar->mapToGlobal(tab) + QPoint(400, 40)});
-    ASSERT_TRUE(w.IsFloating(room));
+    ASSERT_TRUE(w.Docking().IsFloating(room));
     // A room window keeps working while it floats: the view mode reaches it.
     w.FindAction("VIEWMODE_DESIGN")->trigger();
     EXPECT_EQ(dynamic_cast<TRoomWindow*>(room)->Viewmode(), vmRoomDesigner);
 
     // Over the left site a central window is refused: it stays floating.
     QWidget* caption = Caption(room);
-    const QPoint left = w.LeftDockSiteRect().center();
+    const QPoint left = w.Docking().LeftDockSiteRect().center();
     Drag(caption, QPoint(30, 8), {left + QPoint(0, 30), left});
-    EXPECT_TRUE(w.IsFloating(room));
+    EXPECT_TRUE(w.Docking().IsFloating(room));
     EXPECT_TRUE(DockOf(room)->geometry().contains(left));
 
     // The close button in the caption docks it back, after the other room
@@ -159,7 +160,7 @@ TEST_F(ShellDockTest, ClosingAFloatingWindowDocksItBack)
             lastRoom = i;
     EXPECT_EQ(pages->indexOf(room), lastRoom + 1);
     EXPECT_EQ(pages->currentWidget(), room);
-    EXPECT_FALSE(w.IsFloating(room));
+    EXPECT_FALSE(w.Docking().IsFloating(room));
 }
 
 TEST_F(ShellDockTest, OnlyTheCurrentTabIsDraggedAndDoubleClicksDoNothing)
@@ -180,13 +181,13 @@ TEST_F(ShellDockTest, OnlyTheCurrentTabIsDraggedAndDoubleClicksDoNothing)
     EXPECT_EQ(TDockDragTracker::Current(), nullptr);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, other + QPoint(200, 200));
     EXPECT_TRUE(bar->DockSite()) << "after the button is released the tab area docks again";
-    EXPECT_FALSE(w.IsFloating(guests2));
+    EXPECT_FALSE(w.Docking().IsFloating(guests2));
     EXPECT_GE(pages->indexOf(guests2), 0);
 
     // A double click on the current tab leaves it where it is.
     QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->currentIndex()).center());
     EXPECT_GE(pages->indexOf(guests2), 0);
-    EXPECT_FALSE(w.IsFloating(guests2));
+    EXPECT_FALSE(w.Docking().IsFloating(guests2));
 }
 
 TEST_F(ShellDockTest, LeftSiteWindowsFloatAndDockAboveOrBelowEachOther)
@@ -208,13 +209,13 @@ TEST_F(ShellDockTest, LeftSiteWindowsFloatAndDockAboveOrBelowEachOther)
     // site), so it floats.
     QWidget* caption = Caption(lower);
     Drag(caption, QPoint(40, 8), {GlobalCentre(caption) + QPoint(300, 0), GlobalCentre(w.PageControl())});
-    ASSERT_TRUE(w.IsFloating(lower));
+    ASSERT_TRUE(w.Docking().IsFloating(lower));
     EXPECT_TRUE(DockOf(lower)->isFloating());
 
     // Back over the upper half of the left site: the picture shows that
     // half, and the window docks above the other one.
     caption = Caption(lower);
-    const QRect site = w.LeftDockSiteRect();
+    const QRect site = w.Docking().LeftDockSiteRect();
     const QPoint upperHalf(site.center().x(), site.top() + site.height() / 4);
     QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(40, 8));
     QTest::mouseMove(caption, caption->mapFromGlobal(upperHalf + QPoint(0, 60)));
@@ -224,7 +225,7 @@ TEST_F(ShellDockTest, LeftSiteWindowsFloatAndDockAboveOrBelowEachOther)
     EXPECT_EQ(picture, QRect(site.topLeft(), site.topLeft() + QPoint(site.width(), site.height() / 2)));
     QTest::mouseRelease(caption, Qt::LeftButton, {}, caption->mapFromGlobal(upperHalf));
     QApplication::processEvents();
-    EXPECT_FALSE(w.IsFloating(lower));
+    EXPECT_FALSE(w.Docking().IsFloating(lower));
     EXPECT_EQ(w.dockWidgetArea(DockOf(lower)), Qt::LeftDockWidgetArea);
     EXPECT_LT(DockOf(lower)->y(), DockOf(upper)->y()) << "docked above the other";
     SavePicture(&w, "shell_left_site_docked.png");
@@ -240,7 +241,7 @@ TEST_F(ShellDockTest, AWindowDroppedOnAFloatingWindowFloatsInThatWindowsZone)
         pages->setCurrentWidget(page);
         const QPoint tab = pages->tabBar()->tabRect(pages->indexOf(page)).center();
         Drag(pages->tabBar(), tab, {pages->tabBar()->mapToGlobal(tab) + QPoint(300, 200)});
-        ASSERT_TRUE(w.IsFloating(page));
+        ASSERT_TRUE(w.Docking().IsFloating(page));
     }
     QDockWidget* target = DockOf(quick);
     target->setGeometry(100, 100, 560, 400);
@@ -249,7 +250,7 @@ TEST_F(ShellDockTest, AWindowDroppedOnAFloatingWindowFloatsInThatWindowsZone)
     const QPoint over = quick->mapToGlobal(QPoint(quick->width() / 10, quick->height() / 2));
     QWidget* caption = Caption(guests2);
     Drag(caption, QPoint(30, 8), {over + QPoint(-40, 0), over});
-    EXPECT_TRUE(w.IsFloating(guests2));
+    EXPECT_TRUE(w.Docking().IsFloating(guests2));
     const QPoint origin = quick->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(DockOf(guests2)->geometry(), QRect(origin, origin + QPoint(quick->width() / 2, quick->height())));
 }

@@ -88,7 +88,7 @@ TEST_F(FloatingWindows, AFloatingRoomWindowGoesWithItsRoom)
     ASSERT_NE(added->Room(), nullptr);
     const QString room = added->Room()->EName();
     DragCurrentTabTo(ScreenArea().center());
-    ASSERT_TRUE(w.IsFloating(added));
+    ASSERT_TRUE(w.Docking().IsFloating(added));
     ASSERT_EQ(FloatingFrames().size(), 1);
 
     prompts.queueMessage(ov::mrYes);
@@ -118,7 +118,7 @@ TEST_F(FloatingWindows, AFloatingPreviewGoesWithItsReport)
     auto* preview = qobject_cast<TPgxViewer*>(w.PageControl()->currentWidget());
     ASSERT_NE(preview, nullptr);
     DragCurrentTabTo(ScreenArea().center());
-    ASSERT_TRUE(w.IsFloating(preview));
+    ASSERT_TRUE(w.Docking().IsFloating(preview));
 
     prompts.queueMessage(ov::mrYes);
     ASSERT_TRUE(ChooseSubMenuEntry("REMOVEREPORT_SEL", report));
@@ -145,7 +145,7 @@ TEST_F(FloatingWindows, FloatingWindowsStayOnTheScreenAndDockOnlyOnTheTabRow)
     const int place = w.PageControl()->indexOf(quick);
 
     DragCurrentTabTo(QPoint(screen.center().x(), screen.bottom() - 5));
-    ASSERT_TRUE(w.IsFloating(quick));
+    ASSERT_TRUE(w.Docking().IsFloating(quick));
     EXPECT_TRUE(screen.contains(FrameOf(quick)->frameGeometry())) << "the floating window reaches off the screen";
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
     w.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_floating_on_screen.png"));
@@ -153,12 +153,12 @@ TEST_F(FloatingWindows, FloatingWindowsStayOnTheScreenAndDockOnlyOnTheTabRow)
     // Parked over the middle of the tab area: it floats there.
     const QPoint middle = w.PageControl()->mapToGlobal(w.PageControl()->rect().center());
     DragCaptionTo(quick, middle);
-    EXPECT_TRUE(w.IsFloating(quick)) << "parked over the main window";
+    EXPECT_TRUE(w.Docking().IsFloating(quick)) << "parked over the main window";
     EXPECT_TRUE(FrameOf(quick)->frameGeometry().contains(middle));
 
     // Over the tab row the translucent picture shows the tab area, and the
     // window docks back into its place.
-    const QPoint row = w.CentralDockTargetRect().center();
+    const QPoint row = w.Docking().CentralDockTargetRect().center();
     QWidget* caption = FrameOf(quick)->titleBarWidget();
     QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(30, 8));
     QTest::mouseMove(caption, QPoint(60, 40));
@@ -168,7 +168,7 @@ TEST_F(FloatingWindows, FloatingWindowsStayOnTheScreenAndDockOnlyOnTheTabRow)
               QRect(w.PageControl()->mapToGlobal(QPoint(0, 0)), w.PageControl()->size()));
     QTest::mouseRelease(caption, Qt::LeftButton, {}, caption->mapFromGlobal(row));
     Settle();
-    EXPECT_FALSE(w.IsFloating(quick));
+    EXPECT_FALSE(w.Docking().IsFloating(quick));
     EXPECT_EQ(w.PageControl()->indexOf(quick), place);
     EXPECT_TRUE(FloatingFrames().isEmpty());
 }
@@ -185,7 +185,7 @@ TEST_F(FloatingWindows, APlanWindowFloatsAtTheSizeOfItsForm)
     ASSERT_NE(undocked, budget->size());
     const QRect screen = ScreenArea();
     DragCurrentTabTo(screen.topLeft() + QPoint(40, 40));
-    ASSERT_TRUE(w.IsFloating(budget));
+    ASSERT_TRUE(w.Docking().IsFloating(budget));
     EXPECT_EQ(FrameOf(budget)->size(), undocked.boundedTo(screen.size()));
     QApplication::processEvents();
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));

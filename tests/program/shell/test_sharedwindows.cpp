@@ -115,7 +115,7 @@ TEST_F(SharedWindowsTest, PagesFloatedOneAfterTheOtherBesideAReportPreview)
         for (QWidget* page : previewFirst ? QList<QWidget*>{preview, room} : QList<QWidget*>{room, preview}) {
             floatByMouse(page);
             ASSERT_TRUE(preview && room);
-            EXPECT_TRUE(w.IsFloating(page));
+            EXPECT_TRUE(w.Docking().IsFloating(page));
             EXPECT_EQ(pages->indexOf(page), -1);
             EXPECT_TRUE(page->isVisible());
         }
@@ -129,7 +129,7 @@ TEST_F(SharedWindowsTest, PagesFloatedOneAfterTheOtherBesideAReportPreview)
             QWidget* caption = qobject_cast<QDockWidget*>(page->parentWidget())->titleBarWidget();
             QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() - 8, 8));
             QApplication::processEvents();
-            EXPECT_FALSE(w.IsFloating(page));
+            EXPECT_FALSE(w.Docking().IsFloating(page));
             EXPECT_GE(pages->indexOf(page), 0);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

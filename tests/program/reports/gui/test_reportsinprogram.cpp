@@ -256,7 +256,7 @@ TEST_F(ReportsInProgram, AFloatingPreviewOfARemovedReportGoesWithItsFrame)
     QTest::mouseMove(bar, tab + QPoint(300, 350));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, tab + QPoint(300, 350));
     QApplication::processEvents();
-    ASSERT_TRUE(w.IsFloating(floated));
+    ASSERT_TRUE(w.Docking().IsFloating(floated));
     QPointer<QDockWidget> frame = qobject_cast<QDockWidget*>(floated->parentWidget());
     ASSERT_FALSE(frame.isNull());
     frame->grab().save(PicturesFolder() + "/report_preview_floating.png");
