@@ -506,18 +506,8 @@ void TOV_CardViewControl::paintEvent(QPaintEvent*)
 THitTestRegion TOV_CardViewControl::HitTestSelection(const QPointF& point, TOV_CardObject*& obj, int& line,
                                                      QPointF& hitpoint) const
 {
-    THitTestRegion found = htNone;
-    obj = nullptr;
     line = -1;
-    for (TOV_CardObject* o : FSelection.Objects()) {
-        QPointF p;
-        THitTestRegion code = htNone;
-        if (o->HitTest(point, p, code)) {
-            found = code;
-            obj = o;
-            hitpoint = p;
-        }
-    }
+    const THitTestRegion found = FSelection.HitTest(point, obj, hitpoint);
     if (found != htNone)
         return found;
     line = HelpLineAt(FHelpLines, point, kHelpLineReach);
@@ -549,18 +539,10 @@ TRectF TOV_CardViewControl::ComputeSizingRect(const QPointF& position, bool keep
 
 void TOV_CardViewControl::MoveSelection(float dx, float dy)
 {
-    // The selection stops as a block at the left and top edges.
-    const TOV_CardObjectList selected = FSelection.Objects();
-    for (const TOV_CardObject* o : selected) {
-        dx = std::max(dx, -o->ERect().X);
-        dy = std::max(dy, -o->ERect().Y);
-    }
     // A selection held at an edge, or a hand that did not move, changes
     // nothing.
-    if (selected.isEmpty() || (dx == 0 && dy == 0))
+    if (!FSelection.MoveAsBlock(dx, dy))
         return;
-    for (TOV_CardObject* o : selected)
-        o->MoveRelative(dx, dy);
     SetModified();
     update();
 }

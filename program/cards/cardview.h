@@ -28,6 +28,21 @@ class TFormCardTextInput;
 
 enum class TCardEditMode : std::uint8_t { remSelect, remText, remTextRect, remImage };
 
+// Card objects move in millimetres, never off the card's top and left edges:
+// a block that stands over one comes back onto the card with any step.
+template <>
+struct TEditObjectTraits<TOV_CardObject> {
+    using Coord = float;
+    static constexpr TEdgeStop EdgeStop = TEdgeStop::PullIn;
+    static float Left(const TOV_CardObject& o) { return o.ERect().X; }
+    static float Top(const TOV_CardObject& o) { return o.ERect().Y; }
+    static void Move(TOV_CardObject& o, float dx, float dy) { o.MoveRelative(dx, dy); }
+    static bool HitTest(const TOV_CardObject& o, const QPointF& p, QPointF& at, THitTestRegion& region)
+    {
+        return o.HitTest(p, at, region);
+    }
+};
+
 // The zoom, the grid's settings and picture cache and the guide line
 // pulled from a ruler come from the edit canvases' base; the units are
 // millimetres.

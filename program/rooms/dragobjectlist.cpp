@@ -26,30 +26,7 @@ void TOV_DragObjectList::UpdateBounds()
 
 TPoint TOV_DragObjectList::ClampStep(int x, int y) const
 {
-    // A block that already stands over an edge (a label may) is not pushed
-    // back by a step towards it: it only stops.
-    const auto clamp = [](int start, int step) {
-        if (step >= 0 || static_cast<long long>(start) + step >= 0)
-            return step;
-        return start > 0 ? -start : 0;
-    };
     if (FItems.isEmpty())
         return {x, y};
-    return {clamp(FRect.x, x), clamp(FRect.y, y)};
-}
-
-void TOV_DragObjectList::MoveRelative(int x, int y)
-{
-    const TPoint step = ClampStep(x, y);
-    for (TOV_Object* o : FItems)
-        o->MoveRelative(step.x, step.y);
-    UpdateBounds();
-}
-
-void TOV_DragObjectList::MoveAbsolute(int x, int y)
-{
-    const auto step = [](int to, int from) {
-        return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, INT_MIN, INT_MAX));
-    };
-    MoveRelative(step(x, FRect.x), step(y, FRect.y));
+    return {EdgeStopStep(FRect.x, x, TEdgeStop::Hold), EdgeStopStep(FRect.y, y, TEdgeStop::Hold)};
 }

@@ -215,20 +215,7 @@ TOV_Object* TEditCanvas::getSelectableObjectAt(const QPoint& pt, bool preferSele
 
 THitTestRegion TEditCanvas::hitTestSelected(const QPoint& pt, TOV_Object*& item, QPointF& objpt)
 {
-    item = nullptr;
-    const QPointF p = RoomPointF(pt);
-    objpt = p;
-    THitTestRegion region = htNone;
-    for (TOV_Object* obj : FSelection.Objects()) {
-        TPointF hitpt, offs;
-        THitTestRegion r = htNone;
-        if (obj->HitTest({static_cast<float>(p.x()), static_cast<float>(p.y())}, hitpt, offs, r) && r != htNone) {
-            region = r;
-            item = obj;
-            objpt = QPointF(hitpt.X, hitpt.Y);
-        }
-    }
-    return region;
+    return FSelection.HitTest(RoomPointF(pt), item, objpt);
 }
 
 // ---------------------------------------------------------------------------
@@ -312,8 +299,7 @@ void TEditCanvas::MoveSelection(int dx, int dy)
 {
     if (FSelection.IsEmpty())
         return;
-    // The selection stops as a block at the top and left edges.
-    TOV_DragObjectList(FSelection.Objects()).MoveRelative(dx, dy);
+    FSelection.MoveAsBlock(dx, dy);
     modified();
     repaintViews();
 }

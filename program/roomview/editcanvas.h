@@ -72,6 +72,25 @@ inline constexpr TOrderStep OrderSteps[] = {{"TO_FRONT", TOrderMove::ToFront, tr
                                             {"ONE_TO_BACK", TOrderMove::OneToBack, false}};
 using TMagnetModes = TEnumSet<TMagnetMode, std::uint8_t>;
 
+// Room objects move in whole room units; a block stands over the top or left
+// edge only when a label does, and then it is not pushed back.
+template <>
+struct TEditObjectTraits<TOV_Object> {
+    using Coord = int;
+    static constexpr TEdgeStop EdgeStop = TEdgeStop::Hold;
+    static int Left(const TOV_Object& o) { return o.ELeft(); }
+    static int Top(const TOV_Object& o) { return o.ETop(); }
+    static void Move(TOV_Object& o, int dx, int dy) { o.MoveRelative(dx, dy); }
+    static bool HitTest(TOV_Object& o, const QPointF& p, QPointF& at, THitTestRegion& region)
+    {
+        TPointF hit, offs;
+        if (!o.HitTest({static_cast<float>(p.x()), static_cast<float>(p.y())}, hit, offs, region))
+            return false;
+        at = QPointF(hit.X, hit.Y);
+        return true;
+    }
+};
+
 // What a canvas needs of the window around it.
 class TCanvasHost {
 public:

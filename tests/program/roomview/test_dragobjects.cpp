@@ -9,6 +9,8 @@
 #include "rooms/guestgroup.h"
 #include "rooms/guestnotifier.h"
 
+#include <climits>
+
 namespace {
 
 // What a guest window hears around a change of guests: the group of
@@ -174,7 +176,7 @@ TEST_F(DragObjectTest, DBEntriesAreOwned)
     EXPECT_EQ(drag.Entries().size(), 1); // freed with the drag (checked under ASan)
 }
 
-TEST_F(DragObjectTest, AListOfObjectsMovesAsABlockThatStopsAtTheTopAndLeftEdges)
+TEST_F(DragObjectTest, AListOfObjectsStepsAsABlockThatStopsAtTheTopAndLeftEdges)
 {
     QList<TOV_Object*> tables;
     room()->GetTables(tables);
@@ -182,16 +184,25 @@ TEST_F(DragObjectTest, AListOfObjectsMovesAsABlockThatStopsAtTheTopAndLeftEdges)
     const QList<TOV_Object*> two{tables[0], tables[1]};
     two[0]->MoveAbsolute(10, 50);
     two[1]->MoveAbsolute(60, 40);
-    TOV_DragObjectList block(two);
+    const TOV_DragObjectList block(two);
     EXPECT_EQ(block.ETopLeft(), (TPoint{10, 40}));
-    block.MoveRelative(-30, -10);
-    EXPECT_EQ(QPoint(two[0]->ELeft(), two[0]->ETop()), QPoint(0, 40));
-    EXPECT_EQ(QPoint(two[1]->ELeft(), two[1]->ETop()), QPoint(50, 30));
-    EXPECT_EQ(block.ETopLeft(), (TPoint{0, 30}));
-    block.MoveAbsolute(-5, 7);
-    EXPECT_EQ(QPoint(two[0]->ELeft(), two[0]->ETop()), QPoint(0, 17));
-    EXPECT_EQ(QPoint(two[1]->ELeft(), two[1]->ETop()), QPoint(50, 7));
+    EXPECT_EQ(block.ClampStep(-30, -10), (TPoint{-10, -10}));
+    EXPECT_EQ(block.ClampStep(-5, -55), (TPoint{-5, -40}));
     // Away from the edges every step is taken whole.
-    block.MoveRelative(25, 3);
-    EXPECT_EQ(block.ETopLeft(), (TPoint{25, 10}));
+    EXPECT_EQ(block.ClampStep(25, 3), (TPoint{25, 3}));
+}
+
+TEST(EdgeStop, ABlockOverTheEdgeIsHeldInARoomAndPulledBackOnACard)
+{
+    struct Case {
+        float start, step;
+        float held, pulledIn;
+    };
+    for (const Case& c : {Case{5, -8, -5, -5}, Case{5, 3, 3, 3}, Case{0, -1, 0, 0}, Case{-4, -1, 0, 4},
+                          Case{-4, 2, 2, 4}, Case{-4, 6, 6, 6}}) {
+        EXPECT_EQ(EdgeStopStep(c.start, c.step, TEdgeStop::Hold), c.held) << c.start << " " << c.step;
+        EXPECT_EQ(EdgeStopStep(c.start, c.step, TEdgeStop::PullIn), c.pulledIn) << c.start << " " << c.step;
+    }
+    // Whole room units far from the edge do not overflow.
+    EXPECT_EQ(EdgeStopStep(INT_MAX, INT_MIN + 1, TEdgeStop::Hold), INT_MIN + 1);
 }
