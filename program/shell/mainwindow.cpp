@@ -50,6 +50,7 @@
 #include "roomview/roomwindow.h"
 #include "shell/actionregistry.h"
 #include "shell/banner.h"
+#include "shell/centraltabs.h"
 #include "shell/colormaps.h"
 #include "shell/configform.h"
 #include "shell/eventdocument.h"
@@ -146,7 +147,6 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     seatFinder_ = std::make_unique<TSeatFinder>(*state_, *shellNotices_, *roomWindows_, *pageControl_);
     buildToolBar();
     createActions();
-    buildPopupMenus();
     preferences_->InitColorPickerCaptions();
     actions_->TranslateAll(this);
     buildMenus();
@@ -292,10 +292,7 @@ void TOVMainWindow::createDocument()
     connect(document_, &TEventDocument::replaced, this, &TOVMainWindow::eventReplaced);
     connect(document_, &TEventDocument::captionChanged, this, &TOVMainWindow::UpdateCaption);
     connect(notices_, &TEventNotifier::modifiedChanged, this, &TOVMainWindow::eventModifiedChanged);
-    connect(document_, &TEventDocument::aboutToReplace, this, [this] {
-        contextReportView_ = nullptr;
-        contextReport_ = nullptr;
-    });
+    connect(document_, &TEventDocument::aboutToReplace, this, [this] { tabs_->ForgetContextReport(); });
 }
 
 // The banner, the workflow tabs and the central tab host, one below the
@@ -321,17 +318,7 @@ void TOVMainWindow::buildCentralArea()
     pageControl_->setObjectName(QStringLiteral("PageControl1"));
     pageControl_->setDocumentMode(true);
     layout->addWidget(pageControl_, 1);
-    QTabBar* tabs = pageControl_->tabBar();
-    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& pos) {
-        QMenu* menu = PageControlContextPopup(pos);
-        if (!menu->isEmpty())
-            menu->popup(tabs->mapToGlobal(pos));
-    });
-    tabs->setAcceptDrops(true); // a drag over a tab opens it
-    tabs->installEventFilter(this);
-    workflowTabs_->installEventFilter(this);
-    connect(pageControl_, &QTabWidget::currentChanged, this, &TOVMainWindow::pageChanged);
+    tabs_ = std::make_unique<TCentralTabs>(*pageControl_, *workflowTabs_, *actions_, menus_.get(), *roomWindows_);
     setCentralWidget(central);
     setStatusBar(new TOVColoredStatusBar(this));
 }
@@ -345,19 +332,6 @@ void TOVMainWindow::buildToolBar()
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar_->setIconSize(QSize(24, 24));
     toolBar_->setMovable(false);
-}
-
-// The context menus of the central tabs; their entries come with the menus.
-void TOVMainWindow::buildPopupMenus()
-{
-    const std::pair<QMenu**, const char*> popups[] = {{&roomTabPopup_, "RoomTabPopupMenu"},
-                                                      {&reportTabPopup_, "ReportTabPopupMenu"},
-                                                      {&pagePopup_, "PageControlPopupMenu"}};
-    for (const auto& [menu, name] : popups) {
-        *menu = new QMenu(this);
-        (*menu)->setObjectName(QString::fromLatin1(name));
-        actions_->WatchMenu(*menu);
-    }
 }
 
 // Event files dropped from the desktop (the window takes them once it is
@@ -398,18 +372,11 @@ void TOVMainWindow::ApplyProductCustomization()
 TOVMainWindow::~TOVMainWindow()
 {
     tearingDown_ = true;
+    tabs_->Detach();
     actions_->disconnect();
     // The drop target lets go of the window while it is still whole.
     delete dropFiles_;
     dropFiles_ = nullptr;
-    // The tab rows and windows outlive this body (their parent frees them):
-    // nothing of theirs may reach this window's members any more.
-    pageControl_->tabBar()->removeEventFilter(this);
-    workflowTabs_->removeEventFilter(this);
-    disconnect(pageControl_, nullptr, this, nullptr);
-    for (QWidget* window : leaveChecks_.keys())
-        disconnect(window, nullptr, this, nullptr);
-    leaveChecks_.clear();
     preferences_.reset(); // frees the settings dialog
     help_.reset();
     removeLogConsole();
@@ -832,10 +799,6 @@ TGuestFormWindow* TOVMainWindow::GuestFormWindow() const
     return dynamic_cast<TGuestFormWindow*>(ToolWindow(ovwin::GuestForm));
 }
 
-TRoomWindow* TOVMainWindow::ContextRoomWindow() const { return static_cast<TRoomWindow*>(contextRoomWindow_.data()); }
-
-void TOVMainWindow::SetContextRoomWindow(TRoomWindow* window) { contextRoomWindow_ = window; }
-
 TQuickEntryWindow* TOVMainWindow::QuickEntryWindow() const
 {
     return dynamic_cast<TQuickEntryWindow*>(ToolWindow(ovwin::QuickEntry));
@@ -843,10 +806,7 @@ TQuickEntryWindow* TOVMainWindow::QuickEntryWindow() const
 
 void TOVMainWindow::createToolWindows()
 {
-    ++quietPageChange_;
-    createToolWindowsQuietly();
-    --quietPageChange_;
-    currentPage_ = pageControl_->currentWidget();
+    tabs_->ChangeQuietly([this] { createToolWindowsQuietly(); });
 }
 
 void TOVMainWindow::createToolWindowsQuietly()
@@ -861,10 +821,8 @@ void TOVMainWindow::createToolWindowsQuietly()
         // Closed, a tool window lets this main window lay its site out.
         if (auto* form = qobject_cast<TDockableForm*>(window))
             form->SetMainWindow(this);
-        if (factory.canLeave) {
-            leaveChecks_.insert(window, factory.canLeave);
-            connect(window, &QObject::destroyed, this, [this, window] { leaveChecks_.remove(window); });
-        }
+        if (factory.canLeave)
+            tabs_->SetLeaveCheck(window, factory.canLeave);
         docking_->AddToolWindow(window, factory);
     }
 }
@@ -875,7 +833,12 @@ void TOVMainWindow::showWorkflow(const QString& name)
     // every other step works on guests. The workflow's own windows come to
     // the front (a room window, in the step's view mode).
     LockUpdate();
-    ++quietPageChange_;
+    tabs_->ChangeQuietly([this, &name] { showWorkflowQuietly(name); });
+    UnlockUpdate();
+}
+
+void TOVMainWindow::showWorkflowQuietly(const QString& name)
+{
     const bool design = name == QLatin1String("ROOM_DESIGNER");
     SetViewMode(design ? 1 : 0);
     ShowTableLibrary(design);
@@ -901,7 +864,7 @@ void TOVMainWindow::showWorkflow(const QString& name)
         auto* own = dynamic_cast<TRoomWindow*>(ownRoomWindow);
         if (own && first && own->Room() == first && pageControl_->indexOf(own) >= 0)
             pageControl_->setCurrentWidget(own);
-        else if (!ShowRoomTab(first) && own && first && pageControl_->indexOf(own) >= 0) {
+        else if (!tabs_->ShowRoomTab(first) && own && first && pageControl_->indexOf(own) >= 0) {
             own->SetRoom(first);
             pageControl_->setCurrentWidget(own);
         } else if (!dynamic_cast<TRoomWindow*>(pageControl_->currentWidget()))
@@ -913,123 +876,9 @@ void TOVMainWindow::showWorkflow(const QString& name)
     }
     if (const int step = workflowTabs_->TabOfAction(name); step >= 0)
         workflowTabs_->setCurrentIndex(step);
-    --quietPageChange_;
-    currentPage_ = pageControl_->currentWidget();
-    UnlockUpdate();
-}
-
-bool TOVMainWindow::ShowRoomTab(TOV_Group* room)
-{
-    const QList<TRoomWindow*> views = roomWindows_->Showing(room);
-    if (views.isEmpty() || pageControl_->indexOf(views.front()) < 0)
-        return false;
-    pageControl_->setCurrentWidget(views.front());
-    return true;
-}
-
-bool TOVMainWindow::CanLeaveCurrentPage()
-{
-    QWidget* page = pageControl_->currentWidget();
-    return !page || canLeave(page);
-}
-
-bool TOVMainWindow::canLeave(QWidget* window) const
-{
-    const auto check = leaveChecks_.constFind(window);
-    return check == leaveChecks_.constEnd() || check.value()(window);
-}
-
-void TOVMainWindow::pageChanged()
-{
-    QWidget* previous = currentPage_.data();
-    QWidget* page = pageControl_->currentWidget();
-    if (page == previous)
-        return;
-    if (quietPageChange_ > 0 || tearingDown_) {
-        currentPage_ = page;
-        return;
-    }
-    if (previous && pageControl_->indexOf(previous) >= 0 && !canLeave(previous)) {
-        ++quietPageChange_;
-        pageControl_->setCurrentWidget(previous);
-        --quietPageChange_;
-        return;
-    }
-    currentPage_ = page;
-    PageControl1Change();
-}
-
-void TOVMainWindow::PageControl1Change()
-{
-    QWidget* page = pageControl_->currentWidget();
-    if (!page)
-        return;
-    if (auto* preview = qobject_cast<TPgxViewer*>(page)) {
-        if (!draggingOverTabs_)
-            if (QWidget* grabber = QWidget::mouseGrabber())
-                grabber->releaseMouse();
-        if (QAction* run = preview->Action(QStringLiteral("EXECUTE_REPORT")); run && run->isEnabled())
-            run->trigger();
-        return;
-    }
-    if (dynamic_cast<TRoomWindow*>(page)) {
-        // A room window: designing stays designing; otherwise guests are
-        // placed when there is anyone to seat, else the room is designed.
-        QAction* placement = FindAction(QStringLiteral("GUEST_PLACEMENT"));
-        if (placement)
-            actions_->Update(placement);
-        if (placement && placement->isEnabled()) {
-            if (workflowTabs_->currentIndex() != 1) {
-                setWorkflowTab(4);
-                runAction(QStringLiteral("GUEST_PLACEMENT"));
-            }
-        } else {
-            setWorkflowTab(1);
-            runAction(QStringLiteral("ROOM_DESIGNER"));
-        }
-        return;
-    }
-    static const struct {
-        const QString* kind;
-        int tab; // beyond the five tabs: the workflow tabs stay as they are
-        const char* action;
-    } steps[] = {{&ovwin::EventForm, 0, "EVENT_EDITOR"},     {&ovwin::GuestForm, 3, "GUEST_EDITOR"},
-                 {&ovwin::GuestList2, 3, "GUEST_TREELIST2"}, {&ovwin::QuickEntry, 2, "GUEST_QUICKENTRY"},
-                 {&ovwin::PlanForm, 5, "EVENT_PLAN"},        {&ovwin::BudgetForm, 6, "EVENT_BUDGET"}};
-    for (const auto& step : steps)
-        if (page->objectName() == *step.kind) {
-            setWorkflowTab(step.tab);
-            runAction(QString::fromLatin1(step.action));
-            return;
-        }
-}
-
-void TOVMainWindow::setWorkflowTab(int index)
-{
-    if (index >= 0 && index < workflowTabs_->count())
-        workflowTabs_->setCurrentIndex(index);
-}
-
-void TOVMainWindow::runAction(const QString& name)
-{
-    QAction* action = FindAction(name);
-    if (!action)
-        return;
-    actions_->Update(action);
-    if (action->isEnabled())
-        action->trigger();
 }
 
 QTabBar* TOVMainWindow::WorkflowTabs() const { return workflowTabs_; }
-
-TPgxViewer* TOVMainWindow::ContextReportView() const { return qobject_cast<TPgxViewer*>(contextReportView_.data()); }
-
-void TOVMainWindow::ClearContextTargets()
-{
-    contextReportView_ = nullptr;
-    contextReport_ = nullptr;
-    contextRoomWindow_ = nullptr;
-}
 
 QMargins TOVMainWindow::windowFrameMargins() const
 {
@@ -1037,70 +886,6 @@ QMargins TOVMainWindow::windowFrameMargins() const
     const QRect outer = frameGeometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
-}
-
-QMenu* TOVMainWindow::PageControlContextPopup(const QPoint& pos)
-{
-    ClearContextTargets();
-    QTabBar* tabs = pageControl_->tabBar();
-    int index = tabs->tabAt(pos);
-    if (index < 0)
-        index = pageControl_->currentIndex();
-    QWidget* page = index >= 0 ? pageControl_->widget(index) : nullptr;
-    QMenu* menu = pagePopup_;
-    QString id = QStringLiteral("PAGE_CONTEXTMENU");
-    if (auto* room = dynamic_cast<TRoomWindow*>(page)) {
-        contextRoomWindow_ = room;
-        menu = roomTabPopup_;
-        id = QStringLiteral("ROOMTAB_CONTEXTMENU");
-    } else if (auto* preview = qobject_cast<TPgxViewer*>(page)) {
-        contextReportView_ = preview;
-        contextReport_ = preview->EReport();
-        menu = reportTabPopup_;
-        id = QStringLiteral("REPORTTAB_CONTEXTMENU");
-    }
-    // Filled when it opens: the tool windows' commands exist by then.
-    menu->clear();
-    if (TOV_MenuItem* item = menus_ ? menus_->GetItemById(id) : nullptr)
-        item->ConfigurePopupMenu(menu, [this](const QString& name) { return FindAction(name); });
-    return menu;
-}
-
-bool TOVMainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (pageControl_ && watched == pageControl_->tabBar()) {
-        // Dragging something (not files) over a tab makes that tab current,
-        // so a guest can be carried to a room window on another tab.
-        switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto* enter = static_cast<QDragEnterEvent*>(event);
-            if (enter->mimeData()->hasUrls())
-                return false;
-            enter->acceptProposedAction();
-            return true;
-        }
-        case QEvent::DragMove: {
-            auto* move = static_cast<QDragMoveEvent*>(event);
-            const int tab = pageControl_->tabBar()->tabAt(move->position().toPoint());
-            if (tab >= 0 && tab != pageControl_->currentIndex()) {
-                draggingOverTabs_ = true;
-                pageControl_->setCurrentIndex(tab);
-                draggingOverTabs_ = false;
-            }
-            move->ignore(); // nothing is dropped on the tabs themselves
-            return true;
-        }
-        case QEvent::Drop: event->ignore(); return true;
-        default: break;
-        }
-    } else if (workflowTabs_ && watched == workflowTabs_ && event->type() == QEvent::MouseButtonPress) {
-        // A workflow step may start only when the current tab's window lets go.
-        auto* press = static_cast<QMouseEvent*>(event);
-        const int tab = workflowTabs_->tabAt(press->position().toPoint());
-        if (tab >= 0 && tab != workflowTabs_->currentIndex() && !CanLeaveCurrentPage())
-            return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TOVMainWindow::placeWindow()
@@ -1189,9 +974,7 @@ void TOVMainWindow::FormShow(const QString& commandLineFile)
     // The workflow bar starts on the step of the page that is shown (its
     // first enabled tab otherwise, which need not be that page's). A report
     // preview runs its report only when the user opens it.
-    currentPage_ = pageControl_->currentWidget();
-    if (!qobject_cast<TPgxViewer*>(currentPage_.data()))
-        PageControl1Change();
+    tabs_->StartOnCurrentPage();
     UpdateCaption();
 }
 

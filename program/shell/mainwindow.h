@@ -8,6 +8,7 @@
 #include "controls/mainform.h"
 #include "foundation/objectref.h"
 #include "foundation/programstate.h"
+#include "shell/centraltabs.h"
 #include "shell/dockingsites.h"
 #include "shell/personimport.h"
 #include "shell/programhelp.h"
@@ -79,9 +80,9 @@ public:
     TGuestTreeWindow* GuestListWindow(bool second) const override;
     TGuestFormWindow* GuestFormWindow() const override;
     TQuickEntryWindow* QuickEntryWindow() const override;
-    TRoomWindow* ContextRoomWindow() const override;
+    TRoomWindow* ContextRoomWindow() const override { return tabs_->ContextRoomWindow(); }
     TRoomWindows& RoomWindows() const override { return *roomWindows_; }
-    void SetContextRoomWindow(TRoomWindow* window) override;
+    void SetContextRoomWindow(TRoomWindow* window) override { tabs_->SetContextRoomWindow(window); }
     TSeatFinder* SeatFinder() const override { return seatFinder_.get(); }
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1):
     // SetViewMode stores it and tells the room windows (the notice
@@ -96,20 +97,10 @@ public:
     bool UpdateLocked() const override { return updateLocked_; }
 
     // ---- Central tabs ----------------------------------------------------------
-    // The context menu of the tab at `pos` (tab bar coordinates; the current
-    // tab when the point is over none): a room window's tab makes it the
-    // context room window and answers the room tab menu, a preview's tab
-    // makes it and its report the context preview and report and answers
-    // the report tab menu, any other tab answers the page menu. The three
-    // context references are cleared first.
-    QMenu* PageControlContextPopup(const QPoint& pos);
-    TPgxViewer* ContextReportView() const;
-    TOV_Report* ContextReport() const { return contextReport_.get(); }
-    void ClearContextTargets() override;
+    // The tabs' leave checks, workflow steps, menus and context references.
+    TCentralTabs& CentralTabs() { return *tabs_; }
+    void ClearContextTargets() override { tabs_->ClearContextTargets(); }
     void ClearContextRoomView() override { SetContextRoomWindow(nullptr); }
-    // Whether the window of the current tab lets the tab go (its
-    // factory's leave check).
-    bool CanLeaveCurrentPage();
     // ---- Docking --------------------------------------------------------------
     // The dock sites and the tool windows they hold.
     TDockingSites& Docking() { return *docking_; }
@@ -117,9 +108,6 @@ public:
     void ShowTableLibrary(bool visible) override { docking_->ShowTableLibrary(visible); }
     void ShowToolWindow(QWidget* window, bool visible) override { docking_->ShowToolWindow(window, visible); }
     bool ToolWindowShown(QWidget* window) const override { return docking_->ToolWindowShown(window); }
-    // Makes the tab of the room's first window current; false when no
-    // window shows the room or it is not on a tab.
-    bool ShowRoomTab(TOV_Group* room);
     // The strip pictures of the relation matrix (16 x 16), the group states
     // (30 x 20) and the data sources (16 x 16); empty when the picture is
     // missing.
@@ -196,7 +184,6 @@ private:
     void createDocument();
     void buildCentralArea();
     void buildToolBar();
-    void buildPopupMenus();
     void createDropTarget();
     void createActions();
     void buildMenus();
@@ -215,16 +202,7 @@ private:
     void updateStatusBar();
     void updateRecentFiles(QAction* action);
     void showWorkflow(const QString& name);
-    // The current tab changed: the leave check of the tab before, then the
-    // workflow tab and command that go with the new one.
-    void pageChanged();
-    void PageControl1Change();
-    // Sets the workflow tab without running its command.
-    void setWorkflowTab(int index);
-    void runAction(const QString& name);
-    // The leave check the window's factory gave; true without one.
-    bool canLeave(QWidget* window) const;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showWorkflowQuietly(const QString& name);
     // The title bar and frame around the window's client area (none before
     // it is shown).
     QMargins windowFrameMargins() const;
@@ -272,19 +250,8 @@ private:
     QTabWidget* pageControl_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QMenu* languageMenu_ = nullptr;
-    QMenu* roomTabPopup_ = nullptr;
-    QMenu* reportTabPopup_ = nullptr;
-    QMenu* pagePopup_ = nullptr;
-    QPointer<QWidget> contextReportView_;
-    // The room commands' window (a TRoomWindow).
-    QPointer<QWidget> contextRoomWindow_;
-    // Cleared when the report leaves the event.
-    TRef<TOV_Report> contextReport_;
-    QHash<QWidget*, std::function<bool(QWidget*)>> leaveChecks_;
-    QPointer<QWidget> currentPage_; // the window of the current tab
-    int quietPageChange_ = 0;       // > 0 while the program itself changes the tab
-    bool draggingOverTabs_ = false;
     QLabel* countLabels_[4] = {};
+    std::unique_ptr<TCentralTabs> tabs_;
     std::unique_ptr<TDockingSites> docking_;
     std::unique_ptr<TProgramHelp> help_;
     std::unique_ptr<TProgramPreferences> preferences_;

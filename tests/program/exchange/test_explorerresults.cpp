@@ -152,8 +152,8 @@ TEST_F(ExplorerResultTest, ImportedRowsAreCountedAndTheListsMenuLeavesTheRoomAnd
     QMenu* menu = RightClick(explorer->ResultList->viewport(), QPoint(30, 10));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
-    EXPECT_EQ(w.ContextReport(), nullptr);
-    EXPECT_EQ(w.ContextReportView(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     Choose(menu, explorer->Action("DBRESULTS_SELECTALL"));
     ASSERT_EQ(explorer->SelectedRows().size(), 3);
 

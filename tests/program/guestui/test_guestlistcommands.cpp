@@ -130,7 +130,7 @@ TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusCho
     // The room tab's menu makes its window the context room window.
     const int tab = w.PageControl()->indexOf(room);
     ASSERT_GE(tab, 0);
-    QMenu* tabMenu = w.PageControlContextPopup(w.PageControl()->tabBar()->tabRect(tab).center());
+    QMenu* tabMenu = w.CentralTabs().PageControlContextPopup(w.PageControl()->tabBar()->tabRect(tab).center());
     ASSERT_NE(tabMenu, nullptr);
     EXPECT_EQ(Window().ContextRoomWindow(), room);
 
@@ -142,8 +142,8 @@ TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusCho
     QApplication::sendEvent(f->Tree()->viewport(), &menu);
     QApplication::processEvents();
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
-    EXPECT_EQ(w.ContextReport(), nullptr);
-    EXPECT_EQ(w.ContextReportView(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
         popup->close();
 }

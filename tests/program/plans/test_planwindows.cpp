@@ -199,12 +199,12 @@ TEST_F(PlanWindows, UnappliedEditsAreAskedAbout)
     TPlannerForm1* plan = Plan();
     Type(Control(plan, "DAY_CEREMONY_VENUE"), "Chapel");
     prompts.queueMessage(ov::mrCancel);
-    EXPECT_FALSE(w.CanLeaveCurrentPage());
+    EXPECT_FALSE(w.CentralTabs().CanLeaveCurrentPage());
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(prompts.messages()[0].text, "The plan was changed. Apply the changes?");
     EXPECT_FALSE(Has(ProgramState()->EventPlanData(), "DAY_CEREMONY_VENUE"));
     prompts.queueMessage(ov::mrYes);
-    EXPECT_TRUE(w.CanLeaveCurrentPage());
+    EXPECT_TRUE(w.CentralTabs().CanLeaveCurrentPage());
     EXPECT_EQ(ProgramState()->EventPlanData()->GetField("DAY_CEREMONY_VENUE"), "Chapel");
 
     // Another event while the budget holds edits: No drops them, the new

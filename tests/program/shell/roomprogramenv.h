@@ -88,7 +88,7 @@ protected:
         QTabWidget* pages = Window().PageControl();
         const int index = pages->indexOf(page);
         EXPECT_GE(index, 0);
-        QMenu* menu = Window().PageControlContextPopup(pages->tabBar()->tabRect(index).center());
+        QMenu* menu = Window().CentralTabs().PageControlContextPopup(pages->tabBar()->tabRect(index).center());
         EXPECT_TRUE(menu);
         if (!menu)
             return false;

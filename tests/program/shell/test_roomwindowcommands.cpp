@@ -157,7 +157,7 @@ TEST_F(RoomWindowsTest, ClosingTheFirstRoomWindowLeavesTheSeatingStepARoom)
     ASSERT_TRUE(RunFromTabMenu(Window().RoomWindows().Windows().front(), QStringLiteral("REMOVEROOMVIEW")));
     EXPECT_EQ(Window().RoomWindows().Windows().size(), windows - 1);
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
-    EXPECT_EQ(Window().ContextReport(), nullptr);
+    EXPECT_EQ(Window().CentralTabs().ContextReport(), nullptr);
     // Seating, then designing, then seating again: each shows a room.
     for (const char* step : {"GUEST_PLACEMENT", "EVENT_EDITOR", "ROOM_DESIGNER", "EVENT_EDITOR", "GUEST_PLACEMENT"}) {
         Run(QString::fromLatin1(step));
@@ -238,7 +238,7 @@ TEST_F(RoomWindowsTest, RemovingARoomFromItsTabUnseatsItsGuestsAndUsesTheContext
     ASSERT_EQ(seated, SeatedInEvent());
 
     // The tab's menu names the room in its commands.
-    Window().PageControlContextPopup(
+    Window().CentralTabs().PageControlContextPopup(
         Window().PageControl()->tabBar()->tabRect(Window().PageControl()->indexOf(w)).center());
     QAction* remove = Window().FindAction(QStringLiteral("REMOVEROOM"));
     Window().Actions().Update(remove);

@@ -280,7 +280,7 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     };
     auto* roomWindow = dynamic_cast<TRoomWindow*>(Page(ovwin::RoomView));
     ASSERT_NE(roomWindow, nullptr);
-    QMenu* menu = w.PageControlContextPopup(TabCentre(roomWindow));
+    QMenu* menu = w.CentralTabs().PageControlContextPopup(TabCentre(roomWindow));
     EXPECT_EQ(menu->objectName(), "RoomTabPopupMenu");
     EXPECT_EQ(names(menu),
               (QStringList{"RENAMEROOM", "EXPORTROOM", "REMOVEROOM", "|", "ADDROOM", "IMPORTROOM", "|", "ADDROOMVIEW",
@@ -291,17 +291,17 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     for (int i = 0; i < pages->count() && !preview; ++i)
         preview = qobject_cast<TPgxViewer*>(pages->widget(i));
     ASSERT_NE(preview, nullptr);
-    menu = w.PageControlContextPopup(TabCentre(preview));
+    menu = w.CentralTabs().PageControlContextPopup(TabCentre(preview));
     EXPECT_EQ(menu->objectName(), "ReportTabPopupMenu");
-    EXPECT_EQ(w.ContextReportView(), preview);
-    EXPECT_EQ(w.ContextReport(), preview->EReport());
+    EXPECT_EQ(w.CentralTabs().ContextReportView(), preview);
+    EXPECT_EQ(w.CentralTabs().ContextReport(), preview->EReport());
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr) << "the context references are cleared first";
 
     // Off the tabs: the current tab's menu, here the second guest list's.
     pages->setCurrentWidget(Page(ovwin::GuestList2));
-    menu = w.PageControlContextPopup(QPoint(-10, -10));
+    menu = w.CentralTabs().PageControlContextPopup(QPoint(-10, -10));
     EXPECT_EQ(menu->objectName(), "PageControlPopupMenu");
-    EXPECT_EQ(w.ContextReportView(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     EXPECT_EQ(names(menu), (QStringList{"ADDROOM", "ADDREPORT"}));
 
     // The left site's windows float and come back only to the left site.
@@ -331,7 +331,7 @@ TEST_F(ShellTabsTest, RoomCommandsActOnTheTabsRoomOrOnTheRoomTheyAreRunFor)
     const QString otherName = other->Name();
 
     // The room tab's menu renames the tab's room.
-    QMenu* menu = w.PageControlContextPopup(TabCentre(roomWindow));
+    QMenu* menu = w.CentralTabs().PageControlContextPopup(TabCentre(roomWindow));
     QAction* rename = nullptr;
     for (QAction* a : menu->actions())
         if (a->objectName() == "RENAMEROOM")

@@ -159,8 +159,8 @@ TEST_F(ReportsInProgram, ARemovedReportLeavesNothingTheMainWindowRemembersAndIsA
     QMenu* menu = OpenTabMenu(preview);
     ASSERT_NE(menu, nullptr);
     menu->close();
-    EXPECT_EQ(w.ContextReport(), report);
-    EXPECT_EQ(w.ContextReportView(), preview.data());
+    EXPECT_EQ(w.CentralTabs().ContextReport(), report);
+    EXPECT_EQ(w.CentralTabs().ContextReportView(), preview.data());
 
     // Removed from the Reports menu: asked with Ja and Nein, No the default.
     prompts.queueMessage(ov::mrYes);
@@ -173,8 +173,8 @@ TEST_F(ReportsInProgram, ARemovedReportLeavesNothingTheMainWindowRemembersAndIsA
     EXPECT_EQ(asked.buttonCaptions.value(1), "&Nein");
     EXPECT_EQ(ProgramState()->EventData()->ReportList()->Count(), 0);
     EXPECT_TRUE(preview.isNull());
-    EXPECT_EQ(w.ContextReport(), nullptr);
-    EXPECT_EQ(w.ContextReportView(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     EXPECT_EQ(Reports()->ContextReport(), nullptr);
     // The commands on the context report find none.
     w.Actions().UpdateAll();
@@ -277,8 +277,8 @@ TEST_F(ReportsInProgram, AFloatingPreviewOfARemovedReportGoesWithItsFrame)
         QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() - 8, 8));
         QApplication::processEvents();
     }
-    EXPECT_EQ(w.ContextReport(), nullptr);
-    EXPECT_EQ(w.ContextReportView(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
+    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
 }
 
 TEST_F(ReportsInProgram, ASharedPreviewShowsTheEventsFirstReportAfterOpening)
