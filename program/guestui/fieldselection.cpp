@@ -3,6 +3,7 @@
 #include "dynforms/dynframe.h"
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "platform/prompts.h"
 
 #include <QAction>
@@ -18,7 +19,7 @@ TFormFieldSel::TFormFieldSel(QWidget* parent) : QDialog(parent)
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("FIELDSEL"), QStringLiteral("FIELDSEL")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fdynform = new TdynamicFrame(this);
+    fdynform = new TdynamicFrame(ProgramState(), this);
     layout->addWidget(fdynform);
     auto* ok = new QAction(this);
     ok->setObjectName(QStringLiteral("CLOSE_OK"));

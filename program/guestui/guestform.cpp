@@ -98,7 +98,7 @@ void TGuestFormWindow::init()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(false);
     layout->addWidget(scroll);
-    fdynform = new TdynamicFrame;
+    fdynform = new TdynamicFrame(ProgramState());
     fdynform->SetMainWindow([this] { return MainWindow(); });
     scroll->setWidget(fdynform);
     createActions();

@@ -498,7 +498,7 @@ TFormFaces::TFormFaces(QWidget* parent) : QDialog(parent)
                     })}});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fdynform = new TdynamicFrame(this);
+    fdynform = new TdynamicFrame(ProgramState(), this);
     layout->addWidget(fdynform);
     fdynform->CustomActions = FCommands.Actions();
     fdynform->OnGetRenderProc = [](const QString& id) -> TdynamicFrame::TGetRenderProc {

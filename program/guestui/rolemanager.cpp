@@ -966,7 +966,7 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows
     auto* right = new QScrollArea(FSplitter);
     right->setFrameShape(QFrame::NoFrame);
     right->setWidgetResizable(false);
-    fRoleDataFrame = new TdynamicFrame;
+    fRoleDataFrame = new TdynamicFrame(ProgramState());
     right->setWidget(fRoleDataFrame);
     fRoleDataFrame->SetMainWindow([this] { return MainWindow(); });
     fRoleDataFrame->CustomActions = FCommands.Actions();

@@ -94,7 +94,7 @@ TConfigForm::TConfigForm(QWidget* window, TGenericDataSet* settings, TSettingsDi
         if (hooks_.updateGuestNames)
             hooks_.updateGuestNames();
     });
-    frame_ = new TdynamicFrame(this);
+    frame_ = new TdynamicFrame(ProgramState(), this);
     frame_->CustomActions = {CLOSE_OK, CLOSE_CANCEL, GUESTNAMES_UPDATE, makeAlias(this, "OK_BUTTON", CLOSE_OK),
                              makeAlias(this, "CANCEL_BUTTON", CLOSE_CANCEL)};
     frame_->OnApplyData = [this](TdynamicFrame*) { applied(); };
@@ -223,7 +223,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     data_->SetField(QStringLiteral("VERSION"), info.FileVersion());
     data_->SetField(QStringLiteral("COPYRIGHT"), info.LegalCopyright());
     QAction* ok = makeAction(this, "CLOSE_OK", [this] { done(QDialog::Accepted); });
-    frame_ = new TdynamicFrame(this);
+    frame_ = new TdynamicFrame(ProgramState(), this);
     frame_->CustomActions = {makeAction(this, "CLOSE_FORM", [this] { done(QDialog::Rejected); }),
                              makeAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); }), ok,
                              makeAlias(this, "OK_BUTTON", ok)};

@@ -35,7 +35,7 @@ TPlanFormWindow::TPlanFormWindow(TShellServices& mainWindow, const QString& form
     FScroll->setFrameShape(QFrame::NoFrame);
     FScroll->setWidgetResizable(false);
     layout->addWidget(FScroll);
-    fdynform = new TdynamicFrame;
+    fdynform = new TdynamicFrame(ProgramState());
     fdynform->SetMainWindow([this]() -> TOVMainForm* { return &FMainWindow; });
     fdynform->setAttribute(Qt::WA_OpaquePaintEvent, false);
     FScroll->setWidget(fdynform);

@@ -3,6 +3,7 @@
 #include "shell/programwindows.h"
 
 #include "dynforms/promptform.h"
+#include "foundation/programstate.h"
 #include "guestui/seatingprogressdialog.h"
 #include "shell/planwindow.h"
 #include "shell/windows_cards.h"
@@ -17,7 +18,7 @@ void RegisterProgramWindows()
 {
     RegisterReportsWindows();
     InstallSeatingProgressDialog();
-    InstallFormPrompts();
+    InstallFormPrompts(&ProgramState);
     RegisterGuestUIWindows();
     RegisterRoomViewWindows();
     RegisterCardWindows();

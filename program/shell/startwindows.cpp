@@ -157,7 +157,7 @@ TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : Q
         setPalette(pal);
         setAutoFillBackground(true);
     }
-    FFrame = new TdynamicFrame(this);
+    FFrame = new TdynamicFrame(ProgramState(), this);
     FFrame->CustomActions = {tipAction(this, "NEXT_TIP", [this] { Next(); }),
                              tipAction(this, "PREVIOUS_TIP", [this] { Previous(); }),
                              tipAction(this, "CLOSE_FORM", [this] { CloseForm(); })};
