@@ -564,7 +564,7 @@ TFormField_RelationGrid::TFormField_RelationGrid(QWidget* owner, const QString& 
 void TFormField_RelationGrid::Instantiate()
 {
     const TRelationsControlFactory& factory = relationsControlFactory();
-    Fcontrol = factory ? factory(fOwner, FRowCount) : nullptr;
+    Fcontrol = factory ? factory(State(), fOwner, FRowCount) : nullptr;
     if (!Fcontrol)
         Fcontrol = new TPlainRelationsGrid(fOwner, FRowCount);
     QWidget* w = makeControl(Fcontrol->Widget());

@@ -694,7 +694,7 @@ void TFormDBExplorer::SELECTCOLUMNSExecute()
     if (!ds)
         return;
     QString specs = FColumns->toString();
-    if (ShowFieldSelection(specs, ds->ColumnMapping) != 1)
+    if (ShowFieldSelection(ProgramState(), specs, ds->ColumnMapping) != 1)
         return;
     ds->ColumnSelection = specs;
     ds->SaveColumns();

@@ -17,7 +17,7 @@
 void RegisterProgramWindows()
 {
     RegisterReportsWindows();
-    InstallSeatingProgressDialog();
+    InstallSeatingProgressDialog(&ProgramState);
     InstallFormPrompts(&ProgramState);
     RegisterGuestUIWindows();
     RegisterRoomViewWindows();
