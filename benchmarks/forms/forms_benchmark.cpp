@@ -39,7 +39,7 @@ void BM_Build200Fields(benchmark::State& state)
     for (int i = 0; i < 200; i += 3)
         data.SetField(QString("F%1").arg(i), "1");
     for (auto _ : state) {
-        TdynamicFrame frame;
+        TdynamicFrame frame(&mainForm.State());
         frame.LoadFormText("BENCH", text);
         frame.BuildForm();
         frame.FitSize();

@@ -49,7 +49,7 @@ void BM_GuestList5000Shown(benchmark::State& state)
 {
     Bench();
     for (auto _ : state) {
-        TGuestTreeviewFrame frame(nullptr);
+        TGuestTreeviewFrame frame(&Bench().mainForm.State(), nullptr);
         frame.resize(900, 700);
         frame.show();
         QApplication::processEvents();
@@ -61,7 +61,7 @@ BENCHMARK(BM_GuestList5000Shown)->Unit(benchmark::kMillisecond);
 void BM_GuestList5000Resorted(benchmark::State& state)
 {
     Bench();
-    TGuestTreeviewFrame frame(nullptr);
+    TGuestTreeviewFrame frame(&Bench().mainForm.State(), nullptr);
     frame.resize(900, 700);
     frame.show();
     QApplication::processEvents();
@@ -79,7 +79,7 @@ BENCHMARK(BM_GuestList5000Resorted)->Unit(benchmark::kMillisecond);
 void BM_GuestList5000GuestAddedAndRemoved(benchmark::State& state)
 {
     GuestListBench& b = Bench();
-    TGuestTreeviewFrame frame(nullptr);
+    TGuestTreeviewFrame frame(&Bench().mainForm.State(), nullptr);
     frame.resize(900, 700);
     frame.show();
     QApplication::processEvents();

@@ -41,7 +41,7 @@ struct RelMatrixBench : TBenchEnv {
             if (i % 2 == 0)
                 d->SetField(QStringLiteral("ESCORTLINK"), key(1) + QStringLiteral(":L5"));
         }
-        window = std::make_unique<TRelationMatrixWindow>(nullptr);
+        window = std::make_unique<TRelationMatrixWindow>(&mainForm.State(), nullptr);
         window->resize(1280, 800);
         window->show();
         window->UpdateRelationMatrix();

@@ -35,7 +35,7 @@ void BM_SeatList5000Shown(benchmark::State& state)
 {
     Bench();
     for (auto _ : state) {
-        TSeatTreeviewFrame frame(nullptr);
+        TSeatTreeviewFrame frame(&Bench().mainForm.State(), nullptr);
         frame.resize(900, 700);
         frame.show();
         QApplication::processEvents();
@@ -49,7 +49,7 @@ BENCHMARK(BM_SeatList5000Shown)->Unit(benchmark::kMillisecond);
 void BM_SeatList5000GuestUnseatedAndSeated(benchmark::State& state)
 {
     SeatListBench& b = Bench();
-    TSeatTreeviewFrame frame(nullptr);
+    TSeatTreeviewFrame frame(&Bench().mainForm.State(), nullptr);
     frame.resize(900, 700);
     frame.show();
     QApplication::processEvents();

@@ -471,7 +471,7 @@ void TFormCardDesigner::hookCanvas()
         return file;
     };
     FOVView->PictureFolder = [this] {
-        TGenericDataSet* sys = FServices.mainForm ? ProgramState()->SystemData() : nullptr;
+        TGenericDataSet* sys = FServices.state ? FServices.state->SystemData() : nullptr;
         return sys ? sys->GetField(QStringLiteral("CARDIMG_IMPORTDIR")) : QString();
     };
 }
@@ -582,9 +582,9 @@ void TFormCardDesigner::UpdateFormUIL()
 
 void TFormCardDesigner::UpdateFormColors()
 {
-    if (!FServices.mainForm)
+    if (!FServices.state)
         return;
-    const QColor colour = ov::ColorToQColor(static_cast<ov::TColor>(ProgramState()->ColorMapColor()));
+    const QColor colour = ov::ColorToQColor(static_cast<ov::TColor>(FServices.state->ColorMapColor()));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     setPalette(pal);
@@ -819,7 +819,7 @@ void TFormCardDesigner::SAVE_SELECTIONExecute()
 {
     if (FOVView->SelectionCount() == 0)
         return;
-    TGenericDataSet* sys = FServices.mainForm ? ProgramState()->SystemData() : nullptr;
+    TGenericDataSet* sys = FServices.state ? FServices.state->SystemData() : nullptr;
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Save;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("OBJECT_FILES"),

@@ -43,12 +43,15 @@ class TFormCardTextInput;
 class TNamedImageList;
 class TOV_MenuList;
 class TOVMainForm;
+class TProgramState;
 
 // What the card windows are handed.
 struct TCardServices {
     TCardStore* store = nullptr;
-    // Settings (CARDIMG_IMPORTDIR, OVO_DATADIR), the colour scheme, the
-    // picture chooser and the main window's ZOOM action; may be nullptr.
+    // The program's state: settings (CARDIMG_IMPORTDIR, OVO_DATADIR), the
+    // colour scheme and what the format dialog's form reads; may be nullptr.
+    TProgramState* state = nullptr;
+    // The picture chooser and the main window's ZOOM action; may be nullptr.
     TOVMainForm* mainForm = nullptr;
     // Caption, hint, shortcut and picture of an action from the language
     // files; without one the caption alone is looked up.

@@ -271,8 +271,9 @@ void TFormCardDesigner::CARDFORMAT_EDITExecute()
     }
     TGenericDataSet* edited = values.get();
     const bool ok = EditDataSetInDialog(
+        FServices.state,
         [this, store](QWidget*) -> TDynamicPromptForm* {
-            auto* dialog = new TCardForm1(*store, this);
+            auto* dialog = new TCardForm1(FServices.state, *store, this);
             dialog->OnFormatsChanged = [this] {
                 UpdateFormatCombo();
                 if (CardFormatCombo->currentIndex() < 0 && CardFormatCombo->count() > 0) {

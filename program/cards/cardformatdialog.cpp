@@ -90,8 +90,8 @@ bool SaveUserCardsOrTell(const TCardStore& store)
 // ---------------------------------------------------------------------------
 // The dialog
 
-TCardForm1::TCardForm1(TCardStore& store, QWidget* parent)
-    : TDynamicPromptForm(parent), FStore(store), FOrigDataset(std::make_unique<TGenericDataSet>())
+TCardForm1::TCardForm1(TProgramState* state, TCardStore& store, QWidget* parent)
+    : TDynamicPromptForm(state, parent), FStore(store), FOrigDataset(std::make_unique<TGenericDataSet>())
 {
     setObjectName(QStringLiteral("CardForm1"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

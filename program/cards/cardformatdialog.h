@@ -44,7 +44,7 @@ QString FreeCardFormatName(const TCardStore& store, const QString& base);
 class TCardForm1 : public TDynamicPromptForm {
     Q_OBJECT
 public:
-    TCardForm1(TCardStore& store, QWidget* parent = nullptr);
+    TCardForm1(TProgramState* state, TCardStore& store, QWidget* parent = nullptr);
     ~TCardForm1() override;
 
     QList<QAction*> DialogActions() override;

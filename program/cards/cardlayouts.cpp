@@ -567,9 +567,9 @@ namespace {
 
 TCardStore* g_store = nullptr;
 
-void SetLocalField(const QString& name, const QStringList& values)
+void SetLocalField(TProgramState* state, const QString& name, const QStringList& values)
 {
-    if (TProgramState* state = ProgramState())
+    if (state)
         if (TGenericDataSet* local = state->LocalData())
             local->SetField(name, ListToCommaText(values));
 }
@@ -588,7 +588,7 @@ constexpr qint64 kMaxCardsFileSize = 16 * 1024 * 1024;
 
 } // namespace
 
-TCardStore::TCardStore(QObject* parent) : QObject(parent) {}
+TCardStore::TCardStore(TProgramState* state, QObject* parent) : QObject(parent), FState(state) {}
 
 TCardStore::~TCardStore()
 {
@@ -719,13 +719,13 @@ bool TCardStore::SaveUserCards(QString* error) const
 
 void TCardStore::UpdateAvailableCardFormats()
 {
-    SetLocalField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"), FCardFormats.Names());
+    SetLocalField(FState, QStringLiteral("SYS_AVAILABLE_CARDFORMATS"), FCardFormats.Names());
     emit formatsChanged();
 }
 
 void TCardStore::UpdateAvailableCardLayouts()
 {
-    SetLocalField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), FCardLayouts.Names());
+    SetLocalField(FState, QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), FCardLayouts.Names());
     emit layoutsChanged();
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 class QIODevice;
+class TProgramState;
 
 // ---- Formats ---------------------------------------------------------------------
 
@@ -198,7 +199,8 @@ bool ParseCardObjects(TOV_CardObject* parent, const QByteArray& text, ov::XmlErr
 class TCardStore : public QObject {
     Q_OBJECT
 public:
-    explicit TCardStore(QObject* parent = nullptr);
+    // The name lists go into the local data of `state` (nullptr: nowhere).
+    explicit TCardStore(TProgramState* state, QObject* parent = nullptr);
     ~TCardStore() override;
 
     TOV_CardFormats& Formats() { return FCardFormats; }
@@ -253,6 +255,7 @@ private:
     // refused and where it is kept (or that it stayed).
     QString KeepAside(const QString& path, const QString& why);
 
+    TProgramState* FState;
     TOV_CardFormats FCardFormats;
     TOV_CardLayouts FCardLayouts;
     // The user's file that could not be read and stayed where saving

@@ -124,17 +124,16 @@ QString AmountRangeHint()
                             {AmountText(0), AmountText(kMaxAmountUnits)});
 }
 
-QString CurrencyUnitText()
+QString CurrencyUnitText(TProgramState* state)
 {
     const QString fallback = UserLocaleFormats().currencyString;
-    TProgramState* state = ProgramState();
     return state && state->SystemData() ? state->SystemData()->GetField(QStringLiteral("SYS_CURRENCY"), fallback)
                                         : fallback;
 }
 
-QString MoneyText(qint64 units)
+QString MoneyText(TProgramState* state, qint64 units)
 {
-    return UserLocale().toCurrencyString(static_cast<double>(units) / 10000.0, CurrencyUnitText(), 2);
+    return UserLocale().toCurrencyString(static_cast<double>(units) / 10000.0, CurrencyUnitText(state), 2);
 }
 
 namespace {

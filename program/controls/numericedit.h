@@ -15,6 +15,7 @@
 
 class QLabel;
 class QToolButton;
+class TProgramState;
 
 enum TTypeForEdit { teNumber, teInteger };
 
@@ -35,11 +36,11 @@ QString AmountText(qint64 units, bool groups = true);
 bool ReadAmountText(const QString& text, qint64& units, bool* outOfRange = nullptr);
 // What an amount field says of input it cannot take: the amounts it takes.
 QString AmountRangeHint();
-// The currency amounts are in: the SYS_CURRENCY setting, else the system's
-// currency symbol.
-QString CurrencyUnitText();
+// The currency amounts are in: the SYS_CURRENCY setting of `state`, else
+// (also without a state) the system's currency symbol.
+QString CurrencyUnitText(TProgramState* state);
 // An amount as money in the user's locale: "25.000,00 €" in German.
-QString MoneyText(qint64 units);
+QString MoneyText(TProgramState* state, qint64 units);
 // Says why a typed number is not taken as it is: a beep and `text` as a
 // hint under the edit, which stays in view until the next key.
 void ShowNumberHint(QWidget* edit, const QString& text);

@@ -38,9 +38,9 @@ int intOr(const QString& t, int def)
     return ok ? v : def;
 }
 
-QColor defaultPageColor()
+QColor defaultPageColor(const TProgramState* state)
 {
-    if (TProgramState* state = ProgramState())
+    if (state)
         return ov::ColorToQColor(state->ColorMapColor());
     return QColor(0xE2, 0xE2, 0xF0);
 }
@@ -98,7 +98,7 @@ std::optional<QColor> FormColorFromText(const QString& text)
 
 TFormPage::TFormPage(TdynamicFrame* form, const QString& id) : QWidget(nullptr), FFrameName(id), FForm(form)
 {
-    FColor = defaultPageColor();
+    FColor = defaultPageColor(form ? form->State() : nullptr);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, FColor);
     setPalette(pal);
@@ -397,14 +397,15 @@ void TFormPage::paintEvent(QPaintEvent* e)
 
 // ---- Frame --------------------------------------------------------------------------
 
-TdynamicFrame::TdynamicFrame(QWidget* parent) : QWidget(parent), localdata(std::make_unique<TGenericDataSet>())
+TdynamicFrame::TdynamicFrame(TProgramState* state, QWidget* parent)
+    : QWidget(parent), FState(state), localdata(std::make_unique<TGenericDataSet>())
 {
     FBaseFont = font();
     FBaseFont.setPixelSize(12);
     setFont(FBaseFont);
     FCurrentFont = FBaseFont;
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, defaultPageColor());
+    pal.setColor(QPalette::Window, defaultPageColor(state));
     setPalette(pal);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::TabFocus);
@@ -522,7 +523,7 @@ void TdynamicFrame::BuildForm()
     FBuildEnded = false;
     if (FXmlForm) {
         FXmlForm->FErrors.clear();
-        FXmlForm->Execute(this);
+        FXmlForm->Execute(this, FState);
         FBuildErrors += FXmlForm->Errors();
         // A definition beyond the reader's bounds, or one whose loops would
         // not end: the user learns why the form is empty or incomplete.
@@ -805,7 +806,7 @@ void TdynamicFrame::AddOptions(const QStringList& a)
     const bool translate = set.startsWith(u'$');
     if (translate)
         set = set.mid(1);
-    const QString list = ExpandFormValue(FormValueSetText(set));
+    const QString list = ExpandFormValue(FState, FormValueSetText(set));
     for (const QString& item : ReadCommaList(list)) {
         if (item.trimmed().isEmpty())
             continue;

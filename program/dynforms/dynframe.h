@@ -37,6 +37,7 @@ class QScrollArea;
 class QTabWidget;
 class TGenericDataSet;
 class TOVMainForm;
+class TProgramState;
 
 // ---- Layout items ---------------------------------------------------------------
 
@@ -154,7 +155,9 @@ public:
     using TGetRenderProc = ov::RenderAreaPaint;
     using TGetRenderProcEvent = ov::RenderProcSupplier;
 
-    explicit TdynamicFrame(QWidget* parent = nullptr);
+    // `state` is the program's state the form reads its values and the open
+    // event from (nullptr: a frame without a program).
+    explicit TdynamicFrame(TProgramState* state, QWidget* parent = nullptr);
     ~TdynamicFrame() override;
 
     // ---- Building -----------------------------------------------------------
@@ -206,6 +209,7 @@ public:
     // nullptr without a source: a frame on its own.
     void SetMainWindow(std::function<TOVMainForm*()> source) { FMainWindowSource = std::move(source); }
     TOVMainForm* MainWindow() const { return FMainWindowSource ? FMainWindowSource() : nullptr; }
+    TProgramState* State() const { return FState; }
     const QString& CurrentEventField() const { return FCurrentEventField; }
     QPoint PopupPos() const { return FPopupPos; }
     QSize MaxSize() const { return FMaxSize; }
@@ -255,6 +259,7 @@ private:
     void applyDataExecute();
     void revertDataExecute();
 
+    TProgramState* FState;
     std::unique_ptr<TOV_Form> FXmlForm;
     QString FFrameName;
     QTabWidget* PageControl1 = nullptr;

@@ -503,7 +503,7 @@ TFormField_Amount::TFormField_Amount(QWidget* owner, const QString& id, TFormFie
     : TFormField(owner, id, type, pos, width, labelWidth, desc, attrs)
 {
     fDecPos = AttrInt(attrs, QStringLiteral("@decimal-pos"), 2);
-    fUnitText = CurrencyUnitText();
+    fUnitText = CurrencyUnitText(State());
     fUnitWidth = AttrInt(attrs, QStringLiteral("@unit-width"), 0);
 }
 
@@ -767,7 +767,7 @@ void TFormField_Combo::LoadOptions()
     foptions.clear();
     const QSignalBlocker block(fControl);
     fControl->clear();
-    for (const QString& item : ReadCommaList(ExpandFormValue(FormValueSetText(set))))
+    for (const QString& item : ReadCommaList(ExpandFormValue(State(), FormValueSetText(set))))
         if (!item.trimmed().isEmpty())
             AddOption(item, translate ? QString() : item);
     for (const QString& line : foptions)

@@ -70,7 +70,7 @@ QString valueOf(TdynamicFrame* frame, const QString& ref)
 {
     QString value;
     bool found = false;
-    if (TProgramState* state = ProgramState()) {
+    if (TProgramState* state = frame ? frame->State() : nullptr) {
         state->GetFieldValue(ref, frame ? frame->LocalFormData() : nullptr, value, found);
     } else if (frame && !ref.contains(u'.')) {
         value = frame->LocalFormData()->GetField(ref);
@@ -432,6 +432,12 @@ TFormField::~TFormField()
         w->blockSignals(true);
         delete w;
     }
+}
+
+TProgramState* TFormField::State() const
+{
+    TdynamicFrame* frame = GetParentForm();
+    return frame ? frame->State() : nullptr;
 }
 
 TdynamicFrame* TFormField::GetParentForm() const

@@ -19,6 +19,7 @@
 
 class QWidget;
 class TdynamicFrame;
+class TProgramState;
 class TFormPage;
 class TFormField;
 
@@ -175,6 +176,8 @@ public:
 
     // ---- Other operations --------------------------------------------------
     TdynamicFrame* GetParentForm() const;
+    // The program state of the field's frame (nullptr: none).
+    TProgramState* State() const;
     QSize CalcSize();
     bool Enabled() const { return fenabled; }
     void SetEnabled(bool enabled);

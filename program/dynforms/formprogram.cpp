@@ -23,24 +23,24 @@ constexpr qint64 kMaxFormTemplateBytes = 16 * 1024 * 1024;
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QString fieldValue(const QString& ref, bool useLocal, bool* found = nullptr)
+QString fieldValue(TProgramState* state, const QString& ref, bool useLocal, bool* found = nullptr)
 {
     QString value;
     bool f = false;
-    if (TProgramState* state = ProgramState())
+    if (state)
         state->GetFieldValue(ref, useLocal ? state->LocalData() : nullptr, value, f);
     if (found)
         *found = f;
     return value;
 }
 
-void setVariable(const QString& name, const QString& value)
+void setVariable(TProgramState* state, const QString& name, const QString& value)
 {
-    if (TProgramState* state = ProgramState())
+    if (state)
         state->SetFieldValue(name, state->LocalData(), value);
 }
 
-QString expandValue(const TOV_FormCommand* command, const QString& whole);
+QString expandValue(TProgramState* state, const TOV_FormCommand* command, const QString& whole);
 
 int toIntZero(const QString& text)
 {
@@ -203,7 +203,7 @@ void TOV_FormCommand::markUpTo(unsigned flag, const QString& stop1, const QStrin
 void TOV_FormCommand::executeIf()
 {
     bool found = false;
-    const QString value = fieldValue(Attr(QStringLiteral("@select")), false, &found);
+    const QString value = fieldValue(FForm->FState, Attr(QStringLiteral("@select")), false, &found);
     if (found && sameText(value, Attr(QStringLiteral("@value"))))
         runChildren(false);
 }
@@ -224,7 +224,8 @@ void TOV_FormCommand::executeCase()
 {
     if (!FOwner)
         return;
-    if (expandValue(this, FOwner->Attr(QStringLiteral("@value"))) != expandValue(this, Attr(QStringLiteral("@value"))))
+    if (expandValue(FForm->FState, this, FOwner->Attr(QStringLiteral("@value"))) !=
+        expandValue(FForm->FState, this, Attr(QStringLiteral("@value"))))
         return;
     FControlFlags = cfNone;
     runChildren(true);
@@ -233,10 +234,10 @@ void TOV_FormCommand::executeCase()
 void TOV_FormCommand::executeFor()
 {
     const QString var = Attr(QStringLiteral("@var"));
-    const int start = toIntZero(expandValue(this, Attr(QStringLiteral("@start"))));
-    const int end = toIntZero(expandValue(this, Attr(QStringLiteral("@end"))));
+    const int start = toIntZero(expandValue(FForm->FState, this, Attr(QStringLiteral("@start"))));
+    const int end = toIntZero(expandValue(FForm->FState, this, Attr(QStringLiteral("@end"))));
     bool ok = false;
-    int inc = expandValue(this, Attr(QStringLiteral("@increment"))).trimmed().toInt(&ok);
+    int inc = expandValue(FForm->FState, this, Attr(QStringLiteral("@increment"))).trimmed().toInt(&ok);
     if (!ok)
         inc = 1;
     if (inc == 0)
@@ -247,7 +248,7 @@ void TOV_FormCommand::executeFor()
         // loops multiply theirs.
         if (!FForm->TakeSteps(this))
             return;
-        setVariable(var, QString::number(value));
+        setVariable(FForm->FState, var, QString::number(value));
         FControlFlags = cfNone;
         runChildren(true);
         value += inc;
@@ -282,7 +283,7 @@ void TOV_FormCommand::Execute()
         return;
     const QString& c = FCommand;
     if (sameText(c, QStringLiteral("STATIC"))) {
-        const QString v = expandValue(this, Attr(QStringLiteral("@value")));
+        const QString v = expandValue(FForm->FState, this, Attr(QStringLiteral("@value")));
         if (!v.isEmpty() && FForm->TakeOutput(this, v.size()) && FForm->FDynamicFrame)
             FForm->FDynamicFrame->OVFormsCharData(v);
     } else if (sameText(c, QStringLiteral("if"))) {
@@ -292,7 +293,8 @@ void TOV_FormCommand::Execute()
     } else if (sameText(c, QStringLiteral("case"))) {
         executeCase();
     } else if (sameText(c, QStringLiteral("set"))) {
-        setVariable(Attr(QStringLiteral("@var")), expandValue(this, Attr(QStringLiteral("@value"))));
+        setVariable(FForm->FState, Attr(QStringLiteral("@var")),
+                    expandValue(FForm->FState, this, Attr(QStringLiteral("@value"))));
     } else if (sameText(c, QStringLiteral("for"))) {
         executeFor();
     } else if (sameText(c, QStringLiteral("break"))) {
@@ -334,7 +336,8 @@ void TOV_IncludeCommand::Execute()
     if (!FForm->TakeSteps(this))
         return;
     const bool isTemplate = HasAttr(QStringLiteral("@template"));
-    const QString name = expandValue(this, Attr(isTemplate ? QStringLiteral("@template") : QStringLiteral("@plan")));
+    const QString name = expandValue(FForm->FState, this,
+                                     Attr(isTemplate ? QStringLiteral("@template") : QStringLiteral("@plan")));
     if (!mayInclude(name))
         return;
     if (name != FCachedFormName) {
@@ -465,9 +468,10 @@ bool TOV_Form::TakeOutput(const TOV_FormCommand* command, qint64 chars)
     return Charged(FBudget.TakeOutput(command ? command->FFileName : QString(), command ? command->FLine : 0, chars));
 }
 
-void TOV_Form::Execute(TFormEventSink* frame)
+void TOV_Form::Execute(TFormEventSink* frame, TProgramState* state)
 {
     FDynamicFrame = frame;
+    FState = state;
     FIncludeDepth = 0;
     FBudget.Start();
     FStopped = false;
@@ -499,7 +503,7 @@ struct TPendingStep {
 // of thousands of "$" or nested indexes is neither copied nor recursed into
 // at each level. The characters it works through are charged to the run of
 // `command`, when there is one.
-QString expandValue(const TOV_FormCommand* command, const QString& whole)
+QString expandValue(TProgramState* state, const TOV_FormCommand* command, const QString& whole)
 {
     auto charge = [command](qint64 chars) {
         if (command)
@@ -521,7 +525,8 @@ QString expandValue(const TOV_FormCommand* command, const QString& whole)
             rest = true;
         } else if (first == u'=') {
             if (text.startsWith(QStringLiteral("=count("))) {
-                const QString list = fieldValue(text.mid(7, std::max<qsizetype>(0, text.size() - 8)).toString(), true);
+                const QString list = fieldValue(state, text.mid(7, std::max<qsizetype>(0, text.size() - 8)).toString(),
+                                                true);
                 charge(list.size());
                 value = QString::number(CommaTextToList(list).size());
             }
@@ -534,7 +539,7 @@ QString expandValue(const TOV_FormCommand* command, const QString& whole)
                 text = ref.mid(br + 1, std::max<qsizetype>(0, ref.size() - br - 2));
                 rest = true;
             } else {
-                value = fieldValue(ref.toString(), true);
+                value = fieldValue(state, ref.toString(), true);
             }
         } else {
             value = text.toString();
@@ -543,7 +548,7 @@ QString expandValue(const TOV_FormCommand* command, const QString& whole)
     for (auto step = pending.rbegin(); step != pending.rend(); ++step) {
         if (step->translations == 0) {
             const int n = toIntZero(value);
-            const QString list = fieldValue(step->ref, true);
+            const QString list = fieldValue(state, step->ref, true);
             charge(list.size());
             const QStringList items = CommaTextToList(list);
             value = n >= 1 && n <= items.size() ? items.at(n - 1) : QString();
@@ -564,4 +569,4 @@ QString expandValue(const TOV_FormCommand* command, const QString& whole)
 
 } // namespace
 
-QString ExpandFormValue(const QString& text) { return expandValue(nullptr, text); }
+QString ExpandFormValue(TProgramState* state, const QString& text) { return expandValue(state, nullptr, text); }

@@ -27,6 +27,7 @@
 #include <vector>
 
 class TOV_Form;
+class TProgramState;
 
 // Receives the form elements of a running program (the dynamic frame).
 class TFormEventSink {
@@ -125,7 +126,9 @@ public:
     static std::unique_ptr<TOV_Form> FromText(const QString& text);
     ~TOV_Form();
 
-    void Execute(TFormEventSink* frame);
+    // Runs the program into `frame`; its fields and variables are those of
+    // `state` (nullptr: none, every field reads empty).
+    void Execute(TFormEventSink* frame, TProgramState* state);
 
     // Parses `text` (read from `fileName`) with `parent` as the current
     // command (nullptr: top); the number of elements read.
@@ -158,6 +161,7 @@ public:
     std::unique_ptr<ovforms::TOV_FormCommand> FFormRoot;
     std::vector<std::unique_ptr<ovforms::TOV_FormCommand>> FOldRoots;
     TFormEventSink* FDynamicFrame = nullptr;
+    TProgramState* FState = nullptr;
     QStringList FErrors;
     int FIncludeDepth = 0;
     TTemplateBudget FBudget{TTemplateBudget::kFormSteps, TTemplateBudget::kFormOutputChars};
@@ -173,5 +177,5 @@ private:
 
 // The value expansion of form attributes: "$K" translated (DATA_TEXT), "@F"
 // or "@F[i]" a field value, "=count(F)" the number of comma items, anything
-// else itself.
-QString ExpandFormValue(const QString& text);
+// else itself. Fields are read from `state` (nullptr: they read empty).
+QString ExpandFormValue(TProgramState* state, const QString& text);

@@ -56,16 +56,24 @@ namespace {
 
 constexpr int kComboHeight = 24;
 
-TEventDataset* openEvent() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
+TEventDataset* openEvent(const TFormField* field)
+{
+    TProgramState* state = field->State();
+    return state ? state->EventData() : nullptr;
+}
 
-TEventNotifier* notices() { return ProgramState() ? ProgramState()->EventNotices() : nullptr; }
+TEventNotifier* notices(const TFormField* field)
+{
+    TProgramState* state = field->State();
+    return state ? state->EventNotices() : nullptr;
+}
 
 // Hands the notices named to `field`'s ListMessage, for as long as `context`
 // exists.
 template <class Field>
 void listenTo(QObject* context, Field* field, std::initializer_list<TGuestNotifier::TListNotice> which)
 {
-    TEventNotifier* n = notices();
+    TEventNotifier* n = notices(field);
     if (!n)
         return;
     for (TGuestNotifier::TListNotice notice : which)
@@ -261,7 +269,7 @@ void TFormField_GuestCombo::rebuild()
     addItem(
         LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_SELECTION"), QStringLiteral("<no selection>")),
         QVariant(), QIcon());
-    if (TEventDataset* ev = openEvent()) {
+    if (TEventDataset* ev = openEvent(this)) {
         TPersonList* list = ev->GuestList();
         std::vector<std::pair<QString, TOV_Guest*>> items;
         for (int i = 0; i < list->count(); ++i)
@@ -283,7 +291,7 @@ void TFormField_GuestCombo::SetData(const QString& value)
     if (!fControl)
         return;
     RebuildIfNeeded();
-    TEventDataset* ev = openEvent();
+    TEventDataset* ev = openEvent(this);
     TOV_Guest* g = ev && !value.isEmpty() ? ev->GetGuest(value) : nullptr;
     if (!g || !SelectObject(g))
         fControl->setCurrentIndex(0);
@@ -309,7 +317,7 @@ void TFormField_GuestCombo::ListMessage(TGuestNotifier::TListNotice notice)
     if (notice == TGuestNotifier::lnGuestListChanged) {
         FListChanged = true;
         TOV_Guest* g = SelectedGuest();
-        TEventDataset* ev = openEvent();
+        TEventDataset* ev = openEvent(this);
         if (g && (!ev || ev->GuestList()->IndexOf(g) < 0)) {
             // The chosen guest is gone.
             fControl->setCurrentIndex(-1);
@@ -356,7 +364,7 @@ void TFormField_GroupCombo::rebuild()
     fControl->clear();
     addItem(LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NO_GROUP"), QStringLiteral("<no group>")),
             QVariant(), QIcon());
-    if (TEventDataset* ev = openEvent()) {
+    if (TEventDataset* ev = openEvent(this)) {
         TGroupList* list = ev->GroupList();
         for (int i = 0; i < list->count(); ++i)
             addItem(list->GroupNameAt(i), RefVariant(list->GroupAt(i)), tinyImage(list->GroupAt(i)->ImageIndex()));
@@ -370,7 +378,7 @@ void TFormField_GroupCombo::SetData(const QString& value)
     if (!fControl)
         return;
     RebuildIfNeeded();
-    TEventDataset* ev = openEvent();
+    TEventDataset* ev = openEvent(this);
     TOV_GuestGroup* g = ev && !value.isEmpty() ? ev->GetGroup(value) : nullptr;
     if (!g || !SelectObject(g))
         fControl->setCurrentIndex(0);
@@ -465,8 +473,8 @@ void TFormField_RoleCombo::Instantiate()
 {
     TObjectComboField::Instantiate();
     // A role that goes leaves the list at once: its item must not outlive it.
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
-        QObject::connect(notices, &TEventNotifier::roleAboutToBeRemoved, fControl, [this](TOV_Role* gone) {
+    if (TEventNotifier* n = notices(this))
+        QObject::connect(n, &TEventNotifier::roleAboutToBeRemoved, fControl, [this](TOV_Role* gone) {
             for (int i = fControl->count() - 1; i >= 0; --i)
                 if (RefTarget<TOV_Role>(fControl->itemData(i)) == gone) {
                     const bool current = fControl->currentIndex() == i;
@@ -549,7 +557,7 @@ void TFormField_ImageCombo::Instantiate()
         ClearSelection();
         return true;
     };
-    if (TEventNotifier* n = notices())
+    if (TEventNotifier* n = notices(this))
         QObject::connect(n, &TGuestNotifier::roleImagesChanged, fListener, [this] { fListChanged = true; });
     AcceptDrops(
         fControl,

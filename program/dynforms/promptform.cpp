@@ -23,7 +23,7 @@ void updateAction(QAction* action)
 
 } // namespace
 
-TDynamicPromptForm::TDynamicPromptForm(QWidget* parent) : QDialog(parent)
+TDynamicPromptForm::TDynamicPromptForm(TProgramState* state, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("DynamicPromptForm"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -40,7 +40,7 @@ TDynamicPromptForm::TDynamicPromptForm(QWidget* parent) : QDialog(parent)
     connect(CANCEL_BUTTON, &QAction::triggered, this, [this] { CANCEL_BUTTONExecute(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fdynform = new TdynamicFrame(this);
+    fdynform = new TdynamicFrame(state, this);
     layout->addWidget(fdynform);
     // The OK action follows the validate action while the dialog is open.
     auto* timer = new QTimer(this);
@@ -144,9 +144,9 @@ void FinishFormPrompt(TDynamicPromptForm& dialog, ov::FormPromptRequest& request
         request.values.append({local->NameAt(i), local->ValueAt(i)});
 }
 
-bool RunFormPrompt(ov::FormPromptRequest& request)
+bool RunFormPrompt(TProgramState* state, ov::FormPromptRequest& request)
 {
-    TDynamicPromptForm dialog(QApplication::activeWindow());
+    TDynamicPromptForm dialog(state, QApplication::activeWindow());
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
     if (dialog.fdynform->BuildEnded())
@@ -159,7 +159,11 @@ bool RunFormPrompt(ov::FormPromptRequest& request)
     return result == QDialog::Accepted;
 }
 
-void InstallFormPrompts() { ov::QtPromptService::SetFormRunner(RunFormPrompt); }
+void InstallFormPrompts(std::function<TProgramState*()> state)
+{
+    ov::QtPromptService::SetFormRunner(
+        [state = std::move(state)](ov::FormPromptRequest& request) { return RunFormPrompt(state(), request); });
+}
 
 namespace {
 
@@ -183,11 +187,12 @@ int runDialog(TDynamicPromptForm& dialog)
 
 void SetPromptDialogRunner(TPromptDialogRunner runner) { dialogRunner() = std::move(runner); }
 
-bool EditDataSetInDialog(const TPromptFormClass& dialogClass, const QString& formId, TGenericDataSet*& dataset,
-                         TdynamicFrame::TGetRenderProcEvent renderProc)
+bool EditDataSetInDialog(TProgramState* state, const TPromptFormClass& dialogClass, const QString& formId,
+                         TGenericDataSet*& dataset, TdynamicFrame::TGetRenderProcEvent renderProc)
 {
     QWidget* parent = QApplication::activeWindow();
-    std::unique_ptr<TDynamicPromptForm> dialog(dialogClass ? dialogClass(parent) : new TDynamicPromptForm(parent));
+    std::unique_ptr<TDynamicPromptForm> dialog(dialogClass ? dialogClass(parent)
+                                                           : new TDynamicPromptForm(state, parent));
     if (!dialog)
         return false;
     QPalette pal = dialog->palette();

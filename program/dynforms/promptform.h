@@ -1,7 +1,7 @@
 #pragma once
 // Prompt dialogs whose body is a dynamic frame: the query dialogs and
 // ShowDynamicPrompt of foundation/ovprompts.h reach them through the prompt
-// service, which runs RunFormPrompt once InstallFormPrompts() was called
+// service, which runs RunFormPrompt once InstallFormPrompts was called
 // (the program does so at start-up; tests answer form prompts with the
 // scripted prompt service instead).
 //
@@ -20,7 +20,8 @@
 class TDynamicPromptForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TDynamicPromptForm(QWidget* parent = nullptr);
+    // `state`: the program's state the form reads (nullptr: none).
+    explicit TDynamicPromptForm(TProgramState* state, QWidget* parent = nullptr);
     ~TDynamicPromptForm() override;
 
     // The actions "field" buttons of the form may name.
@@ -58,24 +59,25 @@ public:
 TDynamicPromptForm* CurrentDynamicPrompt();
 
 // Shows a form prompt modally: request.values in, the edited values out on
-// OK. The prompt service's form runner.
-bool RunFormPrompt(ov::FormPromptRequest& request);
+// OK, its form reading `state`. The prompt service's form runner.
+bool RunFormPrompt(TProgramState* state, ov::FormPromptRequest& request);
 // The steps of RunFormPrompt around the modal loop, for hosts and tests.
 void PrepareFormPrompt(TDynamicPromptForm& dialog, TGenericDataSet& values, const ov::FormPromptRequest& request);
 void FinishFormPrompt(TDynamicPromptForm& dialog, ov::FormPromptRequest& request);
 
-// Makes the real prompt service build form prompts with RunFormPrompt.
-void InstallFormPrompts();
+// Makes the real prompt service build form prompts with RunFormPrompt over
+// the program state `state` answers when a prompt is shown.
+void InstallFormPrompts(std::function<TProgramState*()> state);
 
 // Edits `dataset` in a modal dialog of the class `dialogClass` makes (a
-// TDynamicPromptForm or a descendant; nullptr: a plain one) built from the
+// TDynamicPromptForm or a descendant; nullptr: a plain one over `state`) built from the
 // form `formId`, with `renderProc` supplying the paint routines of render
 // areas. A missing data set is created and handed to the caller. On OK the
 // data set takes over the edited values (its change events fire) and the
 // answer is true; otherwise it is unchanged.
 using TPromptFormClass = std::function<TDynamicPromptForm*(QWidget* parent)>;
-bool EditDataSetInDialog(const TPromptFormClass& dialogClass, const QString& formId, TGenericDataSet*& dataset,
-                         TdynamicFrame::TGetRenderProcEvent renderProc = {});
+bool EditDataSetInDialog(TProgramState* state, const TPromptFormClass& dialogClass, const QString& formId,
+                         TGenericDataSet*& dataset, TdynamicFrame::TGetRenderProcEvent renderProc = {});
 // What runs the modal dialogs of EditDataSetInDialog (tests script the
 // user's part here); answers the dialog's result. Without one the dialog is
 // shown modally, except on the offscreen platform, where it counts as

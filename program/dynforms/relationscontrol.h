@@ -42,7 +42,10 @@ public:
     std::function<void(const QMimeData* data)> OnDragDrop;
 };
 
-using TRelationsControlFactory = std::function<TRelationsControl*(QWidget* parent, int rowCount)>;
+class TProgramState;
+// Makes a grid over the guests of `state` (the field's frame's; may be
+// nullptr).
+using TRelationsControlFactory = std::function<TRelationsControl*(TProgramState* state, QWidget* parent, int rowCount)>;
 // Installs the maker of relation grid controls (an empty one restores the
 // plain grid).
 void SetRelationsControlFactory(TRelationsControlFactory factory);

@@ -23,7 +23,11 @@
 
 namespace {
 
-TEventDataset* openEvent() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
+TEventDataset* openEvent(const TFormField* field)
+{
+    TProgramState* state = field->State();
+    return state ? state->EventData() : nullptr;
+}
 
 QIcon smallImage(int index)
 {
@@ -262,7 +266,7 @@ void TFormField_GuestList::Instantiate()
         fControl, [this](const QList<TOV_Guest*>& guests) { return IsEnabled() && DragOver(guests); },
         [this](const QList<TOV_Guest*>& guests) { DragDrop(guests); });
     // A listed guest that goes leaves the list (its key stays in the value).
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = State() ? State()->EventNotices() : nullptr)
         QObject::connect(notices, &TEventNotifier::guestAboutToBeRemoved, fControl, [this](TOV_Guest* gone) {
             if (letGo(fContents, gone))
                 rebuild();
@@ -273,7 +277,7 @@ void TFormField_GuestList::Instantiate()
 void TFormField_GuestList::SetData(const QString& value)
 {
     fContents.clear();
-    TEventDataset* ev = openEvent();
+    TEventDataset* ev = openEvent(this);
     for (const QString& key : ReadBarList(value))
         fContents.emplace_back(key, ev ? ev->GetGuest(key) : nullptr);
     rebuild();
@@ -354,7 +358,7 @@ void TFormField_RoleList::Instantiate()
         fControl, [this](const TRoleDragObject& drag) { return DragOver(drag); },
         [this](const TRoleDragObject& drag) { DragDrop(drag); });
     // A listed role that goes leaves the list (its id stays in the value).
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = State() ? State()->EventNotices() : nullptr)
         QObject::connect(notices, &TEventNotifier::roleAboutToBeRemoved, fControl, [this](TOV_Role* gone) {
             if (letGo(fContents, gone))
                 rebuild();
@@ -560,7 +564,7 @@ TFormField_RelationGrid::TFormField_RelationGrid(QWidget* owner, const QString& 
 void TFormField_RelationGrid::Instantiate()
 {
     const TRelationsControlFactory& factory = relationsControlFactory();
-    Fcontrol = factory ? factory(fOwner, FRowCount) : nullptr;
+    Fcontrol = factory ? factory(State(), fOwner, FRowCount) : nullptr;
     if (!Fcontrol)
         Fcontrol = new TPlainRelationsGrid(fOwner, FRowCount);
     QWidget* w = makeControl(Fcontrol->Widget());
@@ -606,7 +610,7 @@ void TFormField_RelationGrid::rebuild()
         Fcontrol->SetGuest(own);
     Fcontrol->BeginUpdate();
     Fcontrol->Clear();
-    TEventDataset* ev = openEvent();
+    TEventDataset* ev = openEvent(this);
     for (const QString& entry : fContents) {
         const int colon = entry.indexOf(u':');
         const QString key = colon < 0 ? entry : entry.left(colon);

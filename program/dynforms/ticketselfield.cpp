@@ -25,7 +25,7 @@ void SplitTicketSelection(const QString& text, QString& groupMatch, QString& nam
 
 void TFormField_TicketSel::Instantiate()
 {
-    FControl = factory() ? factory()(fOwner) : nullptr;
+    FControl = factory() ? factory()(State(), fOwner) : nullptr;
     if (FControl) {
         FWidget = makeControl(FControl->Widget());
     } else {

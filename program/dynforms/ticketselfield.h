@@ -19,7 +19,10 @@ public:
     virtual void SetESelString(const QString& selection) = 0;
 };
 
-using TTicketSelFactory = std::function<TTicketSelControl*(QWidget* parent)>;
+class TProgramState;
+// Makes the control over the guests of `state` (the field's frame's; may be
+// nullptr).
+using TTicketSelFactory = std::function<TTicketSelControl*(TProgramState* state, QWidget* parent)>;
 void RegisterTicketSelFactory(TTicketSelFactory factory);
 
 // "group | name" into its trimmed parts; without "|" all is the name.

@@ -694,7 +694,7 @@ void TFormDBExplorer::SELECTCOLUMNSExecute()
     if (!ds)
         return;
     QString specs = FColumns->toString();
-    if (ShowFieldSelection(specs, ds->ColumnMapping) != 1)
+    if (ShowFieldSelection(ProgramState(), specs, ds->ColumnMapping) != 1)
         return;
     ds->ColumnSelection = specs;
     ds->SaveColumns();
@@ -874,7 +874,7 @@ void TFormDBExplorer::DB_REMOVE_DATABASEExecute()
 // ---- Data source dialog ---------------------------------------------------------------------------------
 
 TDataSourceForm::TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOVDatabase* source, bool adding)
-    : TDynamicPromptForm(parent), FExplorer(explorer), FSource(source), FAdding(adding)
+    : TDynamicPromptForm(ProgramState(), parent), FExplorer(explorer), FSource(source), FAdding(adding)
 {
     SELECT_DATASOURCE = NewDialogAction(this, "SELECT_DATASOURCE", [this] { SELECT_DATASOURCEExecute(); });
     CONFIG_DATASOURCE = NewDialogAction(this, "CONFIG_DATASOURCE", [this] { CONFIG_DATASOURCEExecute(); });
@@ -1046,7 +1046,7 @@ void TDataSourceForm::CONFIG_DATASETExecute()
 // ---- Mapping dialog --------------------------------------------------------------------------------------
 
 TFieldMapForm::TFieldMapForm(QWidget* parent, TOVDatabase* source)
-    : TDynamicPromptForm(parent), FCurrentDatasource(source)
+    : TDynamicPromptForm(ProgramState(), parent), FCurrentDatasource(source)
 {
     DB_DATASET_CHANGE = NewDialogAction(this, "DB_DATASET_CHANGE", [this] { DB_DATASET_CHANGEExecute(); });
     DB_ADD_QUERY = NewDialogAction(this, "DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });

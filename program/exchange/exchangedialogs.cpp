@@ -6,6 +6,7 @@
 #include "foundation/dataset.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
+#include "foundation/programstate.h"
 #include "platform/prompts.h"
 
 #include <QAction>
@@ -97,7 +98,8 @@ int RunExchangeDialog(QDialog& dialog)
 
 // ---- Import -------------------------------------------------------------------------------------------
 
-TFormDataImport::TFormDataImport(QWidget* parent, const QStringList& lines) : TDynamicPromptForm(parent), FLines(lines)
+TFormDataImport::TFormDataImport(QWidget* parent, const QStringList& lines)
+    : TDynamicPromptForm(ProgramState(), parent), FLines(lines)
 {
     CLOSE_OK = NewDialogAction(this, "CLOSE_OK", [this] { CLOSE_OKExecute(false); });
     CLOSE_OK_GROUP = NewDialogAction(this, "CLOSE_OK_GROUP", [this] { CLOSE_OKExecute(true); });
@@ -204,7 +206,7 @@ bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata, std
 
 // ---- Export -------------------------------------------------------------------------------------------
 
-TFormDataExport::TFormDataExport(QWidget* parent) : TDynamicPromptForm(parent)
+TFormDataExport::TFormDataExport(QWidget* parent) : TDynamicPromptForm(ProgramState(), parent)
 {
     CLOSE_OK = NewDialogAction(this, "CLOSE_OK", [this] {
         fdynform->SetModified(true);

@@ -146,7 +146,7 @@ void TBaseTreeviewFrame::WriteColumnConfigTo()
 void TBaseTreeviewFrame::SelectColumns()
 {
     QString fields = FColumnFields->toString();
-    if (ShowFieldSelection(fields) != 1)
+    if (ShowFieldSelection(State(), fields) != 1)
         return;
     // The fields keep their types; new ones take the guest field's.
     QHash<QString, TOVDatatype> types;

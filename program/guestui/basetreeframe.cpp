@@ -119,8 +119,8 @@ bool TBaseTreeviewFrame::TreePressed() const
     return tree && tree->Pressed();
 }
 
-TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent, TOVMainForm* mainWindow)
-    : QWidget(parent), FMainWindow(mainWindow), FColumnFields(std::make_unique<TFieldItems>())
+TBaseTreeviewFrame::TBaseTreeviewFrame(TProgramState* state, QWidget* parent, TOVMainForm* mainWindow)
+    : QWidget(parent), FMainWindow(mainWindow), FState(state), FColumnFields(std::make_unique<TFieldItems>())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -263,7 +263,7 @@ void TBaseTreeviewFrame::UpdateActions() { FCommands.Update(); }
 void TBaseTreeviewFrame::FormCreate()
 {
     QPalette pal = palette();
-    if (TProgramState* state = ProgramState())
+    if (TProgramState* state = State())
         pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     setPalette(pal);
     setAutoFillBackground(true);
@@ -314,7 +314,7 @@ void TBaseTreeviewFrame::FormCreate()
 void TBaseTreeviewFrame::StyleToolbar()
 {
     QPalette pal = FToolBar->palette();
-    if (TProgramState* state = ProgramState())
+    if (TProgramState* state = State())
         pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     FToolBar->setPalette(pal);
     if (FMenuName.isEmpty())

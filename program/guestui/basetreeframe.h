@@ -45,6 +45,7 @@ class TOV_GuestGroup;
 class TOV_Object;
 class TOV_Seat;
 class TOVMainForm;
+class TProgramState;
 
 // A table of a room as a node holds it (any room object that has seats).
 struct TTableRef {
@@ -181,12 +182,14 @@ public:
 
     // `mainWindow`: the main window's services whose actions the menus and
     // tool bar also take and whose context targets the node menu clears
-    // (nullptr: a list on its own); it outlives the frame.
-    explicit TBaseTreeviewFrame(QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
+    // (nullptr: a list on its own); it outlives the frame. `state`: the
+    // program's state whose event the list shows (nullptr: none).
+    explicit TBaseTreeviewFrame(TProgramState* state, QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TBaseTreeviewFrame() override;
 
     // The main window's services handed to the frame, or nullptr.
     TOVMainForm* MainWindow() const { return FMainWindow; }
+    TProgramState* State() const { return FState; }
 
     QTreeView* Tree() const { return FTree; }
     TTreeNodeModel* Model() const { return FModel; }
@@ -341,6 +344,7 @@ protected:
 
 private:
     TOVMainForm* FMainWindow = nullptr;
+    TProgramState* FState = nullptr;
     void findEditChanged(const QString& text);
     void relabelColumnActions();
     void columnResized(int logicalIndex, int oldSize, int newSize);

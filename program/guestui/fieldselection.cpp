@@ -11,14 +11,14 @@
 
 #include <memory>
 
-TFormFieldSel::TFormFieldSel(QWidget* parent) : QDialog(parent)
+TFormFieldSel::TFormFieldSel(TProgramState* state, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FIELDSEL"));
     setWindowTitle(
         LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("FIELDSEL"), QStringLiteral("FIELDSEL")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fdynform = new TdynamicFrame(this);
+    fdynform = new TdynamicFrame(state, this);
     layout->addWidget(fdynform);
     auto* ok = new QAction(this);
     ok->setObjectName(QStringLiteral("CLOSE_OK"));
@@ -53,12 +53,12 @@ void TFormFieldSel::SetDataSet(TGenericDataSet* data)
 
 TGenericDataSet* TFormFieldSel::LocalData() const { return fdynform->LocalFormData(); }
 
-int ShowFieldSelection(QString& fields, const QString& fieldmap)
+int ShowFieldSelection(TProgramState* state, QString& fields, const QString& fieldmap)
 {
     TGenericDataSet data;
     data.SetField(QStringLiteral("FSEL_FIELDS"), fields);
     data.SetField(QStringLiteral("FSEL_FIELDMAP"), fieldmap);
-    auto dialog = std::make_unique<TFormFieldSel>(QApplication::activeWindow());
+    auto dialog = std::make_unique<TFormFieldSel>(state, QApplication::activeWindow());
     dialog->SetDataSet(&data);
     // Through the prompt service, as every question: scripted answers
     // reach the chooser, and no event loop of its own blocks the program.

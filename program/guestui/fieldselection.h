@@ -12,11 +12,13 @@
 class QAction;
 class TdynamicFrame;
 class TGenericDataSet;
+class TProgramState;
 
 class TFormFieldSel : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormFieldSel(QWidget* parent = nullptr);
+    // Its form reads the program's state `state` (nullptr: none).
+    explicit TFormFieldSel(TProgramState* state, QWidget* parent = nullptr);
     ~TFormFieldSel() override;
 
     // Binds the exchanged data set (FSEL_FIELDS, FSEL_FIELDMAP).
@@ -33,5 +35,5 @@ private:
 };
 
 // Shows the chooser with `fields` (changed only on OK) and `fieldmap`; 1 for
-// OK, 2 for anything else.
-int ShowFieldSelection(QString& fields, const QString& fieldmap = QString());
+// OK, 2 for anything else. The chooser's form reads `state`.
+int ShowFieldSelection(TProgramState* state, QString& fields, const QString& fieldmap = QString());

@@ -81,11 +81,14 @@ QStringList fieldNamesOf(const TGenericDataSet* a, const TGenericDataSet* b)
 
 } // namespace
 
-TGuestFormWindow::TGuestFormWindow(QWidget* parent) : TDockableForm(parent) { init(); }
+TGuestFormWindow::TGuestFormWindow(TProgramState* state, QWidget* parent) : TDockableForm(parent) { init(state); }
 
-TGuestFormWindow::TGuestFormWindow(TOwnForm, QWidget* parent) : TDockableForm(parent), own_(true) { init(); }
+TGuestFormWindow::TGuestFormWindow(TProgramState* state, TOwnForm, QWidget* parent) : TDockableForm(parent), own_(true)
+{
+    init(state);
+}
 
-void TGuestFormWindow::init()
+void TGuestFormWindow::init(TProgramState* state)
 {
     FCaptionID = QStringLiteral("GUESTDATA");
     QPalette pal = palette();
@@ -98,7 +101,7 @@ void TGuestFormWindow::init()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(false);
     layout->addWidget(scroll);
-    fdynform = new TdynamicFrame;
+    fdynform = new TdynamicFrame(state);
     fdynform->SetMainWindow([this] { return MainWindow(); });
     scroll->setWidget(fdynform);
     createActions();
@@ -107,7 +110,7 @@ void TGuestFormWindow::init()
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     SetGuest(nullptr, false);
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         // The guest goes: its fields (and the frame's reference to it) go
         // from the form while it is still there; the handles let go of it
         // right after.
@@ -381,7 +384,7 @@ void TGuestFormWindow::buildName()
     const QString first = local->GetField(QStringLiteral("FIRSTNAME")).trimmed();
     const QString second = local->GetField(QStringLiteral("SECONDNAME")).trimmed();
     const QString last = local->GetField(QStringLiteral("SURNAME")).trimmed();
-    TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr;
+    TGenericDataSet* sys = fdynform->State() ? fdynform->State()->SystemData() : nullptr;
     QString name = first;
     if (sys && sys->GetFieldAsBoolean(QStringLiteral("SYS_INCLUDETITLE2INNAME"), false))
         name = (local->GetField(QStringLiteral("TITLE2")).trimmed() + QLatin1Char(' ') + first).trimmed();

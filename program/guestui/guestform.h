@@ -30,16 +30,19 @@ class QMenu;
 class TGenericDataSet;
 class TdynamicFrame;
 class TOV_Guest;
+class TProgramState;
 
 class TGuestFormWindow : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TGuestFormWindow(QWidget* parent = nullptr);
+    // `state`: the program's state whose guests the window shows (nullptr:
+    // none).
+    explicit TGuestFormWindow(TProgramState* state, QWidget* parent = nullptr);
     ~TGuestFormWindow() override;
     // A form of its own (the modal guest form's): not the program's guest
     // window, without the context menu.
     enum TOwnForm { ofModal };
-    TGuestFormWindow(TOwnForm, QWidget* parent);
+    TGuestFormWindow(TProgramState* state, TOwnForm, QWidget* parent);
 
     // Shows `guest` (or none), editable only when a guest is given and
     // `enableForm`. False only when the user cancels at the question about
@@ -78,7 +81,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void init();
+    void init(TProgramState* state);
     void createActions();
     void updateEditActions();
     void loadForm();

@@ -70,9 +70,9 @@ void InvalidateRoomOf(TOV_Guest* g)
 
 } // namespace
 
-TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, bool second, IProgramWindows* windows,
-                                         TOVMainForm* mainWindow)
-    : TBaseTreeviewFrame(parent, mainWindow), FFilters(filters), FSecond(second)
+TGuestTreeviewFrame::TGuestTreeviewFrame(TProgramState* state, TOV_FilterSet* filters, QWidget* parent, bool second,
+                                         IProgramWindows* windows, TOVMainForm* mainWindow)
+    : TBaseTreeviewFrame(state, parent, mainWindow), FFilters(filters), FSecond(second)
 {
     FWindows = windows;
     InitIdentifiers();
@@ -80,7 +80,7 @@ TGuestTreeviewFrame::TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent
     FindEdit->setPlaceholderText(QString(LocalizedText(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("FINDGUEST"),
                                                        QStringLiteral("FINDGUEST")))
                                      .remove(QLatin1Char('&')));
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, &TGuestTreeviewFrame::guestGoing);
         connect(notices, &TEventNotifier::groupAboutToBeRemoved, this, &TGuestTreeviewFrame::groupGoing);
         connect(notices, &TEventNotifier::guestChanged, this, &TGuestTreeviewFrame::guestChanged);
@@ -136,7 +136,7 @@ void TGuestTreeviewFrame::InitIdentifiers()
 
 TEventDataset* TGuestTreeviewFrame::eventData() const
 {
-    TProgramState* state = ProgramState();
+    TProgramState* state = State();
     return state ? state->EventData() : nullptr;
 }
 
@@ -315,7 +315,7 @@ TTreeNode* TGuestTreeviewFrame::groupNode(TOV_GuestGroup* group) const { return 
 
 TTreeNode* TGuestTreeviewFrame::AddGroupNode(TOV_GuestGroup* group)
 {
-    TProgramState* state = ProgramState();
+    TProgramState* state = State();
     if ((state && state->Loading()) || FTreeViewMode == tvmHideGroups || !group)
         return nullptr;
     if (TTreeNode* n = groupNode(group))

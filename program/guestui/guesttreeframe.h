@@ -27,8 +27,9 @@ public:
     // entry windows the list's commands keep in step and the seat finder
     // that finds seats and blinks relations; `mainWindow` (nullptr: none)
     // edits groups and docks the guest window for the list's commands.
-    explicit TGuestTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr, bool second = false,
-                                 IProgramWindows* windows = nullptr, TOVMainForm* mainWindow = nullptr);
+    explicit TGuestTreeviewFrame(TProgramState* state, TOV_FilterSet* filters, QWidget* parent = nullptr,
+                                 bool second = false, IProgramWindows* windows = nullptr,
+                                 TOVMainForm* mainWindow = nullptr);
     ~TGuestTreeviewFrame() override;
 
     TTreeViewMode ViewMode() const { return FTreeViewMode; }

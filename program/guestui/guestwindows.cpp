@@ -12,15 +12,15 @@
 
 #include <utility>
 
-TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent, IProgramWindows* windows,
-                                   TOVMainForm* mainWindow)
+TGuestTreeWindow::TGuestTreeWindow(TProgramState* state, TOV_FilterSet* filters, bool second, QWidget* parent,
+                                   IProgramWindows* windows, TOVMainForm* mainWindow)
     : TDockableForm(parent), second_(second)
 {
     SetMainWindow(mainWindow);
     FCaptionID = second ? QStringLiteral("GUESTTREE2") : QStringLiteral("GUESTTREE");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new TGuestTreeviewFrame(filters, this, second, windows, mainWindow);
+    frame_ = new TGuestTreeviewFrame(state, filters, this, second, windows, mainWindow);
     frame_->FIniSectionPrefix = second ? QStringLiteral("GuestTree2") : QStringLiteral("GuestTree");
     frame_->FCaptionID = FCaptionID;
     layout->addWidget(frame_);
@@ -29,7 +29,7 @@ TGuestTreeWindow::TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget*
     // A guest changed: its row repaints; guests changed by a command (a
     // seat, a drop, pictures): the rows repaint, guests whose group changed
     // move to it, and the selection's seats and relations are marked anew.
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         connect(notices, &TEventNotifier::guestChanged, this, [this](TOV_Guest* g) {
             if (changing_ > 0 && !changed_.contains(g))
                 changed_.append(g);
@@ -62,7 +62,7 @@ void TGuestTreeWindow::UpdateFormUIL()
 void TGuestTreeWindow::UpdateFormColors()
 {
     QPalette pal = palette();
-    if (TProgramState* state = ProgramState())
+    if (TProgramState* state = frame_->State())
         pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     setPalette(pal);
 }

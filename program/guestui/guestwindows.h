@@ -12,6 +12,7 @@ class IProgramWindows;
 class TGuestTreeviewFrame;
 class TOV_Guest;
 class TOV_FilterSet;
+class TProgramState;
 
 class TGuestTreeWindow : public TDockableForm {
     Q_OBJECT
@@ -20,8 +21,9 @@ public:
     // and tool bar. `windows` (nullptr: a window on its own) reaches the
     // program's other windows; `mainWindow` (nullptr: none) gives the
     // window and its list the main window's services.
-    TGuestTreeWindow(TOV_FilterSet* filters, bool second, QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
-                     TOVMainForm* mainWindow = nullptr);
+    // `state`: the program's state whose event it shows (nullptr: none).
+    TGuestTreeWindow(TProgramState* state, TOV_FilterSet* filters, bool second, QWidget* parent = nullptr,
+                     IProgramWindows* windows = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TGuestTreeWindow() override;
 
     TGuestTreeviewFrame* GuestTreeviewFrame() const { return frame_; }

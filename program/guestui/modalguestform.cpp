@@ -9,13 +9,13 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-TModalGuestForm1::TModalGuestForm1(QWidget* parent) : QDialog(parent)
+TModalGuestForm1::TModalGuestForm1(TProgramState* state, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ModalGuestForm1"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    form_ = new TGuestFormWindow(TGuestFormWindow::ofModal, this);
+    form_ = new TGuestFormWindow(state, TGuestFormWindow::ofModal, this);
     layout->addWidget(form_);
     setPalette(form_->palette());
     setAutoFillBackground(true);
@@ -88,7 +88,7 @@ TModalGuestForm1* ModalGuestForm(const QWidget* owner)
     return owner ? owner->findChild<TModalGuestForm1*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-bool ShowModalGuestForm(TOV_Guest* guest, QWidget* parent)
+bool ShowModalGuestForm(TProgramState* state, TOV_Guest* guest, QWidget* parent)
 {
     if (!guest)
         return false;
@@ -96,7 +96,7 @@ bool ShowModalGuestForm(TOV_Guest* guest, QWidget* parent)
     // such a window goes when it closes.
     QPointer<TModalGuestForm1> form = ModalGuestForm(parent);
     if (!form)
-        form = new TModalGuestForm1(parent);
+        form = new TModalGuestForm1(state, parent);
     const int result = form->SetGuest(guest) ? ov::Prompts().runDialog(*form) : QDialog::Rejected;
     // A dialog that was not shown (or was closed otherwise) lets go of the
     // guest all the same.

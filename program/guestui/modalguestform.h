@@ -8,11 +8,13 @@
 
 class TGuestFormWindow;
 class TOV_Guest;
+class TProgramState;
 
 class TModalGuestForm1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TModalGuestForm1(QWidget* parent = nullptr);
+    // `state`: the program's state whose guests the form edits.
+    explicit TModalGuestForm1(TProgramState* state, QWidget* parent = nullptr);
     ~TModalGuestForm1() override;
 
     // Shows `guest` editable. False when there is no guest.
@@ -38,5 +40,5 @@ private:
 TModalGuestForm1* ModalGuestForm(const QWidget* owner);
 // Edits `guest` in the modal guest form of `parent` (the window that shows
 // it; none: a form of its own) through the prompt service; true when the
-// user applied.
-bool ShowModalGuestForm(TOV_Guest* guest, QWidget* parent = nullptr);
+// user applied. The form reads the program's state `state`.
+bool ShowModalGuestForm(TProgramState* state, TOV_Guest* guest, QWidget* parent = nullptr);

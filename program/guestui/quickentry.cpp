@@ -224,7 +224,7 @@ public:
                                QStringLiteral("\x01"
                                               "ADDGROUP"));
             combo->addItem(QString(), QString());
-            if (TEventDataset* ev = ProgramState() ? ProgramState()->EventData() : nullptr)
+            if (TEventDataset* ev = w_->State() ? w_->State()->EventData() : nullptr)
                 for (int i = 0; i < ev->GroupList()->count(); ++i) {
                     TOV_GuestGroup* g = ev->GroupList()->GroupAt(i);
                     combo->addItem(TinyRoleImage(g->ImageIndex()), g->GroupName(), g->EGroupID());
@@ -409,7 +409,7 @@ public:
             }
             break;
         case gcGroupCombo: {
-            TEventDataset* ev = ProgramState() ? ProgramState()->EventData() : nullptr;
+            TEventDataset* ev = w_->State() ? w_->State()->EventData() : nullptr;
             TOV_GuestGroup* g = ev && !text.isEmpty() ? ev->GroupList()->GetGroupById(text) : nullptr;
             p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, g ? g->GroupName() : text);
             break;
@@ -810,8 +810,9 @@ void TOVGridColumns::ReadTemplateText(const QByteArray& xml)
 
 // ---- Window ------------------------------------------------------------------------------------
 
-TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows, TOVMainForm* mainWindow)
-    : TDockableForm(parent)
+TQuickEntryWindow::TQuickEntryWindow(TProgramState* state, QWidget* parent, IProgramWindows* windows,
+                                     TOVMainForm* mainWindow)
+    : TDockableForm(parent), FState(state)
 {
     SetMainWindow(mainWindow);
     FWindows = windows;
@@ -879,7 +880,7 @@ TQuickEntryWindow::TQuickEntryWindow(QWidget* parent, IProgramWindows* windows, 
     });
     buildHeaderMenu();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         // A guest that goes takes its row along at once.
         connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, &TQuickEntryWindow::guestGoing);
         connect(notices, &TEventNotifier::guestChanged, this, &TQuickEntryWindow::guestChanged);
@@ -939,7 +940,7 @@ TQuickEntryWindow::~TQuickEntryWindow()
     StringGrid1->itemDelegate()->blockSignals(true);
 }
 
-TEventDataset* TQuickEntryWindow::eventData() const { return ProgramState() ? ProgramState()->EventData() : nullptr; }
+TEventDataset* TQuickEntryWindow::eventData() const { return FState ? FState->EventData() : nullptr; }
 
 void TQuickEntryWindow::createActions()
 {
@@ -967,7 +968,7 @@ void TQuickEntryWindow::createActions()
                    }});
     FCommands.Add({QStringLiteral("SELECTCOLUMNS"), [this] {
                        QString fields = FColumnFields.toString();
-                       if (ShowFieldSelection(fields) != 1)
+                       if (ShowFieldSelection(FState, fields) != 1)
                            return;
                        FColumnFields.ClearFields();
                        FColumnFields.AddFields(fields);

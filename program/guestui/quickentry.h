@@ -30,6 +30,7 @@ class QMenu;
 class TEventDataset;
 class TGenericDataSet;
 class TOV_Guest;
+class TProgramState;
 class TQuickEntryWindow;
 
 // How a column is edited: the field kinds of the forms that the grid knows;
@@ -169,10 +170,12 @@ class TQuickEntryWindow : public TDockableForm {
     Q_OBJECT
 public:
     // `windows` (nullptr: a window on its own) reaches the guest list;
-    // `mainWindow` (nullptr: none) adds the groups its group column offers.
-    explicit TQuickEntryWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
+    // `mainWindow` (nullptr: none) adds the groups its group column offers;
+    // `state`: the program's state whose guests it edits (nullptr: none).
+    explicit TQuickEntryWindow(TProgramState* state, QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
                                TOVMainForm* mainWindow = nullptr);
     ~TQuickEntryWindow() override;
+    TProgramState* State() const { return FState; }
 
     TQuickEntryGrid* StringGrid1 = nullptr;
     TQuickEntryModel* Model() const { return FModel; }
@@ -219,6 +222,7 @@ protected:
 private:
     void createActions();
     void buildHeaderMenu();
+    TProgramState* FState;
     IProgramWindows* FWindows = nullptr;
     // Removal notice: the guest's row goes before the guest.
     void guestGoing(TOV_Guest* guest);

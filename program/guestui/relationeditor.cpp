@@ -111,8 +111,7 @@ QVariant TRelationGuestModel::data(const QModelIndex& index, int role) const
 
 void TRelationGuestModel::Refill()
 {
-    TProgramState* state = ProgramState();
-    TEventDataset* ev = state ? state->EventData() : nullptr;
+    TEventDataset* ev = FState ? FState->EventData() : nullptr;
     QList<TOV_Guest*> guests;
     if (ev)
         ev->GuestList()->GetGuests(guests);
@@ -143,7 +142,7 @@ void TRelationGuestCombo::keyPressEvent(QKeyEvent* e)
 // ---------------------------------------------------------------------------
 
 TRelationsFrame::TRelationsFrame(TRelationsGrid* grid)
-    : QWidget(grid->FPanel), FGrid(grid), FGuestModel(new TRelationGuestModel(this, grid->MainWindow()))
+    : QWidget(grid->FPanel), FGrid(grid), FGuestModel(new TRelationGuestModel(this, grid->State(), grid->MainWindow()))
 {
     setFocusPolicy(Qt::TabFocus);
     setAcceptDrops(true);
@@ -364,8 +363,9 @@ bool TRelationsFrame::eventFilter(QObject* watched, QEvent* e)
 
 // ---------------------------------------------------------------------------
 
-TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount, TOVMainForm* mainWindow)
-    : QScrollArea(parent), FPanel(new QWidget), FBaseRowCount(std::max(rowcount, 1)), FMainWindow(mainWindow)
+TRelationsGrid::TRelationsGrid(TProgramState* state, QWidget* parent, int rowcount, TOVMainForm* mainWindow)
+    : QScrollArea(parent), FPanel(new QWidget), FBaseRowCount(std::max(rowcount, 1)), FState(state),
+      FMainWindow(mainWindow)
 {
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
@@ -385,7 +385,7 @@ TRelationsGrid::TRelationsGrid(QWidget* parent, int rowcount, TOVMainForm* mainW
         if (OnChange)
             OnChange();
     });
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         // A row never keeps a guest that goes.
         connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* guest) {
             for (TRelationsFrame* row : Frows) {
@@ -517,9 +517,8 @@ void TRelationsGrid::guestListChanged(bool clearing)
     // A row never keeps a guest that left the event: its key would be read
     // from freed memory.
     QList<TOV_Guest*> guests;
-    TProgramState* state = ProgramState();
-    if (!clearing && state && state->EventData())
-        state->EventData()->GuestList()->GetGuests(guests);
+    if (!clearing && FState && FState->EventData())
+        FState->EventData()->GuestList()->GetGuests(guests);
     const QSet<TOV_Guest*> present(guests.begin(), guests.end());
     for (TRelationsFrame* row : Frows) {
         row->InvalidateGuestList();
@@ -530,7 +529,7 @@ void TRelationsGrid::guestListChanged(bool clearing)
 
 void InstallRelationsGrid(std::function<TOVMainForm*()> mainWindow)
 {
-    SetRelationsControlFactory([mainWindow](QWidget* parent, int rowCount) -> TRelationsControl* {
-        return new TRelationsGrid(parent, rowCount, mainWindow ? mainWindow() : nullptr);
+    SetRelationsControlFactory([mainWindow](TProgramState* state, QWidget* parent, int rowCount) -> TRelationsControl* {
+        return new TRelationsGrid(state, parent, rowCount, mainWindow ? mainWindow() : nullptr);
     });
 }

@@ -37,6 +37,7 @@ class QToolButton;
 class TOV_Guest;
 class TOV_GuestLink;
 class TOVMainForm;
+class TProgramState;
 class TRelationsGrid;
 
 // The items of a row's guest combo: the command that adds a person first
@@ -46,8 +47,10 @@ class TRelationsGrid;
 class TRelationGuestModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // `mainWindow` (nullptr: none) gives the new-person entry.
-    TRelationGuestModel(QObject* parent, TOVMainForm* mainWindow) : QAbstractListModel(parent), FMainWindow(mainWindow)
+    // `mainWindow` (nullptr: none) gives the new-person entry; the guests
+    // are those of the event of `state` (nullptr: none).
+    TRelationGuestModel(QObject* parent, TProgramState* state, TOVMainForm* mainWindow)
+        : QAbstractListModel(parent), FState(state), FMainWindow(mainWindow)
     {
     }
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -60,6 +63,7 @@ public:
     int RowOf(const TOV_Guest* guest) const;
 
 private:
+    TProgramState* FState;
     TOVMainForm* FMainWindow;
     QAction* FNewPerson = nullptr;
     std::vector<TRef<TOV_Guest>> FGuests;
@@ -130,10 +134,13 @@ class TRelationsGrid : public QScrollArea, public TRelationsControl {
 public:
     // `mainWindow` (nullptr: none): the main window's services, whose
     // commands add a new person and picture the rows' remove button.
-    TRelationsGrid(QWidget* parent, int rowcount, TOVMainForm* mainWindow = nullptr);
+    // `state`: the program's state whose guests the rows offer (nullptr:
+    // none).
+    TRelationsGrid(TProgramState* state, QWidget* parent, int rowcount, TOVMainForm* mainWindow = nullptr);
     ~TRelationsGrid() override;
 
     TOVMainForm* MainWindow() const { return FMainWindow; }
+    TProgramState* State() const { return FState; }
 
     QWidget* Widget() override { return this; }
     // The guest whose relations are edited; no row can choose it.
@@ -176,6 +183,7 @@ private:
     QList<TRelationsFrame*> Frows;
     int FBaseRowCount;
     TRef<TOV_Guest> FCurrentGuest;
+    TProgramState* FState;
     TOVMainForm* FMainWindow;
 };
 

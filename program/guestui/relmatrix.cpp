@@ -175,8 +175,7 @@ void TRelationMatrix::LoadRelations()
         for (int i = 0; i < links; ++i)
             put(a, g->GetLink(i), i >= links - escorts);
     }
-    TProgramState* state = ProgramState();
-    if (TEventDataset* ev = state ? state->EventData() : nullptr)
+    if (TEventDataset* ev = FState ? FState->EventData() : nullptr)
         ev->GuestList()->UpdateGuestScores();
 }
 

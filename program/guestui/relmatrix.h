@@ -22,12 +22,17 @@ class TOV_Filter;
 class TOV_Guest;
 class TOV_Sorter;
 class TPersonList;
+class TProgramState;
 
 // The picture index (RelationImage) of a relation value; -1 for none.
 int RelationImageIndex(int value);
 
 class TRelationMatrix {
 public:
+    // The guests' scores recomputed after a load are those of the event of
+    // `state` (nullptr: none).
+    explicit TRelationMatrix(TProgramState* state) : FState(state) {}
+
     // Rebuilds the guest lists and the table from the event's guest list
     // (nullptr: empty).
     void Update(TPersonList* guestlist);
@@ -92,6 +97,7 @@ private:
     static TOV_Guest* at(const TGuestRefs& list, int i);
     static void sortWith(TOV_Sorter* sorter, TGuestRefs& list);
 
+    TProgramState* FState;
     TGuestRefs FGuests;
     TGuestRefs FGuestsRows;
     TGuestRefs FGuestsCols;

@@ -35,9 +35,8 @@ constexpr int HeaderSize = 110;
 
 QString ActionCaption(const QString& name) { return LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name); }
 
-QColor ColorMapColor()
+QColor ColorMapColor(const TProgramState* state)
 {
-    TProgramState* state = ProgramState();
     return state ? ov::ColorToQColor(state->ColorMapColor()) : QColor(0xE8, 0xEC, 0xF2);
 }
 
@@ -106,7 +105,8 @@ public:
         if (cur.isValid()) {
             if (r == cur.row())
                 p->fillRect(rc,
-                            c == cur.column() ? opt.palette.color(QPalette::Highlight).lighter(150) : ColorMapColor());
+                            c == cur.column() ? opt.palette.color(QPalette::Highlight).lighter(150)
+                                              : ColorMapColor(FWindow->State()));
             else if (r == m.GetInverseRow(cur.column()) && c == m.GetInverseColumn(cur.row()))
                 p->fillRect(rc, QColor(0xFF, 0xE8, 0x80));
         }
@@ -162,7 +162,7 @@ protected:
             opt.state |= QStyle::State_MouseOver | QStyle::State_Sunken;
         style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
         if (hot)
-            p->fillRect(rc.adjusted(1, 1, -1, -1), ColorMapColor());
+            p->fillRect(rc.adjusted(1, 1, -1, -1), ColorMapColor(FWindow->State()));
         if (!g)
             return;
         p->save();
@@ -204,16 +204,19 @@ private:
 // the mirror button and the filter and sort buttons of both axes.
 class TRelationCorner : public QWidget {
 public:
-    using QWidget::QWidget;
+    TRelationCorner(const TProgramState* state, QWidget* parent) : QWidget(parent), FState(state) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), ColorMapColor());
+        p.fillRect(rect(), ColorMapColor(FState));
         p.setPen(palette().color(QPalette::Dark));
         p.drawLine(rect().topLeft(), rect().bottomRight());
     }
+
+private:
+    const TProgramState* FState;
 };
 
 QImage MakeRelationImage(int index)
@@ -399,9 +402,9 @@ void TRelationGridView::currentChanged(const QModelIndex& current, const QModelI
 const QString TRelationMatrixWindow::AllPersonsColumnFilter = QStringLiteral("MATCOLFILTER_ALLPERSONS");
 const QString TRelationMatrixWindow::AllPersonsRowFilter = QStringLiteral("MATROWFILTER_ALLPERSONS");
 
-TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent, IProgramWindows* windows,
-                                             TOVMainForm* mainWindow)
-    : TDockableForm(parent), FFilters(filters)
+TRelationMatrixWindow::TRelationMatrixWindow(TProgramState* state, TOV_FilterSet* filters, QWidget* parent,
+                                             IProgramWindows* windows, TOVMainForm* mainWindow)
+    : TDockableForm(parent), FState(state), FFilters(filters), FRelationMatrix(state)
 {
     SetMainWindow(mainWindow);
     FWindows = windows;
@@ -436,7 +439,7 @@ TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* pa
     buildRelationMenu();
 
     // The corner: mirror button and the axes' filter and sort buttons.
-    auto* corner = new TRelationCorner(OVRelGrid);
+    auto* corner = new TRelationCorner(FState, OVRelGrid);
     corner->setGeometry(OVRelGrid->frameWidth(), OVRelGrid->frameWidth(), HeaderSize, HeaderSize);
     FMirrorButton = new QToolButton(corner);
     FMirrorButton->setDefaultAction(Action(QStringLiteral("RELMAT_MIRROR")));
@@ -462,7 +465,7 @@ TRelationMatrixWindow::TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* pa
     FRelationMatrix.SetRows_Filter(filterById(AllPersonsRowFilter));
     UpdateFormUIL();
     UpdateFormColors();
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         // A guest that goes empties the matrix; the list's change notice
         // that follows fills it again.
         connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* guest) {
@@ -711,8 +714,7 @@ void TRelationMatrixWindow::RebuildGrid()
     const QModelIndex cur = OVRelGrid->currentIndex();
     const TOV_Guest* rowGuest = cur.isValid() ? FRelationMatrix.GetRowGuest(cur.row()) : nullptr;
     const TOV_Guest* colGuest = cur.isValid() ? FRelationMatrix.GetColGuest(cur.column()) : nullptr;
-    TProgramState* state = ProgramState();
-    TEventDataset* ev = state ? state->EventData() : nullptr;
+    TEventDataset* ev = FState ? FState->EventData() : nullptr;
     FRelationMatrix.Update(ev ? ev->GuestList() : nullptr);
     FModel->Reset();
     int row = -1;
@@ -837,6 +839,6 @@ void TRelationMatrixWindow::UpdateFormUIL()
 void TRelationMatrixWindow::UpdateFormColors()
 {
     QPalette pal = StatusBar1->palette();
-    pal.setColor(QPalette::Window, ColorMapColor());
+    pal.setColor(QPalette::Window, ColorMapColor(FState));
     StatusBar1->setPalette(pal);
 }

@@ -22,6 +22,7 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class TOV_FilterSet;
+class TProgramState;
 class TOV_Filter;
 class TOV_Sorter;
 class TRelationMatrixWindow;
@@ -70,12 +71,14 @@ public:
 
     // `filters` (not owned, may be nullptr) gives the axes' filters and sorters.
     // `windows` (nullptr: a window on its own) reaches the guest list;
-    // `mainWindow` (nullptr: none) gives the pictures of its commands.
-    explicit TRelationMatrixWindow(TOV_FilterSet* filters, QWidget* parent = nullptr,
+    // `mainWindow` (nullptr: none) gives the pictures of its commands;
+    // `state`: the program's state whose event it shows (nullptr: none).
+    explicit TRelationMatrixWindow(TProgramState* state, TOV_FilterSet* filters, QWidget* parent = nullptr,
                                    IProgramWindows* windows = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TRelationMatrixWindow() override;
 
     TRelationMatrix* Matrix() { return &FRelationMatrix; }
+    TProgramState* State() const { return FState; }
     TRelationGridView* Grid() const { return OVRelGrid; }
     QMenu* RelationMenu() const { return FRelationMenu; }
     QString StatusText() const;
@@ -145,6 +148,7 @@ private:
     TOV_Sorter* sorterById(const QString& id) const;
     void updateRelationActions();
 
+    TProgramState* FState;
     TOV_FilterSet* FFilters;
     TRelationMatrix FRelationMatrix;
     TRelationMatrixModel* FModel = nullptr;

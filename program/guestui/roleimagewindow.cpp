@@ -46,17 +46,11 @@ TOV_RoleImageList* Images() { return Roles() ? Roles()->RoleImageList() : nullpt
 
 void MarkModified() { MarkEventModified(OpenEvent()); }
 
-TEventDataset* OpenEventData()
-{
-    TProgramState* state = ProgramState();
-    return state ? state->EventData() : nullptr;
-}
-
 // Guests, groups and roles show their pictures by index: brought up to date
 // after pictures went or were rebuilt.
-void UpdateImageUsers(bool groupsAndRoles)
+void UpdateImageUsers(TProgramState* state, bool groupsAndRoles)
 {
-    if (TEventDataset* ev = OpenEventData()) {
+    if (TEventDataset* ev = state ? state->EventData() : nullptr) {
         if (groupsAndRoles)
             ev->GroupList()->UpdateGroupImages();
         ev->GuestList()->UpdateGuestImages();
@@ -235,8 +229,8 @@ void TRoleImageListView::startDrag(Qt::DropActions)
 // ---------------------------------------------------------------------------
 // The frame
 
-TFrameImageSelection::TFrameImageSelection(QWidget* parent, TOVMainForm* mainWindow)
-    : QWidget(parent), FMainWindow(mainWindow)
+TFrameImageSelection::TFrameImageSelection(TProgramState* state, QWidget* parent, TOVMainForm* mainWindow)
+    : QWidget(parent), FState(state), FMainWindow(mainWindow)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -268,7 +262,7 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent, TOVMainForm* mainWin
             &TFrameImageSelection::UpdateActions);
     // The rows follow the role pictures; a picture that goes leaves its row
     // (its handle reads nothing from then on).
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr)
         connect(notices, &TGuestNotifier::roleImagesChanged, this, &TFrameImageSelection::UpdateImageList);
     applyViewStyle();
     UpdateImageList();
@@ -375,7 +369,7 @@ void TFrameImageSelection::BuildImage()
 {
     TGenericDataSet data;
     data.SetField(QStringLiteral("FACETYPE_SEL"), QStringLiteral("FACE_M"));
-    if (ShowFaceBuilder(&data, nullptr, FMainWindow)) {
+    if (ShowFaceBuilder(FState, &data, nullptr, FMainWindow)) {
         UpdateImageList();
         MarkModified();
     }
@@ -388,9 +382,9 @@ void TFrameImageSelection::EditImage()
         return;
     TGenericDataSet data;
     image->FillConstructData(&data);
-    if (ShowFaceBuilder(&data, image, FMainWindow)) {
+    if (ShowFaceBuilder(FState, &data, image, FMainWindow)) {
         UpdateImageList();
-        UpdateImageUsers(false);
+        UpdateImageUsers(FState, false);
         MarkModified();
     }
 }
@@ -406,7 +400,7 @@ void TFrameImageSelection::DeleteImage()
         return;
     Images()->Remove(image.get());
     UpdateImageList();
-    UpdateImageUsers(true);
+    UpdateImageUsers(FState, true);
     MarkModified();
 }
 
@@ -416,7 +410,7 @@ void TFrameImageSelection::ImportImages()
     TOV_RoleImageList* images = Images();
     if (!mf || !images)
         return;
-    TGenericDataSet* sys = ProgramState()->SystemData();
+    TGenericDataSet* sys = FState ? FState->SystemData() : nullptr;
     QStringList files;
     if (!mf->SelectImagePathMulti(sys ? sys->GetField(QStringLiteral("IMG_IMPORTDIR")) : QString(), files) ||
         files.isEmpty())
@@ -447,7 +441,8 @@ void TFrameImageSelection::ImportImages()
 // ---------------------------------------------------------------------------
 // The window
 
-TFormImageSelection::TFormImageSelection(QWidget* parent, TOVMainForm* mainWindow) : TDockableForm(parent)
+TFormImageSelection::TFormImageSelection(TProgramState* state, QWidget* parent, TOVMainForm* mainWindow)
+    : TDockableForm(parent)
 {
     SetMainWindow(mainWindow);
     FCaptionID = QStringLiteral("IMAGE_SELECTION");
@@ -455,7 +450,7 @@ TFormImageSelection::TFormImageSelection(QWidget* parent, TOVMainForm* mainWindo
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fimageselframe = new TFrameImageSelection(this, mainWindow);
+    fimageselframe = new TFrameImageSelection(state, this, mainWindow);
     layout->addWidget(fimageselframe);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     resize(527, 341);
@@ -484,7 +479,7 @@ QString TrackField(int layer) { return QStringLiteral("TRACK") + QString::number
 
 } // namespace
 
-TFormFaces::TFormFaces(QWidget* parent) : QDialog(parent)
+TFormFaces::TFormFaces(TProgramState* state, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FACE_BUILDER"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -498,7 +493,7 @@ TFormFaces::TFormFaces(QWidget* parent) : QDialog(parent)
                     })}});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fdynform = new TdynamicFrame(this);
+    fdynform = new TdynamicFrame(state, this);
     layout->addWidget(fdynform);
     fdynform->CustomActions = FCommands.Actions();
     fdynform->OnGetRenderProc = [](const QString& id) -> TdynamicFrame::TGetRenderProc {
@@ -587,21 +582,22 @@ void TFormFaces::ok()
     accept();
 }
 
-TFormFaces* FaceBuilder(TOVMainForm* mainWindow)
+TFormFaces* FaceBuilder(TProgramState* state, TOVMainForm* mainWindow)
 {
     if (!g_faceBuilder)
-        g_faceBuilder = new TFormFaces(mainWindow ? dynamic_cast<QWidget*>(mainWindow) : nullptr);
+        g_faceBuilder = new TFormFaces(state, mainWindow ? dynamic_cast<QWidget*>(mainWindow) : nullptr);
     return g_faceBuilder;
 }
 
 void FreeFaceBuilder() { delete g_faceBuilder.data(); }
 
-TOV_RoleImage* ShowFaceBuilder(TGenericDataSet* data, TOV_RoleImage* image, TOVMainForm* mainWindow)
+TOV_RoleImage* ShowFaceBuilder(TProgramState* state, TGenericDataSet* data, TOV_RoleImage* image,
+                               TOVMainForm* mainWindow)
 {
     TOV_RoleImageList* images = Images();
     if (!data || !images)
         return nullptr;
-    TFormFaces* builder = FaceBuilder(mainWindow);
+    TFormFaces* builder = FaceBuilder(state, mainWindow);
     const int modifyId = image ? image->ImageId() : -1;
     builder->Bind(data, modifyId);
     const int result = ov::Prompts().runDialog(*builder);

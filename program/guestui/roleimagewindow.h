@@ -26,6 +26,7 @@ class TdynamicFrame;
 class TGenericDataSet;
 class TNamedImageList;
 class TOV_RoleImage;
+class TProgramState;
 class TOVMainForm;
 
 // The selectable role pictures of the program's role configuration (those
@@ -81,8 +82,9 @@ class TFrameImageSelection : public QWidget {
     Q_OBJECT
 public:
     // `mainWindow` (nullptr: none) chooses the pictures to import, holds the
-    // face builder and gives the tool bars and menu its actions.
-    explicit TFrameImageSelection(QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
+    // face builder and gives the tool bars and menu its actions. `state`:
+    // the program's state whose role pictures it shows (nullptr: none).
+    explicit TFrameImageSelection(TProgramState* state, QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     ~TFrameImageSelection() override;
 
     TRoleImageListView* ListView() const { return ImageSelListView; }
@@ -113,6 +115,7 @@ private:
     // The picture commands and the view styles.
     TCommandTable FCommands{this, {}};
     QActionGroup* FViews = nullptr;
+    TProgramState* FState;
     TOVMainForm* FMainWindow = nullptr;
     QString FViewStyle = QStringLiteral("IMAGESEL_VIEW_ICONS");
 };
@@ -120,8 +123,9 @@ private:
 class TFormImageSelection : public TDockableForm {
     Q_OBJECT
 public:
-    // `mainWindow` (nullptr: none): the main window's services for its frame.
-    explicit TFormImageSelection(QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
+    // `mainWindow` (nullptr: none): the main window's services for its frame;
+    // `state`: the program's state whose role pictures it shows.
+    explicit TFormImageSelection(TProgramState* state, QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
     TFrameImageSelection* Frame() const { return fimageselframe; }
     void UpdateFormUIL() override;
 
@@ -137,7 +141,8 @@ private:
 class TFormFaces : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormFaces(QWidget* parent = nullptr);
+    // Its form reads the program's state `state` (nullptr: none).
+    explicit TFormFaces(TProgramState* state, QWidget* parent = nullptr);
     ~TFormFaces() override;
 
     TdynamicFrame* Form() const { return fdynform; }
@@ -156,8 +161,10 @@ private:
 
 // Runs the face builder on `data`; the picture it made (a new one, or
 // `image` rebuilt under its id), or nullptr when cancelled.
-TOV_RoleImage* ShowFaceBuilder(TGenericDataSet* data, TOV_RoleImage* image, TOVMainForm* mainWindow);
-// The one face builder window (made on first use as a window of
-// `mainWindow`'s, when that is one; freed with the program's role windows).
-TFormFaces* FaceBuilder(TOVMainForm* mainWindow);
+TOV_RoleImage* ShowFaceBuilder(TProgramState* state, TGenericDataSet* data, TOV_RoleImage* image,
+                               TOVMainForm* mainWindow);
+// The one face builder window (made on first use, over `state`, as a window
+// of `mainWindow`'s, when that is one; freed with the program's role
+// windows).
+TFormFaces* FaceBuilder(TProgramState* state, TOVMainForm* mainWindow);
 void FreeFaceBuilder();

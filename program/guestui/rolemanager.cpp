@@ -511,7 +511,8 @@ TFrameRoleTree::TFrameRoleTree(TRoleManagerWindow* manager, QWidget* parent) : Q
     connect(RoleListTreeView->header(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu2->popup(RoleListTreeView->header()->mapToGlobal(pos)); });
 
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    TProgramState* state = FManager->State();
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         // A role that goes leaves the tree at once, with what stands below
         // its nodes; any other change of the roles brings the tree in line.
         connect(notices, &TEventNotifier::roleAboutToBeRemoved, this, [this](TOV_Role* role) {
@@ -942,8 +943,9 @@ void TFrameRoleTree::ResetRoles()
 // ---------------------------------------------------------------------------
 // The window
 
-TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows, TOVMainForm* mainWindow)
-    : TDockableForm(parent), FWindows(windows)
+TRoleManagerWindow::TRoleManagerWindow(TProgramState* state, QWidget* parent, IProgramWindows* windows,
+                                       TOVMainForm* mainWindow)
+    : TDockableForm(parent), FState(state), FWindows(windows)
 {
     SetMainWindow(mainWindow);
     FCaptionID = QStringLiteral("ROLE_MANAGER");
@@ -966,7 +968,7 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows
     auto* right = new QScrollArea(FSplitter);
     right->setFrameShape(QFrame::NoFrame);
     right->setWidgetResizable(false);
-    fRoleDataFrame = new TdynamicFrame;
+    fRoleDataFrame = new TdynamicFrame(state);
     right->setWidget(fRoleDataFrame);
     fRoleDataFrame->SetMainWindow([this] { return MainWindow(); });
     fRoleDataFrame->CustomActions = FCommands.Actions();
@@ -978,7 +980,7 @@ TRoleManagerWindow::TRoleManagerWindow(QWidget* parent, IProgramWindows* windows
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     resize(527, 341);
     SetRole(nullptr, false);
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         // The form lets go of the role's data before the role goes.
         connect(notices, &TEventNotifier::roleAboutToBeRemoved, this, [this](TOV_Role* r) {
             if (r == FRole.get())

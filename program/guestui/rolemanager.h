@@ -34,6 +34,7 @@ class QToolBar;
 class TdynamicFrame;
 class TGenericDataSet;
 class TOV_Role;
+class TProgramState;
 class TRoleConfig;
 class TRoleDragObject;
 class TRoleManagerWindow;
@@ -184,11 +185,13 @@ class TRoleManagerWindow : public TDockableForm {
 public:
     // `windows` (nullptr: a window on its own) reaches the guest window,
     // which lets go of its guest before roles go; the tool bar and menu also
-    // take the actions of `mainWindow` (nullptr: none).
-    explicit TRoleManagerWindow(QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
+    // take the actions of `mainWindow` (nullptr: none). `state`: the
+    // program's state whose roles it edits (nullptr: none).
+    explicit TRoleManagerWindow(TProgramState* state, QWidget* parent = nullptr, IProgramWindows* windows = nullptr,
                                 TOVMainForm* mainWindow = nullptr);
     ~TRoleManagerWindow() override;
     IProgramWindows* Windows() const { return FWindows; }
+    TProgramState* State() const { return FState; }
 
     TdynamicFrame* RoleDataFrame() const { return fRoleDataFrame; }
     TFrameRoleTree* RoleTreeFrame() const { return fRoleTreeFrame; }
@@ -211,6 +214,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    TProgramState* FState;
     IProgramWindows* FWindows = nullptr;
     void loadForm();
     void roleDataApplied();

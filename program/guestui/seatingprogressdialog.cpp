@@ -26,7 +26,7 @@ QString UiText(const char* key, const char* def)
 
 } // namespace
 
-TFormProgressDialog::TFormProgressDialog(QWidget* parent) : QWidget(parent, Qt::Tool)
+TFormProgressDialog::TFormProgressDialog(TProgramState* state, QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Shown, not executed: the engine keeps running, but while the dialog is
@@ -54,7 +54,7 @@ TFormProgressDialog::TFormProgressDialog(QWidget* parent) : QWidget(parent, Qt::
     AbortButton->setGeometry(144, 104, 97, 25);
     connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
     connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
-    FormCreate();
+    FormCreate(state);
 }
 
 TFormProgressDialog::~TFormProgressDialog()
@@ -63,9 +63,9 @@ TFormProgressDialog::~TFormProgressDialog()
         Instance.clear();
 }
 
-void TFormProgressDialog::FormCreate()
+void TFormProgressDialog::FormCreate(TProgramState* state)
 {
-    if (TProgramState* state = ProgramState()) {
+    if (state) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
         setPalette(pal);
@@ -168,14 +168,14 @@ void TFormProgressDialog::CloseByDriver()
 
 TFormProgressDialog* FormProgressDialog() { return Instance.data(); }
 
-TFormProgressDialog* ShowProgressDialog()
+TFormProgressDialog* ShowProgressDialog(TProgramState* state)
 {
     if (!Instance) {
         // Widgets need a widget application; without one the engine runs
         // without a dialog.
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return nullptr;
-        Instance = new TFormProgressDialog();
+        Instance = new TFormProgressDialog(state);
         QWidget* anchor = QApplication::activeWindow();
         const QRect area = anchor
             ? anchor->frameGeometry()
@@ -192,8 +192,8 @@ void CloseProgressDialog()
         dlg->CloseByDriver();
 }
 
-void InstallSeatingProgressDialog()
+void InstallSeatingProgressDialog(std::function<TProgramState*()> state)
 {
-    SetSeatingProgressWindow({[]() -> ISeatingProgress* { return ShowProgressDialog(); },
+    SetSeatingProgressWindow({[state = std::move(state)]() -> ISeatingProgress* { return ShowProgressDialog(state()); },
                               []() -> ISeatingProgress* { return FormProgressDialog(); }, CloseProgressDialog});
 }

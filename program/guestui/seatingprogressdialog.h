@@ -17,14 +17,18 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class TProgramState;
 
 class TFormProgressDialog : public QWidget, public ISeatingProgress {
     Q_OBJECT
 public:
-    explicit TFormProgressDialog(QWidget* parent = nullptr);
+    // Coloured as the colour scheme of `state` says (nullptr: the default).
+    explicit TFormProgressDialog(TProgramState* state, QWidget* parent = nullptr);
     ~TFormProgressDialog() override;
 
     // Progress bar range and position; the range is set only when it changes.
@@ -64,7 +68,7 @@ protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
 
 private:
-    void FormCreate();
+    void FormCreate(TProgramState* state);
     void FormShow();
 
     qint64 FStartTime = 0;
@@ -76,10 +80,11 @@ private:
 // The one instance, nullptr while none exists.
 TFormProgressDialog* FormProgressDialog();
 // Creates the dialog when none exists (only when a widget application runs)
-// and shows it; the instance or nullptr.
-TFormProgressDialog* ShowProgressDialog();
+// and shows it, coloured as `state` says; the instance or nullptr.
+TFormProgressDialog* ShowProgressDialog(TProgramState* state);
 // Closes (and so frees) the dialog when one exists.
 void CloseProgressDialog();
 
-// Makes the dialog the window the seating engine shows its runs in.
-void InstallSeatingProgressDialog();
+// Makes the dialog the window the seating engine shows its runs in, over
+// the program state `state` answers when a run starts.
+void InstallSeatingProgressDialog(std::function<TProgramState*()> state);

@@ -77,8 +77,9 @@ std::vector<std::pair<TOV_Object*, QList<TOV_Seat*>>> TablesOfEvent(TEventDatase
 
 } // namespace
 
-TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
-    : TBaseTreeviewFrame(parent, mainWindow), FFilters(filters)
+TSeatTreeviewFrame::TSeatTreeviewFrame(TProgramState* state, TOV_FilterSet* filters, QWidget* parent,
+                                       TOVMainForm* mainWindow)
+    : TBaseTreeviewFrame(state, parent, mainWindow), FFilters(filters)
 {
     FCaptionID = QStringLiteral("SEATTREE");
     FIniSectionPrefix = QStringLiteral("SeatTree");
@@ -89,7 +90,7 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent, 
     FKeyColumn = QStringLiteral("OBJECTNAME");
     Tree()->setObjectName(QStringLiteral("SeatListTreeView"));
     FSeatImage = QImage(DataFolderPath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         // Rows of tables and seats go before the objects do.
         connect(notices, &TEventNotifier::tableAboutToBeRemoved, this, &TSeatTreeviewFrame::TableRemoving);
         connect(notices, &TEventNotifier::roomObjectAboutToBeRemoved, this, &TSeatTreeviewFrame::ObjectRemoving);
@@ -136,8 +137,8 @@ void TSeatTreeviewFrame::createFrameActions()
                        a->setEnabled(taken);
                    }});
     FCommands.Add({QStringLiteral("FINDGUEST"), [this](QAction*) { ShowFindBar(); },
-                   [](QAction* a) {
-                       TProgramState* state = ProgramState();
+                   [this](QAction* a) {
+                       TProgramState* state = State();
                        a->setEnabled(state && state->EventData() && state->EventData()->PersonCount() > 0);
                    }});
     FCommands.Add({QStringLiteral("SEATLIST_SHOWFILTER"), [this](QAction*) { ApplyListFilter(); },
@@ -194,7 +195,7 @@ void TSeatTreeviewFrame::CreateColumns()
 
 void TSeatTreeviewFrame::FillSeatTree()
 {
-    TProgramState* program = ProgramState();
+    TProgramState* program = State();
     TEventDataset* ev = program ? program->EventData() : nullptr;
     const TViewState state = SaveViewState();
     Model()->BeginFill();
@@ -233,7 +234,7 @@ bool SameSeats(const TTreeNode* table, const QList<TOV_Seat*>& seats)
 
 bool TSeatTreeviewFrame::syncWithRooms()
 {
-    TProgramState* state = ProgramState();
+    TProgramState* state = State();
     const auto tables = TablesOfEvent(state ? state->EventData() : nullptr);
     if (tables.empty() || Model()->NodeCount() == 0)
         return tables.empty() && Model()->NodeCount() == 0;
@@ -542,7 +543,7 @@ bool TSeatTreeviewFrame::SelectSeatByGuestName(const QString& text, bool below)
 
 void TSeatTreeviewFrame::FINDSEATBYGUESTExecute()
 {
-    TProgramState* state = ProgramState();
+    TProgramState* state = State();
     ShowFindDialog(state ? state->ColorMapColor() : clBtnFaceColor);
 }
 
@@ -555,7 +556,7 @@ void TSeatTreeviewFrame::FindDialogNext()
 
 void TSeatTreeviewFrame::FINDSEATBYGUESTUpdate(QAction* action)
 {
-    TProgramState* state = ProgramState();
+    TProgramState* state = State();
     action->setEnabled(state && state->EventData() && state->EventData()->PersonCount() > 0);
 }
 
@@ -659,17 +660,17 @@ bool TSeatTreeviewFrame::DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* 
 // ---------------------------------------------------------------------------
 // The window
 
-TSeatTreeWindow::TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
+TSeatTreeWindow::TSeatTreeWindow(TProgramState* state, TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
     : TDockableForm(parent)
 {
     SetMainWindow(mainWindow);
     FCaptionID = QStringLiteral("SEATTREE");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FFrame = new TSeatTreeviewFrame(filters, this, mainWindow);
+    FFrame = new TSeatTreeviewFrame(state, filters, this, mainWindow);
     layout->addWidget(FFrame);
     QPalette pal = palette();
-    if (TProgramState* state = ProgramState())
+    if (state)
         pal.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
     setPalette(pal);
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));

@@ -17,7 +17,8 @@ class TSeatTreeviewFrame : public TBaseTreeviewFrame, public TFilterActionList {
     Q_OBJECT
 public:
     // `mainWindow` (nullptr: none): the main window's services.
-    explicit TSeatTreeviewFrame(TOV_FilterSet* filters, QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
+    explicit TSeatTreeviewFrame(TProgramState* state, TOV_FilterSet* filters, QWidget* parent = nullptr,
+                                TOVMainForm* mainWindow = nullptr);
     ~TSeatTreeviewFrame() override;
 
     int SeatCount() const { return FSeatCount; }
@@ -96,8 +97,10 @@ class TSeatTreeWindow : public TDockableForm {
     Q_OBJECT
 public:
     // `mainWindow` (nullptr: a window on its own): the main window's
-    // services for the window and its list.
-    explicit TSeatTreeWindow(TOV_FilterSet* filters, QWidget* parent = nullptr, TOVMainForm* mainWindow = nullptr);
+    // services for the window and its list; `state`: the program's state
+    // whose event the list shows (nullptr: none).
+    explicit TSeatTreeWindow(TProgramState* state, TOV_FilterSet* filters, QWidget* parent = nullptr,
+                             TOVMainForm* mainWindow = nullptr);
     ~TSeatTreeWindow() override;
     TSeatTreeviewFrame* SeatTreeviewFrame() const { return FFrame; }
     void UpdateFormUIL() override;

@@ -97,8 +97,8 @@ private:
 
 } // namespace
 
-TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
-    : TBaseTreeviewFrame(parent, mainWindow), FFilters(filters)
+TTicketSelFrame::TTicketSelFrame(TProgramState* state, TOV_FilterSet* filters, QWidget* parent, TOVMainForm* mainWindow)
+    : TBaseTreeviewFrame(state, parent, mainWindow), FFilters(filters)
 {
     FCaptionID = QStringLiteral("TICKET_TREE");
     FIniSectionPrefix = QStringLiteral("TicketSelTree");
@@ -112,7 +112,7 @@ TTicketSelFrame::TTicketSelFrame(TOV_FilterSet* filters, QWidget* parent, TOVMai
     f.setPixelSize(16);
     Tree()->setFont(f);
     Tree()->setItemDelegate(new TTicketCheckDelegate(this));
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = state ? state->EventNotices() : nullptr) {
         connect(notices, &TGuestNotifier::guestListChanged, this, [this] {
             buildTree();
             markMatches(FSelString);
@@ -138,7 +138,7 @@ TTicketSelFrame::~TTicketSelFrame() { DetachModel(); }
 
 TEventDataset* TTicketSelFrame::eventData() const
 {
-    TProgramState* state = ProgramState();
+    TProgramState* state = State();
     return state ? state->EventData() : nullptr;
 }
 
@@ -231,7 +231,7 @@ void TTicketSelFrame::ModifyGuest()
         return;
     // The guest may go while its form is open.
     const TRef<TOV_Guest> shown = guest;
-    ShowModalGuestForm(guest, this);
+    ShowModalGuestForm(State(), guest, this);
     if (TTreeNode* n = NodeOfGuest(shown.get()))
         Model()->NodeChanged(n);
 }
@@ -771,7 +771,7 @@ TSortKey TTicketSelFrame::NodeSortKey(TTreeNode* node, int column) const
 
 void RegisterTicketSelTree(std::function<TOV_FilterSet*()> filters, std::function<TOVMainForm*()> mainWindow)
 {
-    RegisterTicketSelFactory([filters, mainWindow](QWidget* parent) -> TTicketSelControl* {
-        return new TTicketSelFrame(filters ? filters() : nullptr, parent, mainWindow ? mainWindow() : nullptr);
+    RegisterTicketSelFactory([filters, mainWindow](TProgramState* state, QWidget* parent) -> TTicketSelControl* {
+        return new TTicketSelFrame(state, filters ? filters() : nullptr, parent, mainWindow ? mainWindow() : nullptr);
     });
 }

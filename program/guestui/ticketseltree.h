@@ -30,7 +30,8 @@ public:
 
     // `filters` gives the filter actions (not owned, may be nullptr).
     // `mainWindow` (nullptr: none): the main window's services.
-    explicit TTicketSelFrame(TOV_FilterSet* filters = nullptr, QWidget* parent = nullptr,
+    // `state`: the program's state whose event the list shows (nullptr: none).
+    explicit TTicketSelFrame(TProgramState* state, TOV_FilterSet* filters = nullptr, QWidget* parent = nullptr,
                              TOVMainForm* mainWindow = nullptr);
     ~TTicketSelFrame() override;
 

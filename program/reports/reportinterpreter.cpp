@@ -292,7 +292,7 @@ void TOV_DocCommand::RunField()
         qint64 units = 0;
         if (!TFormField_Amount::ReadStoredAmount(value, units))
             units = 0;
-        value = MoneyText(units);
+        value = MoneyText(ProgramState(), units);
     }
     Print(this, value);
 }

@@ -107,7 +107,7 @@ TOVTicketForm::TOVTicketForm(TOVMainForm* mainForm, QWidget* parent)
     createActions();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    fdynform = new TdynamicFrame(this);
+    fdynform = new TdynamicFrame(ProgramState(), this);
     fdynform->SetMainWindow([this] { return FMainForm; });
     fdynform->CustomActions = FCommands.Actions();
     if (TOVMainForm* mf = FMainForm)

@@ -90,7 +90,7 @@ TFormTableWizard::TFormTableWizard(TRoomWindows& windows, QWidget* parent)
           }},
          {QStringLiteral("TABLEWIZARD_CANCEL"), [this] { done(QDialog::Rejected); }}});
 
-    fdynform = new TdynamicFrame(this);
+    fdynform = new TdynamicFrame(ProgramState(), this);
     fdynform->CustomActions = FCommands.Actions();
     fdynform->LoadForm2(QStringLiteral("TABLEWIZ"));
     fdynform->BuildForm();

@@ -82,7 +82,7 @@ unsigned ParseGridColor(const QString& value)
 
 // ---- Settings dialog ---------------------------------------------------------------------
 
-TConfigForm::TConfigForm(QWidget* window, TGenericDataSet* settings, TSettingsDialogHooks hooks)
+TConfigForm::TConfigForm(TProgramState& state, QWidget* window, TGenericDataSet* settings, TSettingsDialogHooks hooks)
     : QDialog(window), window_(window), settings_(settings), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("ConfigForm1"));
@@ -94,7 +94,7 @@ TConfigForm::TConfigForm(QWidget* window, TGenericDataSet* settings, TSettingsDi
         if (hooks_.updateGuestNames)
             hooks_.updateGuestNames();
     });
-    frame_ = new TdynamicFrame(this);
+    frame_ = new TdynamicFrame(&state, this);
     frame_->CustomActions = {CLOSE_OK, CLOSE_CANCEL, GUESTNAMES_UPDATE, makeAlias(this, "OK_BUTTON", CLOSE_OK),
                              makeAlias(this, "CANCEL_BUTTON", CLOSE_CANCEL)};
     frame_->OnApplyData = [this](TdynamicFrame*) { applied(); };
@@ -212,7 +212,7 @@ void TConfigForm::applied()
 
 // ---- About box ---------------------------------------------------------------------------
 
-TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
+TFormAbout::TFormAbout(TProgramState& state, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
@@ -223,12 +223,11 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     data_->SetField(QStringLiteral("VERSION"), info.FileVersion());
     data_->SetField(QStringLiteral("COPYRIGHT"), info.LegalCopyright());
     QAction* ok = makeAction(this, "CLOSE_OK", [this] { done(QDialog::Accepted); });
-    frame_ = new TdynamicFrame(this);
+    frame_ = new TdynamicFrame(&state, this);
     frame_->CustomActions = {makeAction(this, "CLOSE_FORM", [this] { done(QDialog::Rejected); }),
                              makeAction(this, "CLOSE_CANCEL", [this] { done(QDialog::Rejected); }), ok,
                              makeAlias(this, "OK_BUTTON", ok)};
-    if (ProgramState())
-        UpdateFormColors(ProgramState()->ColorMapColor());
+    UpdateFormColors(state.ColorMapColor());
     build();
 }
 

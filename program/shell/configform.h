@@ -14,6 +14,7 @@
 
 class QAction;
 class TGenericDataSet;
+class TProgramState;
 class TdynamicFrame;
 
 // The grid colour setting as an ARGB value: a number, hexadecimal after a
@@ -36,7 +37,7 @@ class TConfigForm : public QDialog {
 public:
     // Edits `settings` (the system settings, kept by the caller) as a
     // dialog of `window`, on which it opens centred.
-    TConfigForm(QWidget* window, TGenericDataSet* settings, TSettingsDialogHooks hooks);
+    TConfigForm(TProgramState& state, QWidget* window, TGenericDataSet* settings, TSettingsDialogHooks hooks);
     ~TConfigForm() override;
 
     // Binds a fresh copy of the settings and hooks the settings' change
@@ -71,7 +72,8 @@ private:
 class TFormAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormAbout(QWidget* parent = nullptr);
+    // Coloured as the colour scheme of `state` says; its form reads `state`.
+    explicit TFormAbout(TProgramState& state, QWidget* parent = nullptr);
     ~TFormAbout() override;
     void UpdateFormUIL();
     void UpdateFormColors(int color);

@@ -187,7 +187,7 @@ void TOVMainWindow::createSettings()
         ownsSettingsFiles_ = true;
     }
     systemData_->LoadDefaults(QStringLiteral("SYSTEMDATA"));
-    help_ = std::make_unique<TProgramHelp>(*this, *systemData_);
+    help_ = std::make_unique<TProgramHelp>(*this, *state_);
     preferences_ = std::make_unique<TProgramPreferences>(*state_, *notices_, *help_, *this, *this);
     preferences_->LoadSystemSettings();
     SwitchLanguage(systemData_->GetField(QStringLiteral("LANGUAGE"), QStringLiteral("DE")));

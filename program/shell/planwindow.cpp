@@ -35,12 +35,12 @@ TPlanFormWindow::TPlanFormWindow(TShellServices& mainWindow, const QString& form
     FScroll->setFrameShape(QFrame::NoFrame);
     FScroll->setWidgetResizable(false);
     layout->addWidget(FScroll);
-    fdynform = new TdynamicFrame;
+    fdynform = new TdynamicFrame(&FMainWindow.State());
     fdynform->SetMainWindow([this]() -> TOVMainForm* { return &FMainWindow; });
     fdynform->setAttribute(Qt::WA_OpaquePaintEvent, false);
     FScroll->setWidget(fdynform);
     // Applied edits change the event.
-    fdynform->OnApplyData = [this](TdynamicFrame*) { MarkEventModified(ProgramState()->EventData()); };
+    fdynform->OnApplyData = [this](TdynamicFrame*) { MarkEventModified(FMainWindow.State().EventData()); };
     applyColor();
     loadForm();
     setWindowTitle(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -96,7 +96,7 @@ void TPlanFormWindow::UpdateFormColors() { applyColor(); }
 void TPlanFormWindow::applyColor()
 {
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
+    pal.setColor(QPalette::Window, ov::ColorToQColor(FMainWindow.State().ColorMapColor()));
     setPalette(pal);
 }
 
@@ -119,11 +119,11 @@ TPlannerForm1::TPlannerForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTPLAN"), ovwin::PlanForm,
                       QStringLiteral("PLANDATA_MODIFIED_APPLY"), parent)
 {
-    PublishPlanTemplates(ProgramState()->SystemData());
+    PublishPlanTemplates(FMainWindow.State().SystemData());
     UpdatePlan();
 }
 
-TGenericDataSet* TPlannerForm1::DataSet() const { return ProgramState()->EventPlanData(); }
+TGenericDataSet* TPlannerForm1::DataSet() const { return FMainWindow.State().EventPlanData(); }
 
 TBudgetForm1::TBudgetForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTBUDGET"), ovwin::BudgetForm,
@@ -132,14 +132,14 @@ TBudgetForm1::TBudgetForm1(TShellServices& mainWindow, QWidget* parent)
     UpdatePlan();
 }
 
-TGenericDataSet* TBudgetForm1::DataSet() const { return ProgramState()->EventBudgetData(); }
+TGenericDataSet* TBudgetForm1::DataSet() const { return FMainWindow.State().EventBudgetData(); }
 
 TEventForm1::TEventForm1(TShellServices& mainWindow, QWidget* parent)
     : TPlanFormWindow(mainWindow, QStringLiteral("EVENTDATA"), ovwin::EventForm,
                       QStringLiteral("EVENTDATA_MODIFIED_APPLY"), parent)
 {
     // The template choices come from the system data.
-    PublishPlanTemplates(ProgramState()->SystemData());
+    PublishPlanTemplates(FMainWindow.State().SystemData());
     for (const QString& window : {ovwin::PlanForm, ovwin::BudgetForm}) {
         auto* action = new QAction(this);
         action->setObjectName(window == ovwin::PlanForm ? QStringLiteral("REBUILD_PLANFORM")
@@ -156,7 +156,7 @@ TEventForm1::TEventForm1(TShellServices& mainWindow, QWidget* parent)
     UpdatePlan();
 }
 
-TGenericDataSet* TEventForm1::DataSet() const { return ProgramState()->EventDataSet(); }
+TGenericDataSet* TEventForm1::DataSet() const { return FMainWindow.State().EventDataSet(); }
 
 void TEventForm1::rebuild(const QString& windowName)
 {
@@ -166,7 +166,7 @@ void TEventForm1::rebuild(const QString& windowName)
     auto* target = dynamic_cast<TPlanFormWindow*>(FMainWindow.ToolWindow(windowName));
     if (!target)
         return;
-    MarkEventModified(ProgramState()->EventData());
+    MarkEventModified(FMainWindow.State().EventData());
     // What was typed into the target window stays in the event.
     target->Frame()->ApplyData()->trigger();
     target->UpdatePlan();

@@ -39,7 +39,7 @@ QString& DocumentOpenerProgram()
     return program;
 }
 
-TProgramHelp::TProgramHelp(QWidget& window, TGenericDataSet& systemData) : window_(window), systemData_(systemData) {}
+TProgramHelp::TProgramHelp(QWidget& window, TProgramState& state) : window_(window), state_(state) {}
 
 TProgramHelp::~TProgramHelp() { delete about_; }
 
@@ -76,14 +76,14 @@ void TProgramHelp::ShowTipOfTheDayAtStart()
 {
     if (!ShowTipOfTheDayAtStartWanted())
         return;
-    TTipOfTheDayForm form(&systemData_, &window_);
+    TTipOfTheDayForm form(state_, &window_);
     ov::Prompts().runDialog(form);
 }
 
 TFormAbout* TProgramHelp::AboutForm(bool create)
 {
     if (!about_ && create)
-        about_ = new TFormAbout(&window_);
+        about_ = new TFormAbout(state_, &window_);
     return about_;
 }
 

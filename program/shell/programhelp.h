@@ -7,7 +7,7 @@
 
 class QWidget;
 class TFormAbout;
-class TGenericDataSet;
+class TProgramState;
 
 // Opens a link or the help file with the desktop's handler: only http and
 // https links and files inside the program's help folder are opened. False
@@ -22,8 +22,9 @@ QString& DocumentOpenerProgram();
 class TProgramHelp {
 public:
     // `window` is the parent of the about box and the tip of the day;
-    // `systemData` the system settings the tip of the day reads and writes.
-    TProgramHelp(QWidget& window, TGenericDataSet& systemData);
+    // `state` the program's state whose system settings the tip of the day
+    // reads and writes and whose colours both windows take.
+    TProgramHelp(QWidget& window, TProgramState& state);
     ~TProgramHelp();
     TProgramHelp(const TProgramHelp&) = delete;
     TProgramHelp& operator=(const TProgramHelp&) = delete;
@@ -43,6 +44,6 @@ public:
 
 private:
     QWidget& window_;
-    TGenericDataSet& systemData_;
+    TProgramState& state_;
     TFormAbout* about_ = nullptr;
 };

@@ -130,7 +130,7 @@ TConfigForm* TProgramPreferences::ConfigForm(bool create)
         };
         hooks.applied = [this] { SystemSettingsApplied(); };
         hooks.updateGuestNames = [this] { UpdateGuestNames(); };
-        configForm_ = new TConfigForm(shell_.Frame(), state_.SystemData(), std::move(hooks));
+        configForm_ = new TConfigForm(state_, shell_.Frame(), state_.SystemData(), std::move(hooks));
     }
     return configForm_;
 }

@@ -3,6 +3,7 @@
 #include "shell/programwindows.h"
 
 #include "dynforms/promptform.h"
+#include "foundation/programstate.h"
 #include "guestui/seatingprogressdialog.h"
 #include "shell/planwindow.h"
 #include "shell/windows_cards.h"
@@ -16,8 +17,8 @@
 void RegisterProgramWindows()
 {
     RegisterReportsWindows();
-    InstallSeatingProgressDialog();
-    InstallFormPrompts();
+    InstallSeatingProgressDialog(&ProgramState);
+    InstallFormPrompts(&ProgramState);
     RegisterGuestUIWindows();
     RegisterRoomViewWindows();
     RegisterCardWindows();

@@ -147,17 +147,15 @@ QString userSetting(const char* key, const QString& def)
 
 } // namespace
 
-TTipOfTheDayForm::TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent) : QDialog(parent), FSystem(system)
+TTipOfTheDayForm::TTipOfTheDayForm(TProgramState& state, QWidget* parent) : QDialog(parent), FSystem(state.SystemData())
 {
     setObjectName(QStringLiteral("TIPOFTHEDAY"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    if (ProgramState()) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, ov::ColorToQColor(ProgramState()->ColorMapColor()));
-        setPalette(pal);
-        setAutoFillBackground(true);
-    }
-    FFrame = new TdynamicFrame(this);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ov::ColorToQColor(state.ColorMapColor()));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    FFrame = new TdynamicFrame(&state, this);
     FFrame->CustomActions = {tipAction(this, "NEXT_TIP", [this] { Next(); }),
                              tipAction(this, "PREVIOUS_TIP", [this] { Previous(); }),
                              tipAction(this, "CLOSE_FORM", [this] { CloseForm(); })};

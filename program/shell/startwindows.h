@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class TGenericDataSet;
+class TProgramState;
 class TdynamicFrame;
 
 // A 300 x 200 frameless window centred on the screen showing splash.png of
@@ -68,7 +69,9 @@ class TTipOfTheDayForm : public QDialog {
 public:
     // `system` gets SYS_SHOWTIPOFTHEDAY when the window is closed by its
     // button.
-    TTipOfTheDayForm(TGenericDataSet* system, QWidget* parent = nullptr);
+    // The system settings of `state` (SYS_SHOWTIPOFTHEDAY) and its colour
+    // scheme.
+    TTipOfTheDayForm(TProgramState& state, QWidget* parent = nullptr);
     ~TTipOfTheDayForm() override;
     TTipOfTheDay& Tips() { return FTips; }
     TdynamicFrame* Frame() const { return FFrame; }

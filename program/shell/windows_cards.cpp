@@ -96,7 +96,7 @@ void RegisterCardWindows()
 }
 
 TCardWindows::TCardWindows(TShellServices& mainWindow, QWidget* parent)
-    : TDockableForm(parent), FMainWindow(mainWindow), FStore(new TCardStore(this))
+    : TDockableForm(parent), FMainWindow(mainWindow), FStore(new TCardStore(&mainWindow.State(), this))
 {
     setObjectName(kCardWindows);
     InstallCardStore(FStore);
@@ -177,6 +177,7 @@ TFormCardDesigner* TCardWindows::Designer()
     if (!FDesigner) {
         TCardServices services;
         services.store = FStore;
+        services.state = &FMainWindow.State();
         services.mainForm = &FMainWindow;
         services.translateAction = [this](QAction* act) { TranslateAction(act, &FMainWindow); };
         services.translateActionsImages = [](TNamedImageList* images, const QList<QAction*>& actions) {

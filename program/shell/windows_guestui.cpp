@@ -120,7 +120,7 @@ void AddForwarder(TActionRegistry& actions, const QString& name, const QString& 
 void FillRoomMenu(QMenu* menu, TShellServices* window)
 {
     menu->clear();
-    TEventDataset* ev = ProgramState()->EventData();
+    TEventDataset* ev = window->State().EventData();
     if (!ev)
         return;
     for (int i = 0; i < ev->RoomList()->Count(); ++i) {
@@ -145,17 +145,17 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
     TShellServices* w = &window;
     actions.Add(
         QStringLiteral("ADDPERSON_QUICK"),
-        [](QAction* a) {
+        [w](QAction* a) {
             // The new guest (or nothing, when cancelled) is left in the data.
             a->setData(QVariant());
-            TEventDataset* ev = ProgramState()->EventData();
+            TEventDataset* ev = w->State().EventData();
             if (!ev)
                 return;
             std::unique_ptr<TOV_Guest> guest(TOV_Guest::CreateEmpty(*ev));
             TGenericDataSet* data = guest->GuestData();
             if (!ShowDynamicPrompt(QStringLiteral("NEW_GUEST"), data))
                 return;
-            if (TOV_Defaulter* d = ProgramState()->Defaulter())
+            if (TOV_Defaulter* d = w->State().Defaulter())
                 d->DefaultGuestData(guest->GuestData(), QStringLiteral("NEW_GUEST_QUICK"));
             guest->UpdateGuestName();
             try {
@@ -170,7 +170,7 @@ void InstallQuickGuestAndWindowCommands(TShellServices& window)
             AnnounceGuestListChanged(ev);
             a->setData(RefVariant(added));
         },
-        [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); });
+        [w](QAction* a) { a->setEnabled(w->State().EventData() != nullptr); });
     // A toggle: checked exactly while its window is shown.
     auto toggle = [&actions, w](const QString& name, const QString& window, void (IShellWindows::*show)(bool)) {
         actions.Add(
@@ -258,7 +258,7 @@ void InstallGuestCommands(TShellServices& window)
             a->setEnabled(form && form->FGuest() && !form->FormEnabled());
         });
     actions.Add(QStringLiteral("SEATLISTCHANGE"),
-                [w](QAction*) { ProgramState()->EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged); });
+                [w](QAction*) { w->State().EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged); });
     QAction* seatIn = actions.Add(QStringLiteral("SEATGUEST_SEL"), {}, [w](QAction* act) {
         act->setEnabled(FirstFrame(w) && FirstFrame(w)->SelCount() > 0);
     });
@@ -272,15 +272,14 @@ void InstallGuestCommands(TShellServices& window)
             withMembers ? QStringLiteral("ADDGROUP") : QStringLiteral("ADDGROUP2"),
             [w, withMembers](QAction* a) {
                 a->setData(QVariant());
-                TOV_GuestGroup* g = AddGroupWithPrompt(ProgramState()->EventData(), w->NEWGROUPNAME_VALIDATE(),
-                                                       withMembers);
+                TOV_GuestGroup* g = AddGroupWithPrompt(w->State().EventData(), w->NEWGROUPNAME_VALIDATE(), withMembers);
                 a->setData(RefVariant(g));
             },
-            [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); });
+            [w](QAction* a) { a->setEnabled(w->State().EventData() != nullptr); });
     }
     actions.Add(QStringLiteral("EDITGROUP"), [w](QAction* a) {
         TOV_GuestGroup* g = RefTarget<TOV_GuestGroup>(a->data());
-        TEventDataset* ev = ProgramState()->EventData();
+        TEventDataset* ev = w->State().EventData();
         if (!g || !ev)
             return;
         // Only a group of the open event.
@@ -292,13 +291,13 @@ void InstallGuestCommands(TShellServices& window)
     });
     if (QAction* validate = actions.Find(QStringLiteral("NEWGROUPNAME_VALIDATE"))) {
         QObject::connect(validate, &QAction::triggered, validate,
-                         [w, validate] { ValidateNewGroupName(validate, ProgramState()->EventData()); });
+                         [w, validate] { ValidateNewGroupName(validate, w->State().EventData()); });
         actions.SetUpdate(validate, &UpdateNewGroupNameValidate);
     } else {
         auto* own = new TValidateAction(QStringLiteral("NEWGROUPNAME_VALIDATE"));
         own->OnUpdate = &UpdateNewGroupNameValidate;
         QObject::connect(own, &QAction::triggered, own,
-                         [w, own] { ValidateNewGroupName(own, ProgramState()->EventData()); });
+                         [w, own] { ValidateNewGroupName(own, w->State().EventData()); });
         actions.Adopt(own, &UpdateNewGroupNameValidate);
     }
     InstallQuickGuestAndWindowCommands(window);
@@ -308,7 +307,7 @@ void InstallGuestCommands(TShellServices& window)
 
 QWidget* CreateGuestTree(TShellServices& services, QWidget* parent, bool second)
 {
-    auto* window = new TGuestTreeWindow(GuestUiFilters(), second, parent, &services, &services);
+    auto* window = new TGuestTreeWindow(&services.State(), GuestUiFilters(), second, parent, &services, &services);
     InstallGuestCommands(services);
     return window;
 }
@@ -329,7 +328,7 @@ void BindMatrixCommands(TShellServices& services, TRelationMatrixWindow* matrix)
     QPointer<TRelationMatrixWindow> w(matrix);
     TShellServices* main = &services;
     auto check = [main](QAction* sender, const QString& current, const QString& id) {
-        sender->setEnabled(ProgramState()->EventData() != nullptr);
+        sender->setEnabled(main->State().EventData() != nullptr);
         sender->setCheckable(true);
         sender->setChecked(!current.isEmpty() && current.compare(id, Qt::CaseInsensitive) == 0);
     };
@@ -369,7 +368,7 @@ void BindMatrixCommands(TShellServices& services, TRelationMatrixWindow* matrix)
 
 QWidget* CreateMatrix(TShellServices& services, QWidget* parent)
 {
-    auto* matrix = new TRelationMatrixWindow(GuestUiFilters(), parent, &services, &services);
+    auto* matrix = new TRelationMatrixWindow(&services.State(), GuestUiFilters(), parent, &services, &services);
     BindMatrixCommands(services, matrix);
     return matrix;
 }
@@ -382,11 +381,13 @@ void RegisterGuestUIWindows()
     InstallRelationsGrid();
     RegisterWindowFactory({ovwin::GuestList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
                            [](TShellServices& s, QWidget* p) { return CreateGuestTree(s, p, false); }});
+    RegisterWindowFactory({ovwin::SeatList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
+                           [](TShellServices& s, QWidget* p) -> QWidget* {
+                               return new TSeatTreeWindow(&s.State(), GuestUiFilters(), p, &s);
+                           }});
     RegisterWindowFactory(
-        {ovwin::SeatList, QStringLiteral("GUEST_PLACEMENT"), TDockSite::Left,
-         [](TShellServices& s, QWidget* p) -> QWidget* { return new TSeatTreeWindow(GuestUiFilters(), p, &s); }});
-    RegisterWindowFactory({ovwin::QuickEntry, QStringLiteral("GUEST_QUICKENTRY"), TDockSite::Central,
-                           [](TShellServices& s, QWidget* p) -> QWidget* { return new TQuickEntryWindow(p, &s, &s); }});
+        {ovwin::QuickEntry, QStringLiteral("GUEST_QUICKENTRY"), TDockSite::Central,
+         [](TShellServices& s, QWidget* p) -> QWidget* { return new TQuickEntryWindow(&s.State(), p, &s, &s); }});
     RegisterWindowFactory({ovwin::GuestList2, QStringLiteral("GUEST_EDITOR"), TDockSite::Central,
                            [](TShellServices& s, QWidget* p) { return CreateGuestTree(s, p, true); }});
     RegisterWindowFactory({ovwin::RelationMatrix, QStringLiteral("GUEST_EDITOR"), TDockSite::Central, &CreateMatrix});
@@ -400,7 +401,7 @@ void RegisterGuestUIWindows()
                                      [alive = QPointer<QMainWindow>(s.Frame()), services = &s]() -> TOVMainForm* {
                                          return alive ? services : nullptr;
                                      });
-                                 auto* form = new TGuestFormWindow(p);
+                                 auto* form = new TGuestFormWindow(&s.State(), p);
                                  form->SetMainWindow(&s);
                                  return form;
                              }};

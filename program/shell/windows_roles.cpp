@@ -63,7 +63,7 @@ TRoleWindows::TRoleWindows(TShellServices& mainWindow, QWidget* parent) : TDocka
     // The program's own roles show their names in the user's language; an
     // opened event brings its roles (the role list message follows).
     TranslateRoles();
-    if (TEventNotifier* notices = ProgramState()->EventNotices())
+    if (TEventNotifier* notices = FMainWindow.State().EventNotices())
         connect(notices, &TGuestNotifier::roleListChanged, this, &TRoleWindows::TranslateRoles);
 }
 
@@ -83,14 +83,14 @@ TRoleWindows::~TRoleWindows()
 TRoleManagerWindow* TRoleWindows::RoleManager()
 {
     if (!FRoleManager)
-        FRoleManager = new TRoleManagerWindow(FMainWindow.Frame(), &FMainWindow, &FMainWindow);
+        FRoleManager = new TRoleManagerWindow(&FMainWindow.State(), FMainWindow.Frame(), &FMainWindow, &FMainWindow);
     return FRoleManager;
 }
 
 TFormImageSelection* TRoleWindows::RoleImages()
 {
     if (!FRoleImages)
-        FRoleImages = new TFormImageSelection(FMainWindow.Frame(), &FMainWindow);
+        FRoleImages = new TFormImageSelection(&FMainWindow.State(), FMainWindow.Frame(), &FMainWindow);
     return FRoleImages;
 }
 

@@ -102,5 +102,5 @@ protected:
             WriteFile(program("images/clipart/" + QFileInfo(file).fileName()), ReadAll(file));
         }
     }
-    TCardStore store;
+    TCardStore store{&mainForm.State()};
 };

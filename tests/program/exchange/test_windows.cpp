@@ -126,7 +126,7 @@ TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
     // the user is asked first and a "no" adds nothing.
     WriteFile(program("config/filters.xml"), ReadAll(SourceFile("config/filters.xml")));
     TOV_FilterSet filters(program("config/filters.xml"));
-    TGuestTreeviewFrame list(&filters);
+    TGuestTreeviewFrame list(&mainForm.State(), &filters);
     list.resize(500, 400);
     list.show();
     auto dropOnList = [&] {

@@ -51,7 +51,7 @@ protected:
     // A frame built from a form definition text.
     std::unique_ptr<TdynamicFrame> build(const QString& text, const QString& formId = "TEST")
     {
-        auto frame = std::make_unique<TdynamicFrame>();
+        auto frame = std::make_unique<TdynamicFrame>(&mainForm.State());
         frame->LoadFormText(formId, text);
         frame->BuildForm();
         frame->FitSize();

@@ -400,7 +400,7 @@ TEST_F(FrameTest, BadPageColourFallsBackAndEmptyFormsBuild)
     EXPECT_TRUE(single->GetField("A")->GetWinControl()->isVisible());
     EXPECT_FALSE(frame->ShowPage("none"));
 
-    TdynamicFrame empty;
+    TdynamicFrame empty(&mainForm.State());
     empty.LoadForm2("NO_SUCH_FORM");
     empty.BuildForm();
     empty.FitSize();

@@ -344,7 +344,7 @@ TEST_F(KindsTest, BlockLinesAndButtons)
     // (a modify button stays usable), one without follows the form.
     QAction modify(nullptr);
     modify.setObjectName("MODIFYBUTTON");
-    frame = std::make_unique<TdynamicFrame>();
+    frame = std::make_unique<TdynamicFrame>(&mainForm.State());
     frame->ExternalCustomActions = {&modify};
     frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="P"><field id="T" description="t"/>
         <field id="MODIFYBUTTON" type="BUTTON" description="Modify"/>

@@ -39,7 +39,7 @@ protected:
     template <class F>
     F* form(const QString& field)
     {
-        frame = std::make_unique<TdynamicFrame>();
+        frame = std::make_unique<TdynamicFrame>(&mainForm.State());
         frame->LoadFormText("TEST", "<form><PAGE id=\"P\" description=\"P\">" + field + "</PAGE></form>");
         frame->BuildForm();
         frame->FitSize();
@@ -348,7 +348,7 @@ TEST_F(PickersTest, RelationGridKeepsEveryRelation)
     for (int i = 3; i < 8; ++i)
         entries << guests->GuestAt(i)->Key() + ":L2";
     data.SetField("RELATIONS", entries.join("|"));
-    frame = std::make_unique<TdynamicFrame>();
+    frame = std::make_unique<TdynamicFrame>(&mainForm.State());
     frame->UserData = self;
     frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="P">
         <field id="RELATIONS" type="RELATIONGRID" width="250"/></PAGE></form>)");
@@ -433,7 +433,7 @@ TEST_F(PickersTest, Picture)
     data.SetField("GROUPID", event->GroupList()->GroupAt(0)->EGroupID());
     data.SetField("GUESTS", event->GuestList()->GuestAt(2)->Key() + "|" + event->GuestList()->GuestAt(3)->Key());
     data.SetField("RELATIONS", event->GuestList()->GuestAt(4)->Key() + ":H2|" + event->GuestList()->GuestAt(5)->Key());
-    frame = std::make_unique<TdynamicFrame>();
+    frame = std::make_unique<TdynamicFrame>(&mainForm.State());
     frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="Pickers">
         <field id="PARTNER" type="GUESTCOMBO" description="Partner" label-width="80" width="200"/><br/>
         <field id="GROUPID" type="GROUPCOMBO" description="Group" label-width="80" width="200"/><br/>

@@ -34,7 +34,7 @@ TEST_F(PromptsTest, QueryDialogEditsItsValueAndOkTakesItOver)
     ov::FormPromptRequest request;
     request.formId = "QUERY_TEST";
     request.values = {{"QUERYRESULT", "old name"}};
-    TDynamicPromptForm dialog;
+    TDynamicPromptForm dialog(&mainForm.State());
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
     EXPECT_EQ(dialog.windowTitle(), "Name");
@@ -57,7 +57,7 @@ TEST_F(PromptsTest, PromptOpensCentredOnItsWindow)
     main.show();
     ov::FormPromptRequest request;
     request.formId = "QUERY_TEST";
-    TDynamicPromptForm dialog(&main);
+    TDynamicPromptForm dialog(&mainForm.State(), &main);
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
     dialog.show();
@@ -71,7 +71,7 @@ TEST_F(PromptsTest, CancelLeavesTheValuesAlone)
     ov::FormPromptRequest request;
     request.formId = "QUERY_TEST";
     request.values = {{"QUERYRESULT", "kept"}};
-    TDynamicPromptForm dialog;
+    TDynamicPromptForm dialog(&mainForm.State());
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
     static_cast<TFormField_Text*>(dialog.fdynform->GetField("QUERYRESULT"))->fControl->setText("typed");
@@ -93,7 +93,7 @@ TEST_F(PromptsTest, AValidateActionThatDisablesItselfKeepsTheDialogOpen)
     ov::FormPromptRequest request;
     request.formId = "QUERY_TEST";
     request.validateAction = &validate;
-    TDynamicPromptForm dialog;
+    TDynamicPromptForm dialog(&mainForm.State());
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
     dialog.OK_BUTTON->trigger();
@@ -116,7 +116,7 @@ TEST_F(PromptsTest, AValidateActionReadsNothingOfAPromptThatWent)
     request.validateAction = &validate;
     TGenericDataSet values;
     {
-        TDynamicPromptForm dialog;
+        TDynamicPromptForm dialog(&mainForm.State());
         PrepareFormPrompt(dialog, values, request);
         EXPECT_EQ(RefTarget<TGenericDataSet>(validate.data()), dialog.fdynform->LocalFormData());
         EXPECT_EQ(RefTarget<TOV_Guest>(validate.data()), nullptr) << "only the kind of object asked for";
@@ -170,7 +170,7 @@ public:
 TEST_F(PromptsTest, EditDataSetInDialogOfAGivenClass)
 {
     TCardLikeForm* made = nullptr;
-    auto cls = [&made](QWidget* parent) { return made = new TCardLikeForm(parent); };
+    auto cls = [this, &made](QWidget* parent) { return made = new TCardLikeForm(&mainForm.State(), parent); };
     int changes = 0;
     TGenericDataSet data;
     data.SetField("QUERYRESULT", "old");
@@ -184,7 +184,7 @@ TEST_F(PromptsTest, EditDataSetInDialogOfAGivenClass)
         return d.result();
     });
     TGenericDataSet* p = &data;
-    EXPECT_TRUE(EditDataSetInDialog(cls, "QUERY_TEST", p));
+    EXPECT_TRUE(EditDataSetInDialog(&mainForm.State(), cls, "QUERY_TEST", p));
     EXPECT_EQ(data.GetField("QUERYRESULT"), "new");
     EXPECT_EQ(changes, 1);
 
@@ -193,14 +193,14 @@ TEST_F(PromptsTest, EditDataSetInDialogOfAGivenClass)
         static_cast<TFormField_Text*>(d.fdynform->GetField("QUERYRESULT"))->fControl->setText("other");
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(EditDataSetInDialog(cls, "QUERY_TEST", p));
+    EXPECT_FALSE(EditDataSetInDialog(&mainForm.State(), cls, "QUERY_TEST", p));
     EXPECT_EQ(data.GetField("QUERYRESULT"), "new");
 
     // Without a data set the caller gets a new one; offscreen without a
     // runner nothing can answer, so the dialog counts as cancelled.
     SetPromptDialogRunner(nullptr);
     TGenericDataSet* fresh = nullptr;
-    EXPECT_FALSE(EditDataSetInDialog(nullptr, "QUERY_TEST", fresh));
+    EXPECT_FALSE(EditDataSetInDialog(&mainForm.State(), nullptr, "QUERY_TEST", fresh));
     ASSERT_NE(fresh, nullptr);
     delete fresh;
 }
@@ -218,7 +218,7 @@ TEST_F(PromptsTest, AFormWhoseTemplateIsMissingDoesNotOpenAndSaysWhichFileIsMiss
     ov::FormPromptRequest request;
     request.formId = "HALF";
     request.values = {{"QUERYRESULT", "kept"}};
-    EXPECT_FALSE(RunFormPrompt(request));
+    EXPECT_FALSE(RunFormPrompt(&mainForm.State(), request));
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(prompts.messages().first().kind, ov::MessageKind::Error);
     EXPECT_TRUE(prompts.messages().first().text.startsWith("Missing: "))
@@ -228,7 +228,7 @@ TEST_F(PromptsTest, AFormWhoseTemplateIsMissingDoesNotOpenAndSaysWhichFileIsMiss
 
     // Once the template is there the same form opens whole.
     writeForm("GONE", "<form-pages>here</form-pages>");
-    TDynamicPromptForm dialog;
+    TDynamicPromptForm dialog(&mainForm.State());
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
     EXPECT_FALSE(dialog.fdynform->BuildEnded());
@@ -247,7 +247,7 @@ TEST_F(PromptsTest, AnchoredFieldsFollowTheDialogWhenItIsResized)
         </form>)");
     ov::FormPromptRequest request;
     request.formId = "ANCHORS";
-    TDynamicPromptForm dialog;
+    TDynamicPromptForm dialog(&mainForm.State());
     TGenericDataSet values;
     PrepareFormPrompt(dialog, values, request);
     dialog.show();
@@ -282,7 +282,9 @@ public:
     std::function<void(TDynamicPromptForm&)> act;
     bool promptForm(ov::FormPromptRequest& request) override
     {
-        TDynamicPromptForm dialog;
+        // As the program's form runner: over the installed state (the
+        // fixture's fake main window's).
+        TDynamicPromptForm dialog(ProgramState());
         TGenericDataSet values;
         PrepareFormPrompt(dialog, values, request);
         dialog.show();

@@ -37,7 +37,7 @@ protected:
 TEST_F(SamplePictures, AmountFields)
 {
     mainForm.State().SystemData()->SetField("SYS_CURRENCY", "EUR");
-    auto frame = std::make_unique<TdynamicFrame>();
+    auto frame = std::make_unique<TdynamicFrame>(&mainForm.State());
     frame->LoadFormText("TEST", R"X(<form><PAGE id="P" description="Gifts">
         <field id="GIFT_1_EUR" type="MONEY" description="Gift" label-width="90" width="120"/><br/>
         <field id="GIFT_2_EUR" type="AMOUNT" description="Flowers" label-width="90" width="120"/><br/>
@@ -59,7 +59,7 @@ TEST_F(SamplePictures, ImportDialogWithTheSampleGuests)
 {
     QDir(programDir.path()).mkpath("config/forms");
     WriteFile(program("config/forms/IMP_CONFIG_EN.xml"), ReadAll(SourceFile("config/forms/IMP_CONFIG_EN.xml")));
-    auto frame = std::make_unique<TdynamicFrame>();
+    auto frame = std::make_unique<TdynamicFrame>(&mainForm.State());
     frame->LoadForm2("IMP_CONFIG");
     frame->BuildForm();
     frame->FitSize();

@@ -69,7 +69,7 @@ TEST_F(ShippedFormsTest, EveryFormBuildsInBothLanguages)
         SwitchLanguage(lang);
         for (const QString& id : ids) {
             ASSERT_TRUE(QFile::exists(InputFormPath(id))) << id.toStdString() << " " << lang;
-            TDynamicPromptForm dialog;
+            TDynamicPromptForm dialog(&mainForm.State());
             TGenericDataSet data;
             data.SetField("EVT_TITLE", "Anna & Ben");
             data.SetField("FIRSTNAME", "Anna");
@@ -142,7 +142,7 @@ TEST_F(ShippedFormsTest, ImportAndDataSourceFormsHoldTheirDialogsFields)
         mainForm.State().SystemData()->SetField("LANGUAGE", lang);
         SwitchLanguage(lang);
         for (const auto& [id, fields] : needs) {
-            TdynamicFrame frame;
+            TdynamicFrame frame(&mainForm.State());
             frame.LoadForm2(id);
             frame.BuildForm();
             for (const auto& [fid, type] : fields) {

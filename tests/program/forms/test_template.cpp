@@ -33,10 +33,11 @@ public:
     }
 };
 
+// A run over the installed state (the fixture's fake main window's).
 QStringList run(TOV_Form& form)
 {
     Recorder r;
-    form.Execute(&r);
+    form.Execute(&r, ProgramState());
     return r.texts();
 }
 
@@ -73,7 +74,7 @@ TEST_F(TemplateTest, LoopPassesAreCapped)
     // Each pass and each element it reports is a step of the run's budget.
     auto form = TOV_Form::FromText(R"(<form><for var="I" start="1" end="2000000000"><x/></for></form>)");
     Recorder r;
-    form->Execute(&r);
+    form->Execute(&r, &mainForm.State());
     EXPECT_TRUE(form->Stopped());
     EXPECT_LE(r.events.size(), 2 + TTemplateBudget::kFormSteps);
     EXPECT_GT(r.events.size(), TTemplateBudget::kFormSteps / 2);
@@ -82,7 +83,7 @@ TEST_F(TemplateTest, LoopPassesAreCapped)
     // An empty loop is bounded as well.
     auto empty = TOV_Form::FromText(R"(<form><for var="I" start="1" end="2000000000"/></form>)");
     Recorder none;
-    empty->Execute(&none);
+    empty->Execute(&none, &mainForm.State());
     EXPECT_TRUE(empty->Stopped());
 }
 
@@ -99,7 +100,7 @@ TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
               "  </for>\n</for>\n</PAGE></form>");
     TOV_Form form("NESTED");
     Recorder r;
-    form.Execute(&r);
+    form.Execute(&r, &mainForm.State());
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
     // The work done, counted in the texts of the innermost passes: the
     // budget stopped it.
@@ -114,7 +115,7 @@ TEST_F(TemplateTest, NestedLoopsShareOneBudgetOfPasses)
         << form.Refusal().toStdString();
 
     // The frame says so; a loop within the budget says nothing.
-    TdynamicFrame frame;
+    TdynamicFrame frame(&mainForm.State());
     frame.LoadForm2("NESTED");
     frame.BuildForm();
     ASSERT_EQ(prompts.messages().size(), 1);
@@ -272,7 +273,7 @@ TEST_F(TemplateTest, ValueExpansion)
         {"@LOCAL.N", "2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ExpandFormValue(c.in), QString(c.out)) << c.in;
+        EXPECT_EQ(ExpandFormValue(&mainForm.State(), c.in), QString(c.out)) << c.in;
 }
 
 TEST_F(TemplateTest, ElementsReachTheFrameWithSortedAttributesAndTrimmedTexts)
@@ -281,7 +282,7 @@ TEST_F(TemplateTest, ElementsReachTheFrameWithSortedAttributesAndTrimmedTexts)
         <field type="TEXT" id="NAME"/>  some text  <br/></PAGE><form-title a="1">  The title </form-title>
         <set var="T" value="v"/><GENERAL><STATIC value="s"/></GENERAL></form>)");
     Recorder r;
-    form->Execute(&r);
+    form->Execute(&r, &mainForm.State());
     EXPECT_EQ(r.events,
               (QStringList{"<form @caption=C>", "<PAGE @description=One @id=P1>", "<field @id=NAME @type=TEXT>",
                            "</field>", "some text", "<br>", "</br>", "</PAGE>", "<form-title @a=1 title=The title>",
@@ -365,7 +366,7 @@ TEST_F(TemplateTest, IncludesThatFanOutOrReturnAreBounded)
         SCOPED_TRACE(c.top);
         auto form = TOV_Form::FromText(QString(R"(<form><include template="%1"/></form>)").arg(c.top));
         Recorder r;
-        form->Execute(&r);
+        form->Execute(&r, &mainForm.State());
         EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
         // The work done, counted in the texts put out: the budget stopped it.
         EXPECT_LE(r.texts().size(), TTemplateBudget::kFormSteps);

@@ -26,7 +26,7 @@ using TicketSelTest = FormsTest;
 TEST_F(TicketSelTest, TheTreeSearchesOncePerNewText)
 {
     FakeTicketTree* tree = nullptr;
-    RegisterTicketSelFactory([&](QWidget* parent) { return tree = new FakeTicketTree(parent); });
+    RegisterTicketSelFactory([&](TProgramState*, QWidget* parent) { return tree = new FakeTicketTree(parent); });
     auto frame = build(R"(<form><PAGE id="P" description="P">
         <field id="GROUP" description="Group" label-width="80" width="150"/><br/>
         <field id="SELTICKETS" type="TICKETSEL" description="Tickets" label-width="80" width="300" height="150"/>

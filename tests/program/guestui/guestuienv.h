@@ -40,7 +40,7 @@ protected:
 
     TGuestTreeviewFrame& makeFrame(IProgramWindows* windows = nullptr)
     {
-        frame = std::make_unique<TGuestTreeviewFrame>(filters.get(), nullptr, false, windows);
+        frame = std::make_unique<TGuestTreeviewFrame>(&mainForm.State(), filters.get(), nullptr, false, windows);
         frame->resize(800, 600);
         return *frame;
     }

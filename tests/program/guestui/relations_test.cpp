@@ -41,7 +41,7 @@ protected:
 
     TRelationMatrixWindow& makeWindow(TOV_FilterSet* set)
     {
-        window = std::make_unique<TRelationMatrixWindow>(set);
+        window = std::make_unique<TRelationMatrixWindow>(&mainForm.State(), set);
         window->resize(900, 700);
         window->UpdateRelationMatrix();
         return *window;
@@ -335,7 +335,7 @@ protected:
     }
     TRelationsGrid& makeEditor(int rows)
     {
-        editor = std::make_unique<TRelationsGrid>(nullptr, rows, &mainForm);
+        editor = std::make_unique<TRelationsGrid>(&mainForm.State(), nullptr, rows, &mainForm);
         return *editor;
     }
     static int guestItem(QComboBox* combo, TOV_Guest* g)

@@ -91,7 +91,7 @@ TEST_F(ColumnChooserTest, GuestListAndGridTakeTheChosenColumnsOnlyOnOk)
     EXPECT_EQ(row.siblingAtColumn(2).data().toString(), QStringLiteral("\u2714"));
 
     // The grid's chooser starts from its own catalogue each time.
-    TQuickEntryWindow grid;
+    TQuickEntryWindow grid(&mainForm.State());
     QAction* gridSelect = grid.FindAction(QStringLiteral("SELECTCOLUMNS"));
     ASSERT_NE(gridSelect, nullptr);
     answerChooser(QStringLiteral("FIRSTNAME:1:90,SURNAME:1:110"));

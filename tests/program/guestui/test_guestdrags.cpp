@@ -39,7 +39,7 @@ TEST_F(GuestDragTest, AnUnseatedGuestDraggedOverTheFloorOntoAFreeSeatTakesIt)
     TRoomWindows rooms;
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
-    auto* list = new TGuestTreeviewFrame(filters.get(), &host);
+    auto* list = new TGuestTreeviewFrame(&mainForm.State(), filters.get(), &host);
     auto* room = new TRoomWindow(vmGuestMode, true, rooms, &host);
     layout->addWidget(list);
     layout->addWidget(room, 2);

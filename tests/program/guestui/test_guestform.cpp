@@ -53,7 +53,7 @@ protected:
     TGuestTreeviewFrame& makeFrame() { return GuestUiTest::makeFrame(&windows); }
     TGuestFormWindow& makeForm()
     {
-        form = std::make_unique<TGuestFormWindow>();
+        form = std::make_unique<TGuestFormWindow>(&mainForm.State());
         form->resize(600, 500);
         QObject::connect(form.get(), &TGuestFormWindow::guestApplied, form.get(), [this] { ++applied; });
         return *form;

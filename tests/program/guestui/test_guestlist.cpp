@@ -517,7 +517,7 @@ TEST_F(GuestUiTest, BothGuestListsFollowAChangedMovedRemovedAndAddedGuestRowByRo
 {
     TEventDataset* ev = openSample();
     TGuestTreeviewFrame& one = makeFrame();
-    TGuestTreeviewFrame two(filters.get(), nullptr, true);
+    TGuestTreeviewFrame two(&mainForm.State(), filters.get(), nullptr, true);
     two.resize(800, 600);
     one.show();
     two.show();

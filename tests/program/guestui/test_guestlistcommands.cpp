@@ -369,7 +369,7 @@ TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
         static_cast<TModalGuestForm1&>(d).Form()->ApplyAction()->trigger();
         return d.result();
     });
-    EXPECT_TRUE(ShowModalGuestForm(g, &w));
+    EXPECT_TRUE(ShowModalGuestForm(&w.State(), g, &w));
     EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Modesta"))) << g->GuestName().toStdString();
     EXPECT_TRUE(Doc().Modified());
     ASSERT_NE(ModalGuestForm(&w), nullptr);
@@ -383,7 +383,7 @@ TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
         static_cast<TModalGuestForm1&>(d).Form()->RevertAction()->trigger();
         return d.result();
     });
-    EXPECT_FALSE(ShowModalGuestForm(g, &w));
+    EXPECT_FALSE(ShowModalGuestForm(&w.State(), g, &w));
     EXPECT_EQ(g->GuestName(), applied);
     (void)name;
 }

@@ -101,7 +101,7 @@ TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGues
     TGenericDataSet data;
     data.SetField(QStringLiteral("GUESTS"), loner->Key() + QLatin1Char('|') + other->Key());
     data.SetField(QStringLiteral("ROLES"), QString::number(role->RoleID()));
-    TdynamicFrame form;
+    TdynamicFrame form(&w.State());
     form.LoadFormText(QStringLiteral("LISTS"), QStringLiteral(R"(<form><PAGE id="P" description="Lists">
         <field id="GUESTS" type="GUESTLIST" description="Guests" label-width="80" width="220" height="80"/><br/>
         <field id="ROLES" type="ROLELIST" description="Roles" label-width="80" width="220" height="60"/>

@@ -40,7 +40,7 @@ protected:
         if (!columns.isEmpty())
             UserSettingsFile()->WriteString(QStringLiteral("GuestGrid Config"), QStringLiteral("ColumnFields"),
                                             columns);
-        grid = std::make_unique<TQuickEntryWindow>();
+        grid = std::make_unique<TQuickEntryWindow>(&mainForm.State());
         grid->resize(900, 500);
         return *grid;
     }

@@ -14,7 +14,7 @@ class SeatListTest : public GuestUiTest {
 protected:
     TSeatTreeviewFrame& makeSeatFrame()
     {
-        seats = std::make_unique<TSeatTreeWindow>(filters.get());
+        seats = std::make_unique<TSeatTreeWindow>(&mainForm.State(), filters.get());
         seats->resize(600, 700);
         return *seats->SeatTreeviewFrame();
     }

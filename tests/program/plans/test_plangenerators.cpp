@@ -290,7 +290,7 @@ TEST_F(PlanGenerators, FormIncludeBuildsThePlansPagesOrSaysWhy)
     Template("w.plan", R"(<plan-items><item-group id="DAY" description="Day">
         <line><item-text>When</item-text><item type="TIME" id="_START"/></line></item-group></plan-items>)");
     Template("broken.plan", "<plan-items>");
-    TdynamicFrame frame;
+    TdynamicFrame frame(nullptr);
     frame.LoadFormText("EVENTPLAN", R"(<form><include plan="w.plan"/></form>)");
     frame.BuildForm();
     ASSERT_EQ(frame.Pages().size(), 1u);
@@ -301,7 +301,7 @@ TEST_F(PlanGenerators, FormIncludeBuildsThePlansPagesOrSaysWhy)
     ov::ScriptedPromptService prompts;
     for (const char* plan : {"broken.plan", "../w.plan"}) {
         SCOPED_TRACE(plan);
-        TdynamicFrame bad;
+        TdynamicFrame bad(nullptr);
         bad.LoadFormText("EVENTPLAN", QStringLiteral("<form><include plan=\"%1\"/></form>").arg(plan));
         bad.BuildForm();
         EXPECT_TRUE(bad.Pages().empty());
@@ -340,7 +340,7 @@ TEST(ShippedPlans, EveryTemplateMakesAFormAndAReport)
     for (const QString& f : files) {
         SCOPED_TRACE(f.toStdString());
         EXPECT_FALSE(ReadPlanDescription(program.filePath("config/plans/pro/" + f)).isEmpty());
-        TdynamicFrame frame;
+        TdynamicFrame frame(nullptr);
         frame.LoadFormText("EVENTPLAN", QStringLiteral("<form><include plan=\"%1\"/></form>").arg(f));
         frame.BuildForm();
         EXPECT_EQ(frame.Pages().size(), 2u);

@@ -83,11 +83,11 @@ TEST_F(FaceTest, AFaceBuiltInThePictureWindowIsDraggedOntoARoleAndAGuest)
     TRoleConfig* roles = programRoles();
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
-    auto* pictures = new TFormImageSelection(&host);
+    auto* pictures = new TFormImageSelection(&mainForm.State(), &host);
     pictures->setWindowFlags(Qt::Widget);
-    auto* mgr = new TRoleManagerWindow(&host);
+    auto* mgr = new TRoleManagerWindow(&mainForm.State(), &host);
     mgr->setWindowFlags(Qt::Widget);
-    auto* list = new TGuestTreeviewFrame(filters.get(), &host);
+    auto* list = new TGuestTreeviewFrame(&mainForm.State(), filters.get(), &host);
     layout->addWidget(pictures);
     layout->addWidget(mgr);
     layout->addWidget(list);
@@ -215,7 +215,7 @@ TEST_F(FaceTest, ImportingAFileTwiceKeepsBothUnderTheirOwnNames)
     const QString file = docsDir.filePath("logo.png");
     ASSERT_TRUE(logo.save(file));
     WriteFile(docsDir.filePath("broken.png"), "not a picture");
-    TFormImageSelection pictures(nullptr, &mainForm);
+    TFormImageSelection pictures(&mainForm.State(), nullptr, &mainForm);
     mainForm.imagePathAnswer = file;
     for (int i = 0; i < 2; ++i)
         pictures.Frame()->Action("IMPORT_IMAGE")->trigger();
@@ -242,7 +242,7 @@ TEST_F(FaceTest, UserPicturesAreRenamedInPlaceAndDeleted)
     TOV_RoleImage* mine = images->AddImage(images->GetNextImageId(), ritFile, blue, "blue.png", "Blue");
     TOV_RoleImage* other = images->AddImage(images->GetNextImageId(), ritFile, blue, "sky.png", "Sky");
     const int id = mine->ImageId();
-    TFormImageSelection pictures;
+    TFormImageSelection pictures(&mainForm.State());
     pictures.show();
     QApplication::processEvents();
     TFrameImageSelection* frame = pictures.Frame();

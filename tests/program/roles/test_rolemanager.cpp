@@ -32,7 +32,7 @@ protected:
     // a tool window of its own).
     TRoleManagerWindow* embedManager(QWidget* host)
     {
-        auto* mgr = new TRoleManagerWindow(host);
+        auto* mgr = new TRoleManagerWindow(&mainForm.State(), host);
         mgr->setWindowFlags(Qt::Widget);
         return mgr;
     }
@@ -73,7 +73,7 @@ TEST_F(RoleManagerTest, ShowsTheRoleTreeAndWritesItsPicture)
 {
     openSample();
     programRoles()->UpdateRoleTranslations();
-    TRoleManagerWindow mgr;
+    TRoleManagerWindow mgr(&mainForm.State());
     mgr.resize(620, 380);
     TFrameRoleTree* tree = mgr.RoleTreeFrame();
     // Every member of the root role stands at the top level.
@@ -103,7 +103,7 @@ TEST_F(RoleManagerTest, ANewRoleNamedInTheFormIsDraggedOntoAGuestAndASeatAndTheE
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
     TRoleManagerWindow* mgr = embedManager(&host);
-    auto* list = new TGuestTreeviewFrame(filters.get(), &host);
+    auto* list = new TGuestTreeviewFrame(&mainForm.State(), filters.get(), &host);
     auto* room = new TRoomWindow(vmGuestMode, true, rooms, &host);
     layout->addWidget(mgr);
     layout->addWidget(list);
@@ -249,7 +249,7 @@ TEST_F(RoleManagerTest, ColumnChoicesGoToTheUsersSettingsNotTheProgramFolder)
 {
     openSample();
     const QByteArray shipped = ReadAll(program("config/ovconfig.ini"));
-    TRoleManagerWindow mgr;
+    TRoleManagerWindow mgr(&mainForm.State());
     TFrameRoleTree* tree = mgr.RoleTreeFrame();
     EXPECT_EQ(tree->RoleColumnList(), QStringList{"ROLENAME"});
     QAction* column = tree->Action("COLUMN_ROLENAME");
@@ -266,7 +266,7 @@ TEST_F(RoleManagerTest, ColumnChoicesGoToTheUsersSettingsNotTheProgramFolder)
 TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
 {
     openSample();
-    TRoleManagerWindow mgr;
+    TRoleManagerWindow mgr(&mainForm.State());
     TFrameRoleTree* tree = mgr.RoleTreeFrame();
     TRoleConfig* roles = programRoles();
     const int count = roles->RoleList()->count();
@@ -350,7 +350,7 @@ TEST_F(RoleManagerTest, ARemovedRolesIdIsNotGivenAgainWhileAGuestOrSeatNamesIt)
     EXPECT_NE(made->RoleID(), next);
     // A role that only stands once goes from guests and seats when it is
     // removed in the manager; its id is free again then.
-    TRoleManagerWindow mgr;
+    TRoleManagerWindow mgr(&mainForm.State());
     mgr.RoleTreeFrame()->FillCategoryRoleTree(roles);
     guest->SetERole(made->RoleID());
     QList<TOV_Seat*> seats;
@@ -376,7 +376,7 @@ TEST_F(RoleManagerTest, TheGuestWindowAndTheRoleManagerOnTheSameRoles)
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
     TRoleManagerWindow* mgr = embedManager(&host);
-    auto* form = new TGuestFormWindow(&host);
+    auto* form = new TGuestFormWindow(&mainForm.State(), &host);
     layout->addWidget(mgr);
     layout->addWidget(form, 1);
     host.resize(1400, 800);
@@ -420,7 +420,7 @@ TEST_F(RoleManagerTest, ResettingAsksFirstAndBringsBackTheProgramsRoles)
 {
     openSample();
     TRoleConfig* roles = programRoles();
-    TRoleManagerWindow mgr;
+    TRoleManagerWindow mgr(&mainForm.State());
     TFrameRoleTree* tree = mgr.RoleTreeFrame();
     const int id = roles->AddNewRole(nullptr)->RoleID();
     tree->FillCategoryRoleTree(roles);

@@ -428,7 +428,7 @@ TEST_F(RoomPrintOutputTest, SettingsDialogWithItsPreview)
     EXPECT_TRUE(mainForm.State().LocalData()->GetField("ROOM_AVAILABLE_PRINTAREAS").startsWith("\"Whole room\""));
 
     // The dialog as the user sees it, on its first page and on the preview.
-    TDynamicPromptForm dialog;
+    TDynamicPromptForm dialog(&mainForm.State());
     ov::FormPromptRequest req;
     req.formId = "PRINTROOM";
     for (int i = 0; i < values.Count(); ++i)

@@ -6,6 +6,7 @@
 
 #include "dynforms/dynframe.h"
 #include "dynforms/promptform.h"
+#include "foundation/programstate.h"
 #include "platform/prompts.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ public:
             whileOpen(*dialog->fdynform);
             dialog->reject();
         });
-        return RunFormPrompt(request);
+        return RunFormPrompt(ProgramState(), request);
     }
 
 private:

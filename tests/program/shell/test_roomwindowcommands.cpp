@@ -498,7 +498,7 @@ public:
             printerButtons << (dialog->fdynform->GetField(QStringLiteral("PRINT_CONFIG")) != nullptr);
             dialog->reject();
         });
-        return RunFormPrompt(request);
+        return RunFormPrompt(ProgramState(), request);
     }
     QStringList titles, files;
     QList<bool> printerButtons;

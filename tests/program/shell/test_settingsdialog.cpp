@@ -145,7 +145,8 @@ TEST_F(ShellTest, SettingsDialogEditsTheSettingsItIsGivenThroughItsHooks)
     };
     hooks.applied = [&] { ++applied; };
     hooks.updateGuestNames = [&] { ++nameUpdates; };
-    TConfigForm form(&owner, &settings, hooks);
+    TProgramState state;
+    TConfigForm form(state, &owner, &settings, hooks);
     EXPECT_EQ(form.parentWidget(), &owner);
 
     form.Open();

@@ -10,6 +10,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/formfield.h"
 #include "dynforms/promptform.h"
+#include "foundation/programstate.h"
 #include "platform/prompts.h"
 
 #include <QAbstractButton>
@@ -101,7 +102,7 @@ public:
 private:
     static bool runForm(ov::FormPromptRequest& request, const TFormAnswer& answer)
     {
-        TDynamicPromptForm dialog;
+        TDynamicPromptForm dialog(ProgramState());
         TGenericDataSet values;
         PrepareFormPrompt(dialog, values, request);
         if (dialog.fdynform->BuildEnded())

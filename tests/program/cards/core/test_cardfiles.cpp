@@ -84,7 +84,7 @@ TEST_F(CardFiles, TheUsersFileKeepsOnlyTheUsersEntriesAndLayoutsWithoutFormat)
     EXPECT_TRUE(text.contains("<card-layout name=\"Own\" format=\"System\">"));
     // Kept, though it has no format, and read back without one.
     EXPECT_TRUE(text.contains("<card-layout name=\"Loose\">"));
-    TCardStore again;
+    TCardStore again{&mainForm.State()};
     ASSERT_TRUE(again.ReadCardsFile(path, true));
     ASSERT_TRUE(again.Layouts().FindItemByName("Loose"));
     EXPECT_EQ(again.Layouts().FindItemByName("Loose")->CardFormat(), nullptr);
@@ -109,7 +109,7 @@ TEST_F(CardFiles, ObjectsSurviveAWriteAndARead)
     l->HelpLines()->AddHelpLine(hlVert, 12.5f);
     ASSERT_TRUE(store.SaveUserCards());
 
-    TCardStore again;
+    TCardStore again{&mainForm.State()};
     ASSERT_TRUE(again.ReadCardsFile(CardsFolderPath("usercards.ovc"), true));
     TOV_CardLayout* back = again.Layouts().FindItemByName("Card");
     ASSERT_TRUE(back);
@@ -258,7 +258,7 @@ TEST_F(CardFiles, AnUnreadableUsersFileIsKeptAsideBeforeItIsWrittenOver)
 
     // Broken again at the next start: kept beside the first.
     WriteFile(own, "<card-config><also broken");
-    TCardStore next;
+    TCardStore next{&mainForm.State()};
     errors = next.ScanForCards();
     EXPECT_TRUE(errors.join('\n').contains(own + ".unreadable.2")) << errors.join('\n').toStdString();
     EXPECT_EQ(ReadAll(kept), broken);
@@ -342,7 +342,7 @@ TEST_F(CardFiles, HostileFilesAreReadOrRefusedWithinTheBounds)
         WriteFile(paths[1], c.text(2));
         const double growth = ovtest::DoublingGrowth(
             [&](int scale) {
-                TCardStore other;
+                TCardStore other{&mainForm.State()};
                 QString ignored;
                 other.ReadCardsFile(paths[scale - 1], true, &ignored);
             },

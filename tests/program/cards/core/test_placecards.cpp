@@ -35,7 +35,7 @@ protected:
         InstallCardStore(nullptr);
         SampleEventReportTest::TearDown();
     }
-    TCardStore store;
+    TCardStore store{&mainForm.State()};
 };
 
 class PlaceCards : public CardReportTest {

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    TCardStore store;
+    TCardStore store(nullptr);
     std::vector<std::unique_ptr<TOV_CardFormat>> formats;
     std::vector<std::unique_ptr<TOV_CardLayout>> layouts;
     if (ParseCardConfig(bytes, true, store.Formats(), formats, layouts)) {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RequireWellFormed(written);
         std::vector<std::unique_ptr<TOV_CardFormat>> formats2;
         std::vector<std::unique_ptr<TOV_CardLayout>> layouts2;
-        TCardStore again;
+        TCardStore again(nullptr);
         if (!ParseCardConfig(written, true, again.Formats(), formats2, layouts2))
             std::abort();
         for (int i = 0; i < store.Layouts().Count(); ++i) {

@@ -149,6 +149,7 @@ protected:
     {
         TCardServices services;
         services.store = &store;
+        services.state = &mainForm.State();
         services.mainForm = &mainForm;
         services.fontFamilies = [] { return TestFontFamilies(); };
         services.menus = menus.get();

@@ -103,7 +103,7 @@ TEST_F(CardDesigner, ANewLayoutIsShownAndSavedAsItself)
     EXPECT_EQ(blank->CardFormat(), shipped("Folded place card")->CardFormat());
     EXPECT_TRUE(d.EModified()) << "not yet in the cards file";
     Trigger("CARDLAYOUT_SAVE");
-    TCardStore again;
+    TCardStore again{&mainForm.State()};
     ASSERT_TRUE(again.ReadCardsFile(userFile(), true));
     ASSERT_TRUE(again.Layouts().FindItemByName("Blank"));
     EXPECT_EQ(again.Layouts().FindItemByName("Blank")->CardCanvas()->ChildCount(), 0);

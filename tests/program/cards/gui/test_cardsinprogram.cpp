@@ -252,7 +252,7 @@ TEST_F(CardsInProgram, ReportSettingsShowAndOpenTheChosenLayout)
     EXPECT_TRUE(ProgramState()->LocalData()->GetField("SYS_AVAILABLE_CARDLAYOUTS").contains("Folded place card"));
     // The settings form with its place-card part, built as the program
     // builds it, over a report that prints the folded card.
-    TDynamicPromptForm dialog(&w);
+    TDynamicPromptForm dialog(&w.State(), &w);
     TGenericDataSet values;
     ov::FormPromptRequest request;
     request.formId = QStringLiteral("RPT_CONFIG");
@@ -273,7 +273,7 @@ TEST_F(CardsInProgram, ReportSettingsShowAndOpenTheChosenLayout)
     dialog.grab().save(CardPicturesFolder() + "/report_settings_placecards.png");
     // No layout chosen: the preview is empty, in its light background.
     {
-        TDynamicPromptForm none(&w);
+        TDynamicPromptForm none(&w.State(), &w);
         TGenericDataSet noValues;
         ov::FormPromptRequest noLayout = request;
         noLayout.values = {{"RPT_TYPE", "PLACECARDS"}, {"RPT_CARDLAYOUT_SEL", ""}};
@@ -366,7 +366,7 @@ TEST_F(CardsInProgram, TheModalSettingsDialogPreviewsAndOpensTheChosenLayout)
         checked = true;
         dialog->reject();
     });
-    EXPECT_FALSE(RunFormPrompt(request));
+    EXPECT_FALSE(RunFormPrompt(&w.State(), request));
     EXPECT_TRUE(checked);
     // Once the dialog is gone the designer is a window of its own again.
     ASSERT_TRUE(cards->ExistingDesigner());

@@ -39,7 +39,7 @@ TEST_F(FormsBesideReports, FormIncludeRunsTheFormsOwnCode)
     auto form = TOV_Form::FromText(R"(<form>before<include template="PART"/>after</form>)");
     for (int pass = 0; pass < 2; ++pass) { // the second run uses the loaded include
         FormEventLog log;
-        form->Execute(&log);
+        form->Execute(&log, &mainForm.State());
         const QStringList expected{"<form>",   "before", "<form-pages>",  "<LABEL @caption=inner>",
                                    "</LABEL>", "middle", "</form-pages>", "after",
                                    "</form>"};

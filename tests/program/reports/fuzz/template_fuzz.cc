@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_environment->mainForm.State().LocalData()->Clear();
     auto form = TOV_Form::FromText(QString::fromUtf8(text));
     form->Budget().SetLimit(kFormSteps);
-    form->Execute(nullptr);
+    form->Execute(nullptr, &g_environment->mainForm.State());
     RequireWithin(form->Budget());
     if (double(std::clock() - started) / CLOCKS_PER_SEC > kSecondsPerInput)
         std::abort();

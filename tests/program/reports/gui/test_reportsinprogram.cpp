@@ -45,7 +45,7 @@ public:
     {
         if (request.formId != QLatin1String("RPT_CONFIG") || !act)
             return ov::ScriptedPromptService::promptForm(request);
-        TDynamicPromptForm dialog;
+        TDynamicPromptForm dialog(ProgramState());
         TGenericDataSet values;
         PrepareFormPrompt(dialog, values, request);
         dialog.show();

@@ -29,7 +29,10 @@ class ProgressTest : public ::testing::Test {
 protected:
     TSeatingEnv env;
 
-    ProgressTest() { InstallSeatingProgressDialog(); }
+    ProgressTest()
+    {
+        InstallSeatingProgressDialog([this] { return &env.MainWindow().State(); });
+    }
 
     ~ProgressTest() override
     {
@@ -76,9 +79,9 @@ TEST_F(ProgressTest, DialogTextsClockAndButtons)
 {
     qint64 now = 1000;
     SetEventTickSource([&now] { return now; });
-    TFormProgressDialog* d = ShowProgressDialog();
+    TFormProgressDialog* d = ShowProgressDialog(&env.MainWindow().State());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(ShowProgressDialog(), d); // one instance
+    EXPECT_EQ(ShowProgressDialog(&env.MainWindow().State()), d); // one instance
     EXPECT_EQ(FormProgressDialog(), d);
     EXPECT_EQ(d->windowTitle(), "Placement");
     EXPECT_EQ(d->StopButton->text(), "Stop");
@@ -134,7 +137,7 @@ TEST_F(ProgressTest, TranslatedTextsTurnBackslashNIntoLineBreaks)
             if (!messages.contains(d->EMessageText()))
                 messages << d->EMessageText();
     });
-    ShowProgressDialog();
+    ShowProgressDialog(&env.MainWindow().State());
     EXPECT_EQ(FormProgressDialog()->windowTitle(), "Seating");
     EXPECT_EQ(FormProgressDialog()->StopButton->text(), "Enough");
     QList<TOV_Guest*> list = inst.guests;
