@@ -226,7 +226,7 @@ TPgxViewer* TReportWindows::NewReportView()
     services.configureReport = [this](TOV_Report* report) { return ShowReportConfig(report); };
     services.translateAction = [this](QAction* a) { TranslateAction(a, &FMainWindow); };
     services.mainForm = &FMainWindow;
-    auto* view = new TPgxViewer(FMainWindow.Frame(), std::move(services));
+    auto* view = new TPgxViewer(FMainWindow.State(), FMainWindow.Frame(), std::move(services));
     FViews.append(view);
     // A window freed by other means than closeView (its parent going
     // first) leaves the list too.

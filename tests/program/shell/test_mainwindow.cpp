@@ -287,7 +287,7 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     TFormCardDesigner* designer = cards->Designer();
     ASSERT_NE(designer, nullptr);
     ASSERT_NE(w.Menus(), nullptr);
-    TPgxViewer previewer;
+    TPgxViewer previewer(w.State());
     // The table designer's menus hold the table designer's own commands.
     TFormTableEditor tableDesigner(&w);
     for (const QString& id : w.Menus()->Ids()) {
