@@ -219,8 +219,8 @@ void TDBResultModel::sort(int column, Qt::SortOrder order)
 
 // ---- Explorer ------------------------------------------------------------------------------------------------
 
-TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
-    : TDockableForm(parent), FServices(services), FColumns(std::make_unique<TFieldItems>())
+TFormDBExplorer::TFormDBExplorer(TProgramState& state, TOVMainForm& services, QWidget* parent)
+    : TDockableForm(parent), FState(state), FServices(services), FColumns(std::make_unique<TFieldItems>())
 {
     setObjectName(QStringLiteral("FormDBExplorer"));
     FCaptionID = QStringLiteral("DB_EXPLORER");
@@ -267,7 +267,7 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
                    {QStringLiteral("DB_MODIFY_DATASET"), [this] { DB_MODIFY_DATASETExecute(); },
                     EnabledWhen([this] { return SelectedQuery() || SelectedTable(); })},
                    {QStringLiteral("DBRESULTS_IMPORT"), [this] { DBRESULTS_IMPORTExecute(); }, EnabledWhen([this] {
-                        return Results->rowCount() > 0 && !SelectedRows().isEmpty() && ProgramState()->EventData();
+                        return Results->rowCount() > 0 && !SelectedRows().isEmpty() && FState.EventData();
                     })},
                    {QStringLiteral("DBRESULTS_SELECTALL"), [this] { ResultList->selectAll(); },
                     EnabledWhen([this] { return Results->rowCount() > 0; })},
@@ -703,7 +703,7 @@ void TFormDBExplorer::SELECTCOLUMNSExecute()
 
 void TFormDBExplorer::DBRESULTS_IMPORTExecute()
 {
-    TEventDataset* event = ProgramState()->EventData();
+    TEventDataset* event = FState.EventData();
     if (!event)
         return;
     QList<TGenericDataSet*> entries = Results->GuestData(SelectedRows());
@@ -736,9 +736,8 @@ bool TFormDBExplorer::EditDataset(TOVDatabase* source, TOVDatabaseDataset* datas
         values.SetField(QStringLiteral("DB_DATASET_TYPE"),
                         dataset->IsQuery() ? QStringLiteral("QUERY") : QStringLiteral("TABLE"));
     }
-    if (TGenericDataSet* local = ProgramState()->LocalData())
-        local->SetField(QStringLiteral("DB_DATASET_NAMES"), source->DatasetsString());
-    TFieldMapForm dialog(QApplication::activeWindow(), source);
+    FState.LocalData()->SetField(QStringLiteral("DB_DATASET_NAMES"), source->DatasetsString());
+    TFieldMapForm dialog(QApplication::activeWindow(), FState.LocalData(), source);
     TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("DBTABLE"), &values, nullptr, {});
     dialog.Begin(dataset, reason);
@@ -1045,8 +1044,8 @@ void TDataSourceForm::CONFIG_DATASETExecute()
 
 // ---- Mapping dialog --------------------------------------------------------------------------------------
 
-TFieldMapForm::TFieldMapForm(QWidget* parent, TOVDatabase* source)
-    : TDynamicPromptForm(parent), FCurrentDatasource(source)
+TFieldMapForm::TFieldMapForm(QWidget* parent, TGenericDataSet* local, TOVDatabase* source)
+    : TDynamicPromptForm(parent), FLocal(local), FCurrentDatasource(source)
 {
     DB_DATASET_CHANGE = NewDialogAction(this, "DB_DATASET_CHANGE", [this] { DB_DATASET_CHANGEExecute(); });
     DB_ADD_QUERY = NewDialogAction(this, "DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });
@@ -1086,9 +1085,9 @@ void TFieldMapForm::Begin(TOVDatabaseDataset* dataset, const QString& reason)
 
 void TFieldMapForm::fillNames()
 {
-    if (TGenericDataSet* local = ProgramState() ? ProgramState()->LocalData() : nullptr)
-        local->SetField(QStringLiteral("DB_DATASET_NAMES"),
-                        FCurrentDatasource ? FCurrentDatasource->DatasetsString() : QString());
+    if (FLocal)
+        FLocal->SetField(QStringLiteral("DB_DATASET_NAMES"),
+                         FCurrentDatasource ? FCurrentDatasource->DatasetsString() : QString());
     fdynform->UpdateFieldOptions(QStringLiteral("DB_DATASET_NAME"));
 }
 

@@ -575,12 +575,13 @@ bool TReportWindows::EditReportSettings(TGenericDataSet* data, QString& name)
     };
     QAction exportClip(nullptr);
     exportClip.setObjectName(QStringLiteral("RPT_EXPORT_CLIP"));
-    QObject::connect(&exportClip, &QAction::triggered,
-                     [promptValues] { ovexchange::ExportReportToClipboard(promptValues()); });
+    QObject::connect(&exportClip, &QAction::triggered, [this, promptValues] {
+        ovexchange::ExportReportToClipboard(FMainWindow.State(), promptValues());
+    });
     QAction exportFile(nullptr);
     exportFile.setObjectName(QStringLiteral("RPT_EXPORT_FILE"));
     QObject::connect(&exportFile, &QAction::triggered,
-                     [this, promptValues] { ovexchange::ExportReportToFile(FMainWindow, promptValues()); });
+                     [this, promptValues] { ovexchange::ExportReportToFile(FMainWindow.State(), promptValues()); });
     request.extraActions = ReportConfigActions();
     request.extraActions << &exportClip << &exportFile;
     request.renderProc = ReportConfigRenderProc();
