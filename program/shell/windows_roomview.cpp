@@ -174,7 +174,7 @@ void openRoomTabs(TShellServices* main)
         shown.insert(w->Room());
     }
     QList<TOV_Group*> unshown;
-    for (int i = 0; event && !EMultiRoomViews() && i < event->RoomList()->Count(); ++i)
+    for (int i = 0; event && !EMultiRoomViews(main->State()) && i < event->RoomList()->Count(); ++i)
         if (TOV_Group* room = event->RoomList()->RoomGroupAt(i); !shown.contains(room))
             unshown << room;
     // A hidden tab row takes new tabs without laying itself out each time.
@@ -290,7 +290,7 @@ void addRoomCommands(TShellServices& services)
         QStringLiteral("RENAMEROOM"),
         [main](QAction* a) { RenameRoomCommand(main->RoomWindows(), commandRoom(main, a)); }, needsRoom);
     a.Add(
-        QStringLiteral("EXPORTROOM"), [main](QAction* a) { ExportRoomCommand(commandRoom(main, a)); },
+        QStringLiteral("EXPORTROOM"), [main](QAction* a) { ExportRoomCommand(main->State(), commandRoom(main, a)); },
         [main](QAction* act) { captionForContextRoom(main, act, QStringLiteral("EXPORTROOM")); });
     // The table wizard builds its table in a new room of the open event.
     a.Add(
@@ -312,7 +312,7 @@ void addRoomCommands(TShellServices& services)
         main->ClearContextTargets();
     });
     roomSubMenu("RENAMEROOM_SEL", [main](TOV_Group* room) { RenameRoomCommand(main->RoomWindows(), room); });
-    roomSubMenu("EXPORTROOM_SEL", [](TOV_Group* room) { ExportRoomCommand(room); });
+    roomSubMenu("EXPORTROOM_SEL", [main](TOV_Group* room) { ExportRoomCommand(main->State(), room); });
     roomSubMenu("EDITROOM_SEL", [main](TOV_Group* room) { editRoom(main, room); });
     addZoomCommands(main);
     addRoomViewCommands(main);

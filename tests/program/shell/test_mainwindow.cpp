@@ -289,7 +289,7 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     ASSERT_NE(w.Menus(), nullptr);
     TPgxViewer previewer(w.State());
     // The table designer's menus hold the table designer's own commands.
-    TFormTableEditor tableDesigner(&w);
+    TFormTableEditor tableDesigner(w.State(), &w);
     for (const QString& id : w.Menus()->Ids()) {
         QStringList names;
         CollectActions(w.Menus()->GetItemById(id), names);
