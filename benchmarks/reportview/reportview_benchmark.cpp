@@ -46,7 +46,7 @@ void BM_GuestListToFirstPage(benchmark::State& state)
 {
     int pages = 0;
     for (auto _ : state) {
-        auto doc = TOV_Document::FromText(&env->report, kGuestList);
+        auto doc = TOV_Document::FromText(&env->mainForm.State(), &env->report, kGuestList);
         TPgxView view;
         view.SetPgxData(doc->Execute());
         QImage first = RenderPgxPage(view.Renderer(), 0, 96);
@@ -60,7 +60,7 @@ BENCHMARK(BM_GuestListToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(10
 
 void BM_PageFlip(benchmark::State& state)
 {
-    auto doc = TOV_Document::FromText(&env->report, kGuestList);
+    auto doc = TOV_Document::FromText(&env->mainForm.State(), &env->report, kGuestList);
     TPgxView view;
     view.SetPgxData(doc->Execute());
     int page = 0;

@@ -18,7 +18,7 @@
 namespace {
 
 struct Environment : TBenchEnv {
-    TRoomWindows roomWindows;
+    TRoomWindows roomWindows{mainForm.State()};
     std::unique_ptr<TRoomWindow> window;
 
     Environment()

@@ -219,8 +219,8 @@ void TDBResultModel::sort(int column, Qt::SortOrder order)
 
 // ---- Explorer ------------------------------------------------------------------------------------------------
 
-TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
-    : TDockableForm(parent), FServices(services), FColumns(std::make_unique<TFieldItems>())
+TFormDBExplorer::TFormDBExplorer(TProgramState& state, TOVMainForm& services, QWidget* parent)
+    : TDockableForm(parent), FState(state), FServices(services), FColumns(std::make_unique<TFieldItems>())
 {
     setObjectName(QStringLiteral("FormDBExplorer"));
     FCaptionID = QStringLiteral("DB_EXPLORER");
@@ -267,7 +267,7 @@ TFormDBExplorer::TFormDBExplorer(TOVMainForm& services, QWidget* parent)
                    {QStringLiteral("DB_MODIFY_DATASET"), [this] { DB_MODIFY_DATASETExecute(); },
                     EnabledWhen([this] { return SelectedQuery() || SelectedTable(); })},
                    {QStringLiteral("DBRESULTS_IMPORT"), [this] { DBRESULTS_IMPORTExecute(); }, EnabledWhen([this] {
-                        return Results->rowCount() > 0 && !SelectedRows().isEmpty() && ProgramState()->EventData();
+                        return Results->rowCount() > 0 && !SelectedRows().isEmpty() && FState.EventData();
                     })},
                    {QStringLiteral("DBRESULTS_SELECTALL"), [this] { ResultList->selectAll(); },
                     EnabledWhen([this] { return Results->rowCount() > 0; })},
@@ -694,7 +694,7 @@ void TFormDBExplorer::SELECTCOLUMNSExecute()
     if (!ds)
         return;
     QString specs = FColumns->toString();
-    if (ShowFieldSelection(ProgramState(), specs, ds->ColumnMapping) != 1)
+    if (ShowFieldSelection(&FState, specs, ds->ColumnMapping) != 1)
         return;
     ds->ColumnSelection = specs;
     ds->SaveColumns();
@@ -703,7 +703,7 @@ void TFormDBExplorer::SELECTCOLUMNSExecute()
 
 void TFormDBExplorer::DBRESULTS_IMPORTExecute()
 {
-    TEventDataset* event = ProgramState()->EventData();
+    TEventDataset* event = FState.EventData();
     if (!event)
         return;
     QList<TGenericDataSet*> entries = Results->GuestData(SelectedRows());
@@ -736,9 +736,8 @@ bool TFormDBExplorer::EditDataset(TOVDatabase* source, TOVDatabaseDataset* datas
         values.SetField(QStringLiteral("DB_DATASET_TYPE"),
                         dataset->IsQuery() ? QStringLiteral("QUERY") : QStringLiteral("TABLE"));
     }
-    if (TGenericDataSet* local = ProgramState()->LocalData())
-        local->SetField(QStringLiteral("DB_DATASET_NAMES"), source->DatasetsString());
-    TFieldMapForm dialog(QApplication::activeWindow(), source);
+    FState.LocalData()->SetField(QStringLiteral("DB_DATASET_NAMES"), source->DatasetsString());
+    TFieldMapForm dialog(QApplication::activeWindow(), FState, source);
     TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("DBTABLE"), &values, nullptr, {});
     dialog.Begin(dataset, reason);
@@ -811,7 +810,7 @@ void TFormDBExplorer::DB_ADD_DATABASEExecute()
     values.SetField(QStringLiteral("DB_REASON"), QStringLiteral("NEW_DB"));
     values.SetField(QStringLiteral("DB_TYPE"), QStringLiteral("SQLITE"));
     values.SetField(QStringLiteral("DB_CONFIGDB"), QStringLiteral("00000000"));
-    TDataSourceForm dialog(QApplication::activeWindow(), this, nullptr, true);
+    TDataSourceForm dialog(QApplication::activeWindow(), FState, this, nullptr, true);
     TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("ADD_DATABASE"), &values, dialog.ADD_DATABASE_VALIDATION, {});
     if (RunExchangeDialog(dialog) != QDialog::Accepted)
@@ -838,7 +837,7 @@ void TFormDBExplorer::DB_MODIFY_DATABASEExecute()
     values.SetField(QStringLiteral("DB_CONNECTSTRING"), s->ConnectString());
     values.SetField(QStringLiteral("DB_CONFIGDB"), DBDatasourceHandleText(s));
     const TOVDatabase::TConnectionState before = s->SaveConnection();
-    TDataSourceForm dialog(QApplication::activeWindow(), this, s, false);
+    TDataSourceForm dialog(QApplication::activeWindow(), FState, this, s, false);
     TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("MODIFY_DATABASE"), &values, dialog.ADD_DATABASE_VALIDATION, {});
     if (RunExchangeDialog(dialog) != QDialog::Accepted) {
@@ -873,8 +872,9 @@ void TFormDBExplorer::DB_REMOVE_DATABASEExecute()
 
 // ---- Data source dialog ---------------------------------------------------------------------------------
 
-TDataSourceForm::TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOVDatabase* source, bool adding)
-    : TDynamicPromptForm(ProgramState(), parent), FExplorer(explorer), FSource(source), FAdding(adding)
+TDataSourceForm::TDataSourceForm(QWidget* parent, TProgramState& state, TFormDBExplorer* explorer, TOVDatabase* source,
+                                 bool adding)
+    : TDynamicPromptForm(&state, parent), FExplorer(explorer), FSource(source), FAdding(adding)
 {
     SELECT_DATASOURCE = NewDialogAction(this, "SELECT_DATASOURCE", [this] { SELECT_DATASOURCEExecute(); });
     CONFIG_DATASOURCE = NewDialogAction(this, "CONFIG_DATASOURCE", [this] { CONFIG_DATASOURCEExecute(); });
@@ -1045,8 +1045,8 @@ void TDataSourceForm::CONFIG_DATASETExecute()
 
 // ---- Mapping dialog --------------------------------------------------------------------------------------
 
-TFieldMapForm::TFieldMapForm(QWidget* parent, TOVDatabase* source)
-    : TDynamicPromptForm(ProgramState(), parent), FCurrentDatasource(source)
+TFieldMapForm::TFieldMapForm(QWidget* parent, TProgramState& state, TOVDatabase* source)
+    : TDynamicPromptForm(&state, parent), FLocal(state.LocalData()), FCurrentDatasource(source)
 {
     DB_DATASET_CHANGE = NewDialogAction(this, "DB_DATASET_CHANGE", [this] { DB_DATASET_CHANGEExecute(); });
     DB_ADD_QUERY = NewDialogAction(this, "DB_ADD_QUERY", [this] { DB_ADD_QUERYExecute(); });
@@ -1086,9 +1086,9 @@ void TFieldMapForm::Begin(TOVDatabaseDataset* dataset, const QString& reason)
 
 void TFieldMapForm::fillNames()
 {
-    if (TGenericDataSet* local = ProgramState() ? ProgramState()->LocalData() : nullptr)
-        local->SetField(QStringLiteral("DB_DATASET_NAMES"),
-                        FCurrentDatasource ? FCurrentDatasource->DatasetsString() : QString());
+    if (FLocal)
+        FLocal->SetField(QStringLiteral("DB_DATASET_NAMES"),
+                         FCurrentDatasource ? FCurrentDatasource->DatasetsString() : QString());
     fdynform->UpdateFieldOptions(QStringLiteral("DB_DATASET_NAME"));
 }
 

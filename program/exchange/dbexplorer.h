@@ -29,6 +29,7 @@ class QTreeWidgetItem;
 class TFieldItems;
 class TGenericDataSet;
 class TOVMainForm;
+class TProgramState;
 
 namespace ovexchange {
 
@@ -77,7 +78,7 @@ private:
 class TFormDBExplorer : public TDockableForm {
     Q_OBJECT
 public:
-    TFormDBExplorer(TOVMainForm& services, QWidget* parent = nullptr);
+    TFormDBExplorer(TProgramState& state, TOVMainForm& services, QWidget* parent = nullptr);
     ~TFormDBExplorer() override;
 
     // Rebuilds the tree; `expand` (a source) is expanded and selected.
@@ -136,6 +137,7 @@ private:
     void storeColumns();
     void columnMoved(int from, int to);
     void columnResized(int logical, int size);
+    TProgramState& FState;
     TOVMainForm& FServices;
     // The tree's and the result list's commands, then the column switches
     // of the header menu.
@@ -157,7 +159,7 @@ private:
 class TDataSourceForm : public TDynamicPromptForm {
     Q_OBJECT
 public:
-    TDataSourceForm(QWidget* parent, TFormDBExplorer* explorer, TOVDatabase* source, bool adding);
+    TDataSourceForm(QWidget* parent, TProgramState& state, TFormDBExplorer* explorer, TOVDatabase* source, bool adding);
     ~TDataSourceForm() override;
     QList<QAction*> DialogActions() override;
     // The source the dialog configures (owned while adding).
@@ -195,7 +197,9 @@ private:
 class TFieldMapForm : public TDynamicPromptForm {
     Q_OBJECT
 public:
-    TFieldMapForm(QWidget* parent, TOVDatabase* source);
+    // The state's local data takes the names of the source's tables and
+    // queries that the form offers.
+    TFieldMapForm(QWidget* parent, TProgramState& state, TOVDatabase* source);
     QList<QAction*> DialogActions() override;
     void Begin(TOVDatabaseDataset* dataset, const QString& reason);
 
@@ -212,6 +216,7 @@ public:
 
 private:
     void fillNames();
+    TGenericDataSet* FLocal;
     TOVDatabase* FCurrentDatasource;
     QString FCurrentDataset;
 };

@@ -77,13 +77,13 @@ void Log(const QString& format, std::initializer_list<ov::FormatArg> args)
 }
 
 std::optional<QString> ChooseFile(ov::FileChooserRequest::Mode mode, const QString& filter, const QString& suffix,
-                                  const QString& folderKey, TOVMainForm& main)
+                                  const QString& folderKey, TProgramState& state)
 {
     ov::FileChooserRequest request;
     request.mode = mode;
     request.filter = filter;
     request.defaultSuffix = suffix;
-    TGenericDataSet* sys = ProgramState()->SystemData();
+    TGenericDataSet* sys = state.SystemData();
     if (!folderKey.isEmpty() && sys)
         request.folder = sys->GetField(folderKey, DocumentsDataPath(QString()));
     const auto files = ov::Prompts().chooseFiles(request);
@@ -101,10 +101,10 @@ void AnnounceGuestListChange(TEventDataset* event)
     UpdateEventScores(event);
 }
 
-QStringList RunExport(TGenericDataSet* settings)
+QStringList RunExport(TProgramState& state, TGenericDataSet* settings)
 {
     TOV_Export* exporter = CSVExporter();
-    return exporter ? exporter->ExecuteExport(settings) : QStringList();
+    return exporter ? exporter->ExecuteExport(settings, state.EventData()) : QStringList();
 }
 
 // The ranges of the imported fields whose numbers the quick entry limits:
@@ -137,13 +137,13 @@ bool IsBlank(const QStringList& lines)
     return true;
 }
 
-void SaveLinesWithDialog(TOVMainForm& main, const QStringList& lines)
+void SaveLinesWithDialog(TProgramState& state, const QStringList& lines)
 {
     if (IsBlank(lines))
         return;
     const auto file = ChooseFile(ov::FileChooserRequest::Mode::Save,
                                  Filter("TEXT_EXPORT_FILES", "Text File (csv) (*.csv *.txt)", "*.csv *.txt"),
-                                 QStringLiteral("csv"), QString(), main);
+                                 QStringLiteral("csv"), QString(), state);
     if (!file)
         return;
     QString error;
@@ -195,10 +195,10 @@ void RunTextImportWithProgress(TPersonList* list, const TTextImportRun& run, TIm
     progress.reset();
 }
 
-bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString& source)
+bool ImportGuestText(TProgramState& state, TOVMainForm& main, const QStringList& lines, const QString& source)
 {
-    TEventDataset* event = ProgramState()->EventData();
-    TGenericDataSet* settings = ProgramState()->ImportData();
+    TEventDataset* event = state.EventData();
+    TGenericDataSet* settings = state.ImportData();
     if (!event || !settings)
         return false;
     if (std::all_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.trimmed().isEmpty(); })) {
@@ -209,7 +209,7 @@ bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString&
                                          QStringLiteral("The file %s is empty; nothing was imported."), {source}));
         return false;
     }
-    if (!ShowImportDialog(lines, settings, [&main] { main.ClearContextRoomView(); }))
+    if (!ShowImportDialog(state, lines, settings, [&main] { main.ClearContextRoomView(); }))
         return false;
     const bool groups = settings->GetFieldAsBoolean(QStringLiteral("IMP_GROUPIMPORT"), false);
     const QString p = groups ? QStringLiteral("IMP_GROUP") : QStringLiteral("IMP_");
@@ -247,21 +247,21 @@ bool ClipboardHasText()
     return data && data->hasText() && !data->text().isEmpty();
 }
 
-void ImportGuestListClip(TOVMainForm& main)
+void ImportGuestListClip(TProgramState& state, TOVMainForm& main)
 {
     const TImportText text = ClipboardImportText(QGuiApplication::clipboard()->text());
     if (!text.ok()) {
         ShowError(text.error);
         return;
     }
-    ImportGuestText(main, text.lines, QString());
+    ImportGuestText(state, main, text.lines, QString());
 }
 
-void ImportGuestListFile(TOVMainForm& main)
+void ImportGuestListFile(TProgramState& state, TOVMainForm& main)
 {
     const auto file = ChooseFile(ov::FileChooserRequest::Mode::Open,
                                  Filter("TEXT_IMPORT_FILES", "Text File (csv) (*.csv *.txt)", "*.csv *.txt"),
-                                 QStringLiteral("csv"), QStringLiteral("CSV_DATADIR"), main);
+                                 QStringLiteral("csv"), QStringLiteral("CSV_DATADIR"), state);
     if (!file)
         return;
     QFile f(*file);
@@ -275,31 +275,31 @@ void ImportGuestListFile(TOVMainForm& main)
         ShowError(text.error);
         return;
     }
-    ImportGuestText(main, text.lines, QFileInfo(*file).fileName());
+    ImportGuestText(state, main, text.lines, QFileInfo(*file).fileName());
 }
 
 // ---- Exchange file -----------------------------------------------------------------------------------
 
 // The exchange file to read or write, from the data folder the user chose
 // last; the map of the configuration into `map`.
-static std::optional<QString> ChooseExchangeFile(TOVMainForm& main, bool save, TXMLExchangeMap& map)
+static std::optional<QString> ChooseExchangeFile(TProgramState& state, bool save, TXMLExchangeMap& map)
 {
     const auto file = save ? ChooseFile(ov::FileChooserRequest::Mode::Save,
                                         Filter("EVENT_EXPORT_FILES", "EVENT-Austauschdatei (*.xml)", "*.xml"),
-                                        QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), main)
+                                        QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), state)
                            : ChooseFile(ov::FileChooserRequest::Mode::Open,
                                         Filter("EVENT_IMPORT_FILES", "EVENT-Austauschdatei (*.xml)", "*.xml"),
-                                        QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), main);
+                                        QStringLiteral("xml"), QStringLiteral("OVA_DATADIR"), state);
     if (file)
         map.Load(ConfigFilePath(QStringLiteral("xmlimport.map")));
     return file;
 }
 
-void ImportGuestListEvent(TOVMainForm& main)
+void ImportGuestListEvent(TProgramState& state)
 {
-    TEventDataset* event = ProgramState()->EventData();
+    TEventDataset* event = state.EventData();
     TXMLExchangeMap map;
-    const auto file = event ? ChooseExchangeFile(main, false, map) : std::nullopt;
+    const auto file = event ? ChooseExchangeFile(state, false, map) : std::nullopt;
     if (!file)
         return;
     TOV_XMLImport reader(map);
@@ -308,16 +308,16 @@ void ImportGuestListEvent(TOVMainForm& main)
             ShowError(reader.error());
         return;
     }
-    MarkEventModified(ProgramState()->EventData());
+    MarkEventModified(state.EventData());
     AnnounceGuestListChange(event);
     ShowInfoMessage(QStringLiteral("OV_EVENT_EXCHANGE_RESULT"), {reader.added, reader.updated, reader.removed});
 }
 
-void ExportGuestListEvent(TOVMainForm& main)
+void ExportGuestListEvent(TProgramState& state)
 {
-    TEventDataset* event = ProgramState()->EventData();
+    TEventDataset* event = state.EventData();
     TXMLExchangeMap map;
-    const auto file = event ? ChooseExchangeFile(main, true, map) : std::nullopt;
+    const auto file = event ? ChooseExchangeFile(state, true, map) : std::nullopt;
     if (!file)
         return;
     TOV_XMLExport writer(map, event, QDateTime::currentDateTime());
@@ -334,38 +334,38 @@ void ExportGuestListEvent(TOVMainForm& main)
 
 // ---- Scripted export ---------------------------------------------------------------------------------
 
-void ExportGuestListClip(TOVMainForm& main)
+void ExportGuestListClip(TProgramState& state)
 {
-    if (!ShowExportDialog(ProgramState()->ExportData()))
+    if (!ShowExportDialog(state))
         return;
-    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(ProgramState()->ExportData())));
+    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(state, state.ExportData())));
 }
 
-void ExportGuestListFile(TOVMainForm& main)
+void ExportGuestListFile(TProgramState& state)
 {
-    if (!ShowExportDialog(ProgramState()->ExportData()))
+    if (!ShowExportDialog(state))
         return;
-    SaveLinesWithDialog(main, RunExport(ProgramState()->ExportData()));
+    SaveLinesWithDialog(state, RunExport(state, state.ExportData()));
 }
 
-void ExportReportToClipboard(TGenericDataSet* reportValues)
+void ExportReportToClipboard(TProgramState& state, TGenericDataSet* reportValues)
 {
     TGenericDataSet settings;
     if (reportValues)
         settings.Assign(reportValues);
     settings.SetField(QStringLiteral("EXP_FIELDSEP"), QStringLiteral("\t"));
     settings.SetField(QStringLiteral("EXP_FIELDQUOTE"), QString());
-    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(&settings)));
+    QGuiApplication::clipboard()->setText(ExportLinesText(RunExport(state, &settings)));
 }
 
-void ExportReportToFile(TOVMainForm& main, TGenericDataSet* reportValues)
+void ExportReportToFile(TProgramState& state, TGenericDataSet* reportValues)
 {
     TGenericDataSet settings;
     if (reportValues)
         settings.Assign(reportValues);
     settings.SetField(QStringLiteral("EXP_FIELDSEP"), QStringLiteral(","));
     settings.SetField(QStringLiteral("EXP_FIELDQUOTE"), QStringLiteral("\""));
-    SaveLinesWithDialog(main, RunExport(&settings));
+    SaveLinesWithDialog(state, RunExport(state, &settings));
 }
 
 } // namespace ovexchange

@@ -1,8 +1,9 @@
 #pragma once
 // The guest-list import and export commands as the main window runs them,
-// callable without it: each takes the main-window services and asks the
-// user through the prompt service (file choosers, messages) and the
-// exchange dialogs. Every one leaves the event as it was when the source
+// callable without it: each takes the program's state (the open event, the
+// import and export settings, the data folders last chosen) and the
+// main-window services it needs, and asks the user through the prompt
+// service (file choosers, messages) and the exchange dialogs. Every one leaves the event as it was when the source
 // is refused, and says why.
 //
 // After a text import the guest lists hear of the change (the event's
@@ -18,13 +19,14 @@ class TOV_Export;
 class TGenericDataSet;
 class TImportResultData;
 class TPersonList;
+class TProgramState;
 
 namespace ovexchange {
 
 // The text import of `lines` (a clipboard or a file): the dialog, the
 // checks, the import with a progress bar. `source` names the text in the
 // messages. True when guests or groups were imported.
-bool ImportGuestText(TOVMainForm& main, const QStringList& lines, const QString& source);
+bool ImportGuestText(TProgramState& state, TOVMainForm& main, const QStringList& lines, const QString& source);
 
 // Runs a text import with a progress bar (shown when the import takes
 // longer than a quarter of a second).
@@ -33,19 +35,19 @@ void RunTextImportWithProgress(TPersonList* list, const TTextImportRun& run, TIm
 
 // IMPORTGUESTLIST_CLIP, IMPORTGUESTLIST_FILE, IMPORTGUESTLIST_EVENT,
 // EXPORTGUESTLIST_EVENT, EXPORTGUESTLIST_CLIP, EXPORTGUESTLIST_FILE.
-void ImportGuestListClip(TOVMainForm& main);
+void ImportGuestListClip(TProgramState& state, TOVMainForm& main);
 bool ClipboardHasText();
-void ImportGuestListFile(TOVMainForm& main);
-void ImportGuestListEvent(TOVMainForm& main);
-void ExportGuestListEvent(TOVMainForm& main);
-void ExportGuestListClip(TOVMainForm& main);
-void ExportGuestListFile(TOVMainForm& main);
+void ImportGuestListFile(TProgramState& state, TOVMainForm& main);
+void ImportGuestListEvent(TProgramState& state);
+void ExportGuestListEvent(TProgramState& state);
+void ExportGuestListClip(TProgramState& state);
+void ExportGuestListFile(TProgramState& state);
 
 // The report settings dialog's exports of the selected guest list with its
 // current (not yet applied) values: tab separated to the clipboard, comma
 // separated CSV to a file.
-void ExportReportToClipboard(TGenericDataSet* reportValues);
-void ExportReportToFile(TOVMainForm& main, TGenericDataSet* reportValues);
+void ExportReportToClipboard(TProgramState& state, TGenericDataSet* reportValues);
+void ExportReportToFile(TProgramState& state, TGenericDataSet* reportValues);
 
 // The export script of the program (process_export.xml of the templates
 // folder), read on first use.

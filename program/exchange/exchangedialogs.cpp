@@ -98,8 +98,8 @@ int RunExchangeDialog(QDialog& dialog)
 
 // ---- Import -------------------------------------------------------------------------------------------
 
-TFormDataImport::TFormDataImport(QWidget* parent, const QStringList& lines)
-    : TDynamicPromptForm(ProgramState(), parent), FLines(lines)
+TFormDataImport::TFormDataImport(QWidget* parent, TProgramState& state, const QStringList& lines)
+    : TDynamicPromptForm(&state, parent), FLines(lines)
 {
     CLOSE_OK = NewDialogAction(this, "CLOSE_OK", [this] { CLOSE_OKExecute(false); });
     CLOSE_OK_GROUP = NewDialogAction(this, "CLOSE_OK_GROUP", [this] { CLOSE_OKExecute(true); });
@@ -186,11 +186,12 @@ void TFormDataImport::CLOSE_OKExecute(bool groups)
     done(QDialog::Accepted);
 }
 
-bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata, std::function<void()> headerMenuOpens)
+bool ShowImportDialog(TProgramState& state, const QStringList& lines, TGenericDataSet* importdata,
+                      std::function<void()> headerMenuOpens)
 {
     if (!importdata)
         return false;
-    TFormDataImport dialog(QApplication::activeWindow(), lines);
+    TFormDataImport dialog(QApplication::activeWindow(), state, lines);
     TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("IMP_CONFIG"), importdata, nullptr, {});
     dialog.setWindowTitle(
@@ -206,7 +207,7 @@ bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata, std
 
 // ---- Export -------------------------------------------------------------------------------------------
 
-TFormDataExport::TFormDataExport(QWidget* parent) : TDynamicPromptForm(ProgramState(), parent)
+TFormDataExport::TFormDataExport(QWidget* parent, TProgramState& state) : TDynamicPromptForm(&state, parent)
 {
     CLOSE_OK = NewDialogAction(this, "CLOSE_OK", [this] {
         fdynform->SetModified(true);
@@ -218,11 +219,12 @@ TFormDataExport::TFormDataExport(QWidget* parent) : TDynamicPromptForm(ProgramSt
 
 QList<QAction*> TFormDataExport::DialogActions() { return {CLOSE_OK, CLOSE_CANCEL}; }
 
-bool ShowExportDialog(TGenericDataSet* exportdata)
+bool ShowExportDialog(TProgramState& state)
 {
+    TGenericDataSet* exportdata = state.ExportData();
     if (!exportdata)
         return false;
-    TFormDataExport dialog(QApplication::activeWindow());
+    TFormDataExport dialog(QApplication::activeWindow(), state);
     TintExchangeDialog(dialog);
     dialog.Prepare(QStringLiteral("EXP_CONFIG"), exportdata, nullptr, {});
     dialog.setWindowTitle(

@@ -30,7 +30,7 @@ class TFormDataImport : public TDynamicPromptForm {
     Q_OBJECT
 public:
     // `lines`: the physical lines of the text, kept for the preview.
-    TFormDataImport(QWidget* parent, const QStringList& lines);
+    TFormDataImport(QWidget* parent, TProgramState& state, const QStringList& lines);
     QList<QAction*> DialogActions() override;
 
     // Re-splits the preview of the guest grid, then of the group grid, with
@@ -56,17 +56,18 @@ private:
 // chose to import (IMP_GROUPIMPORT tells guests or groups). Mapping items
 // for columns the text lacks are kept.
 // `headerMenuOpens` runs when the preview's column menu opens.
-bool ShowImportDialog(const QStringList& lines, TGenericDataSet* importdata, std::function<void()> headerMenuOpens);
+bool ShowImportDialog(TProgramState& state, const QStringList& lines, TGenericDataSet* importdata,
+                      std::function<void()> headerMenuOpens);
 
 class TFormDataExport : public TDynamicPromptForm {
     Q_OBJECT
 public:
-    explicit TFormDataExport(QWidget* parent);
+    TFormDataExport(QWidget* parent, TProgramState& state);
     QList<QAction*> DialogActions() override;
     QAction* CLOSE_OK;
     QAction* CLOSE_CANCEL;
 };
 
-bool ShowExportDialog(TGenericDataSet* exportdata);
+bool ShowExportDialog(TProgramState& state);
 
 } // namespace ovexchange

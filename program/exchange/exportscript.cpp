@@ -8,7 +8,6 @@
 #include "exchange/textimport.h"
 #include "foundation/ovuil.h"
 #include "foundation/ovutils.h"
-#include "foundation/programstate.h"
 #include "platform/xmlreader.h"
 #include "rooms/guest.h"
 
@@ -368,7 +367,7 @@ QStringList TOV_Export::ExecuteExport(TGenericDataSet* exportdata, TEventDataset
     if (exportdata)
         for (int i = 0; i < exportdata->Count(); ++i)
             FExportData->SetField(exportdata->NameAt(i), exportdata->ValueAt(i));
-    FEvent = event ? event : (ProgramState() ? ProgramState()->EventData() : nullptr);
+    FEvent = event;
     FExportText.clear();
     if (FDocRoot)
         FDocRoot->Execute();

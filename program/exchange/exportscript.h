@@ -61,9 +61,9 @@ public:
     static std::unique_ptr<TOV_Export> FromText(const QByteArray& script);
     ~TOV_Export();
 
-    // Runs the script against `event` (nullptr: the main window's open
-    // event) with a fresh copy of `exportdata`; the output lines.
-    QStringList ExecuteExport(TGenericDataSet* exportdata, TEventDataset* event = nullptr);
+    // Runs the script against `event` (nullptr: no event) with a fresh copy
+    // of `exportdata`; the output lines.
+    QStringList ExecuteExport(TGenericDataSet* exportdata, TEventDataset* event);
     const QString& error() const { return FError; }
 
     // ---- For the commands ---------------------------------------------------------

@@ -73,8 +73,6 @@ namespace {
 
 QString ZoomText(int zoom) { return QString::asprintf("%3d%%", zoom); }
 
-TGenericDataSet* SystemData() { return ProgramState() ? ProgramState()->SystemData() : nullptr; }
-
 } // namespace
 
 // ---- Report selector entries ------------------------------------------------------------------
@@ -111,10 +109,9 @@ QSize TReportEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 
 namespace {
 
-QString SystemSetting(const char* key, const QString& def)
+QString SystemSetting(TProgramState& state, const char* key, const QString& def)
 {
-    TGenericDataSet* sys = SystemData();
-    return sys ? sys->GetField(QString::fromLatin1(key), def) : def;
+    return state.SystemData()->GetField(QString::fromLatin1(key), def);
 }
 
 void ShowError(const QString& captionKey, const QString& text)
@@ -184,8 +181,8 @@ QString FileNameOf(const QString& name)
 
 } // namespace
 
-TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
-    : TDockableForm(parent), FServices(std::move(services))
+TPgxViewer::TPgxViewer(TProgramState& state, QWidget* parent, TPgxViewerServices services)
+    : TDockableForm(parent), FState(state), FServices(std::move(services))
 {
     SetMainWindow(FServices.mainForm);
     setObjectName(QStringLiteral("PgxViewer"));
@@ -202,11 +199,9 @@ TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
     FToolBar->setObjectName(QStringLiteral("ToolBar1"));
     FToolBar->setIconSize(QSize(16, 16));
     FToolBar->setAutoFillBackground(true);
-    if (TProgramState* state = ProgramState()) {
-        QPalette tp = FToolBar->palette();
-        tp.setColor(QPalette::Window, ov::ColorToQColor(state->ColorMapColor()));
-        FToolBar->setPalette(tp);
-    }
+    QPalette tp = FToolBar->palette();
+    tp.setColor(QPalette::Window, ov::ColorToQColor(FState.ColorMapColor()));
+    FToolBar->setPalette(tp);
     layout->addWidget(FToolBar);
 
     // The page area with the ruler strips at its top and left.
@@ -254,12 +249,13 @@ TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
     connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
     connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
 
-    const QString zoomSetting = SystemSetting("SYS_REPORTVIEW_ZOOMFACTOR", QStringLiteral("100"));
+    const QString zoomSetting = SystemSetting(FState, "SYS_REPORTVIEW_ZOOMFACTOR", QStringLiteral("100"));
     // The settings dialog stores the zoom with its unit ("75%").
     FOutputZoomFactor = QString(zoomSetting).remove(u'%').trimmed().toInt();
     if (FOutputZoomFactor <= 0)
         FOutputZoomFactor = 100;
-    FRulerUnit = UnitFromName(SystemSetting("SYS_REPORTVIEW_RULERUNIT", QStringLiteral("cm")), ovUnitCentimeter);
+    FRulerUnit = UnitFromName(SystemSetting(FState, "SYS_REPORTVIEW_RULERUNIT", QStringLiteral("cm")),
+                              ovUnitCentimeter);
 
     buildActions();
     buildToolbars();
@@ -272,7 +268,7 @@ TPgxViewer::TPgxViewer(QWidget* parent, TPgxViewerServices services)
     } else {
         FZoomCombo->setEditText(zoomSetting.trimmed().toInt() > 0 ? zoomSetting.trimmed() : ZoomText(100));
     }
-    const QString rulers = SystemSetting("SYS_REPORTVIEW_SHOWRULER", QStringLiteral("0")).trimmed().toLower();
+    const QString rulers = SystemSetting(FState, "SYS_REPORTVIEW_SHOWRULER", QStringLiteral("0")).trimmed().toLower();
     if (rulers == QLatin1String("1") || rulers == QLatin1String("true"))
         Action(QStringLiteral("SHOW_RULER"))->trigger();
     SetECurrentPage(0);
@@ -511,7 +507,7 @@ void TPgxViewer::UpdateReportList()
     }
     FFilling = true;
     FReportSelCombo->clear();
-    TEventDataset* event = ProgramState() ? ProgramState()->EventData() : nullptr;
+    TEventDataset* event = FState.EventData();
     QList<TOV_Report*> reports;
     if (event)
         for (int i = 0; i < event->ReportList()->Count(); ++i)
@@ -532,7 +528,7 @@ void TPgxViewer::reportSelected(int index)
 {
     if (FFilling)
         return;
-    TEventDataset* event = ProgramState() ? ProgramState()->EventData() : nullptr;
+    TEventDataset* event = FState.EventData();
     bool ok = false;
     const int at = FReportSelCombo->itemData(index).toInt(&ok);
     if (TOV_Report* report = event && ok ? event->ReportList()->ReportAt(at) : nullptr)
@@ -544,7 +540,7 @@ TOV_Document* TPgxViewer::Document()
 {
     if (!FDocument && FReport) {
         try {
-            FDocument = CreateReportDocument(FReport.get());
+            FDocument = CreateReportDocument(&FState, FReport.get());
         } catch (const std::exception& e) {
             ShowError(QStringLiteral("REPORT_RUN_FAILED"), ErrorMessage(e));
         }
@@ -783,8 +779,7 @@ bool TPgxViewer::PrintReport()
     request.maxPage = view.PageCount();
     request.fromPage = 1;
     request.toPage = view.PageCount();
-    if (TProgramState* state = ProgramState())
-        request.background = state->ColorMapColor();
+    request.background = FState.ColorMapColor();
     if (!ov::Prompts().choosePrinter(request))
         return false;
     const int from = std::clamp(request.fromPage, 1, view.PageCount());
@@ -802,7 +797,7 @@ bool TPgxViewer::SaveAsPdf()
     TOV_Document* document = ReportDocument();
     if (!document)
         return false;
-    TGenericDataSet* sys = SystemData();
+    TGenericDataSet* sys = FState.SystemData();
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Save;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),

@@ -28,6 +28,7 @@ class QToolBar;
 class TOVMainForm;
 class TOV_Document;
 class TOV_Report;
+class TProgramState;
 
 // The zoom steps of the zoom box, largest first.
 inline constexpr int kPreviewZoomSteps[] = {200, 150, 125, 100, 75, 50, 25};
@@ -68,7 +69,8 @@ struct TPgxViewerServices {
 class TPgxViewer : public TDockableForm {
     Q_OBJECT
 public:
-    explicit TPgxViewer(QWidget* parent = nullptr, TPgxViewerServices services = {});
+    // The window shows the reports of the open event of `state`.
+    explicit TPgxViewer(TProgramState& state, QWidget* parent = nullptr, TPgxViewerServices services = {});
     ~TPgxViewer() override;
 
     // ---- The report shown --------------------------------------------------
@@ -158,6 +160,7 @@ private:
     // The PDF road into file; failures are shown.
     bool WritePdf(TOV_Document& document, const QString& file);
 
+    TProgramState& FState;
     TPgxViewerServices FServices;
     TPgxPainter* FPgxPainter = nullptr;
     QScrollArea* FScrollBox = nullptr;

@@ -135,7 +135,7 @@ void RunPlaceCards(TOV_DocCommand* command)
     RunListBody(command, doc->FCurrentGuestReport, report);
 
     std::vector<TOV_Guest*> guests = ReportGuestRows(doc, report);
-    if (TProgramState* state = ProgramState())
+    if (TProgramState* state = doc->State())
         state->SetFieldValue(QStringLiteral("LOCAL.SELCOUNT"), doc->ReportData(), QString::number(guests.size()));
     const QString perGuest = command->Expanded(QStringLiteral("cards-per-guest"));
     const int cardsPerGuest = StrToIntDefault(perGuest, 1);
@@ -145,7 +145,7 @@ void RunPlaceCards(TOV_DocCommand* command)
     const bool drawFrame = StrToBoolDefault(command->Expanded(QStringLiteral("drawframe")), false);
     const QString tableField = command->Expanded(QStringLiteral("table-cardlayout"));
     const QString layoutName = command->Expanded(QStringLiteral("layout"));
-    SortGuestRows(guests, report.FSortedBy);
+    SortGuestRows(doc->Event(), guests, report.FSortedBy);
 
     auto make = [&](const QString& name) {
         std::unique_ptr<TPlaceCardLayout> layout;

@@ -448,7 +448,7 @@ QString ReadField(TOV_Document* document, const QString& name)
     QString value;
     bool found = false;
     TGenericDataSet* ds = document ? document->ReportData() : nullptr;
-    if (TProgramState* state = ProgramState())
+    if (TProgramState* state = document ? document->State() : nullptr)
         state->GetFieldValue(name, ds, value, found);
     else if (ds && !name.contains(u'.'))
         value = ds->GetField(name, found);
@@ -672,9 +672,10 @@ float ReportLengthToMillimetres(const QString& text)
 // ---------------------------------------------------------------------------
 // Document
 
-TOV_Document::TOV_Document(TOV_Report* owner) : FOwnerReport(owner) {}
+TOV_Document::TOV_Document(TProgramState* state, TOV_Report* owner) : FState(state), FOwnerReport(owner) {}
 
-TOV_Document::TOV_Document(TOV_Report* owner, const QString& templatename) : FOwnerReport(owner)
+TOV_Document::TOV_Document(TProgramState* state, TOV_Report* owner, const QString& templatename)
+    : FState(state), FOwnerReport(owner)
 {
     QFile f(templatename);
     if (!ov::IsRegularFileWithin(templatename, kMaxIncludedTemplateBytes) || !f.open(QIODevice::ReadOnly))
@@ -682,9 +683,9 @@ TOV_Document::TOV_Document(TOV_Report* owner, const QString& templatename) : FOw
     Parse(f.read(kMaxIncludedTemplateBytes), templatename);
 }
 
-std::unique_ptr<TOV_Document> TOV_Document::FromText(TOV_Report* owner, const QByteArray& text)
+std::unique_ptr<TOV_Document> TOV_Document::FromText(TProgramState* state, TOV_Report* owner, const QByteArray& text)
 {
-    std::unique_ptr<TOV_Document> doc(new TOV_Document(owner));
+    std::unique_ptr<TOV_Document> doc(new TOV_Document(state, owner));
     doc->Parse(text, QStringLiteral("template"));
     return doc;
 }
@@ -694,6 +695,8 @@ TOV_Document::~TOV_Document() = default;
 void TOV_Document::Parse(const QByteArray& text, const QString& name) { ParseTemplate(this, nullptr, text, name); }
 
 TGenericDataSet* TOV_Document::ReportData() const { return FOwnerReport ? FOwnerReport->FReportData() : nullptr; }
+
+TEventDataset* TOV_Document::Event() const { return FState ? FState->EventData() : nullptr; }
 
 void TOV_Document::AddError(const QString& text)
 {

@@ -4,9 +4,10 @@
 // A template is XML in which the interpreter's commands (for-each, if,
 // OV_FIELD, GUESTLIST, ...) stand beside elements of the layout library
 // (BLOCK, TABLE, ...). TOV_DocumentParser turns it into a tree of opcodes
-// once; TOV_Document runs the tree against the open event into a library
-// document each time the report is produced and returns the PGX text, or
-// writes a PDF file through a second library document.
+// once; TOV_Document runs the tree against the open event of the program's
+// state it is handed into a library document each time the report is
+// produced and returns the PGX text, or writes a PDF file through a second
+// library document.
 
 #include "dynforms/templatebudget.h"
 #include "foundation/objectref.h"
@@ -25,7 +26,9 @@ class TOV_Report;
 class TOV_Object;
 class TOV_Guest;
 class TGenericDataSet;
+class TEventDataset;
 class TGuestReport;
+class TProgramState;
 class TSeatReport;
 
 // The interpreter's own names: the form programs have a command tree of the
@@ -167,13 +170,16 @@ private:
 
 // The document holds its report through a handle: a report that leaves the
 // event while a window still holds the document leaves it without settings.
+// The program's state gives the event the report shows and the data sets
+// that qualified field names ("LOCAL.SELCOUNT") reach; without one a
+// document reaches the report's settings only, and no event.
 class TOV_Document {
 public:
     // Reads and parses the template file; throws EOvError when it cannot be
     // read or is not well-formed XML.
-    TOV_Document(TOV_Report* owner, const QString& templatename);
+    TOV_Document(TProgramState* state, TOV_Report* owner, const QString& templatename);
     // A document from template text (card markup and tests).
-    static std::unique_ptr<TOV_Document> FromText(TOV_Report* owner, const QByteArray& text);
+    static std::unique_ptr<TOV_Document> FromText(TProgramState* state, TOV_Report* owner, const QByteArray& text);
     ~TOV_Document();
     TOV_Document(const TOV_Document&) = delete;
     TOV_Document& operator=(const TOV_Document&) = delete;
@@ -187,6 +193,9 @@ public:
     TOV_DocCommand* DocRoot() const { return FDocRoot.get(); }
     void SetDocRoot(std::unique_ptr<TOV_DocCommand> root) { FDocRoot = std::move(root); }
     TOV_Report* OwnerReport() const { return FOwnerReport.get(); }
+    TProgramState* State() const { return FState; }
+    // The open event of the state; nullptr when there is none.
+    TEventDataset* Event() const;
     // The report's settings, the default data set of every field access.
     TGenericDataSet* ReportData() const;
 
@@ -246,7 +255,7 @@ public:
     float FBodyMarginLeft = 0, FBodyMarginTop = 0, FBodyMarginRight = 0, FBodyMarginBottom = 0;
 
 private:
-    TOV_Document(TOV_Report* owner);
+    TOV_Document(TProgramState* state, TOV_Report* owner);
     void Parse(const QByteArray& text, const QString& name);
     // Runs the tree into a new PGX document; the UTF-8 PGX text.
     QByteArray RunToPgx();
@@ -258,6 +267,7 @@ private:
     // report run again and again does not pile up what it read.
     void ForgetIncludes(TOV_DocCommand* command);
 
+    TProgramState* FState;
     TRef<TOV_Report> FOwnerReport;
     std::unique_ptr<TOV_DocCommand> FDocRoot;
     QStringList FErrors;

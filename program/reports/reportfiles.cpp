@@ -22,7 +22,7 @@ QString ReportTemplatePath(const QString& templatename)
     return TemplatesFolderPath(name);
 }
 
-std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report)
+std::unique_ptr<TOV_Document> CreateReportDocument(TProgramState* state, TOV_Report* report)
 {
     QString path = ReportTemplatePath(report ? report->TemplateName() : QString());
     // Reports of older files name templates that are not shipped: they are
@@ -31,7 +31,7 @@ std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report)
         path = ReportTemplatePath(QString());
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw EInOutError(TemplateUnreadableText(path.isEmpty() ? report->TemplateName() : path));
-    return std::make_unique<TOV_Document>(report, path);
+    return std::make_unique<TOV_Document>(state, report, path);
 }
 
 void SaveReport(TOV_Report* report, const QString& fname)

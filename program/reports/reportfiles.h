@@ -8,6 +8,7 @@
 
 class TOV_Report;
 class TOV_Document;
+class TProgramState;
 
 // The template file of a report in the templates folder of the program's
 // configuration ("process_report.xml" for an empty name). Only plain file
@@ -15,10 +16,11 @@ class TOV_Document;
 // empty path.
 QString ReportTemplatePath(const QString& templatename);
 
-// The document of a report, made from its template ("process_report.xml"
-// when the named template is not in the templates folder). Throws EOvError
-// when the template is missing or not well-formed.
-std::unique_ptr<TOV_Document> CreateReportDocument(TOV_Report* report);
+// The document of a report of the open event of `state`, made from its
+// template ("process_report.xml" when the named template is not in the
+// templates folder). Throws EOvError when the template is missing or not
+// well-formed.
+std::unique_ptr<TOV_Document> CreateReportDocument(TProgramState* state, TOV_Report* report);
 
 // Writes the report file; throws EInOutError when it cannot be written (an
 // existing file is then left as it was).

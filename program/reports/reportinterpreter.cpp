@@ -41,8 +41,6 @@ bool Is(const QString& command, const char* name)
     return command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-TEventDataset* EventOfReport() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
-
 // Prints `text` for `command`, within the run's bound of output.
 void Print(const TOV_DocCommand* command, const QString& text)
 {
@@ -57,7 +55,7 @@ void WriteField(const TOV_DocCommand* command, const QString& var, const QString
     TOV_Document* doc = command->Document();
     if (!doc->TakeHeld(command, var, value.size()))
         return;
-    if (TProgramState* state = ProgramState())
+    if (TProgramState* state = doc->State())
         state->SetFieldValue(var, doc->ReportData(), value);
     else if (TGenericDataSet* ds = doc->ReportData())
         ds->SetField(var, value);
@@ -157,7 +155,7 @@ void TOV_DocCommand::Execute(lyt_dochandle dochandle)
 void TOV_DocCommand::RunForEach()
 {
     TOV_Document* doc = FDocument;
-    TEventDataset* event = EventOfReport();
+    TEventDataset* event = doc->Event();
     const QString select = Expanded(QStringLiteral("select")).toUpper();
     if (!event)
         return;
@@ -292,7 +290,7 @@ void TOV_DocCommand::RunField()
         qint64 units = 0;
         if (!TFormField_Amount::ReadStoredAmount(value, units))
             units = 0;
-        value = MoneyText(ProgramState(), units);
+        value = MoneyText(FDocument->State(), units);
     }
     Print(this, value);
 }

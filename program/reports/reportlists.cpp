@@ -48,7 +48,7 @@ TOVDatatype FieldType(const QString& field)
 
 void SetLocal(TOV_Document* doc, const QString& name, int count)
 {
-    if (TProgramState* state = ProgramState())
+    if (TProgramState* state = doc->State())
         state->SetFieldValue(QStringLiteral("LOCAL.") + name, doc->ReportData(), QString::number(count));
 }
 
@@ -90,16 +90,13 @@ QString ShapeValue(const QString& field, const QString& value, bool dates)
     }
 }
 
-TEventDataset* ReportEvent() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
-
 TOV_Object* SeatOf(TOV_Guest* guest) { return guest->Seat(); }
 TOV_Object* SeatOf(TOV_Seat* seat) { return seat; }
 
 // The position of the room a seat stands in among the event's rooms; -1
-// for no seat.
-int RoomIndexOf(TOV_Object* seat)
+// for no seat (or no event).
+int RoomIndexOf(TEventDataset* event, TOV_Object* seat)
 {
-    TEventDataset* event = ReportEvent();
     if (!seat || !event)
         return -1;
     TOV_Object* room = seat;
@@ -113,7 +110,7 @@ int RoomIndexOf(TOV_Object* seat)
 bool IsTableKey(const QString& key) { return Is(key, "TABLEID") || Is(key, "TABLESORTID") || Is(key, "TABLESORTNAME"); }
 
 template <typename Row>
-void SortRows(std::vector<Row*>& rows, const QString& sortedBy)
+void SortRows(TEventDataset* event, std::vector<Row*>& rows, const QString& sortedBy)
 {
     const QStringList keys = sortedBy.split(u'|');
     const TSortValueCollator collator;
@@ -134,7 +131,7 @@ void SortRows(std::vector<Row*>& rows, const QString& sortedBy)
             QString v = r->GetFieldValue(key);
             if (type == ovStringTranslate)
                 v = DataText(v, v);
-            keyed.push_back({byRoom ? RoomIndexOf(SeatOf(r)) : 0, v, r});
+            keyed.push_back({byRoom ? RoomIndexOf(event, SeatOf(r)) : 0, v, r});
         }
         auto less = [&](const Keyed& a, const Keyed& b) {
             if (a.room != b.room)
@@ -355,7 +352,7 @@ void TGuestReport::AddColumnAttribs(TOV_DocCommand* command)
 std::vector<TOV_Guest*> ReportGuestRows(TOV_Document* doc, const TGuestReport& report)
 {
     std::vector<TOV_Guest*> rows;
-    TEventDataset* event = ReportEvent();
+    TEventDataset* event = doc->Event();
     if (!event)
         return rows;
     const bool byTable = FilterByTable(report);
@@ -375,7 +372,10 @@ std::vector<TOV_Guest*> ReportGuestRows(TOV_Document* doc, const TGuestReport& r
     return rows;
 }
 
-void SortGuestRows(std::vector<TOV_Guest*>& rows, const QString& sortedBy) { SortRows(rows, sortedBy); }
+void SortGuestRows(TEventDataset* event, std::vector<TOV_Guest*>& rows, const QString& sortedBy)
+{
+    SortRows(event, rows, sortedBy);
+}
 
 void RunGuestList(TOV_DocCommand* command)
 {
@@ -390,7 +390,7 @@ void RunGuestList(TOV_DocCommand* command)
         return;
     StartTable(h, report, doc);
     SetLocal(doc, QStringLiteral("SELCOUNT"), static_cast<int>(rows.size()));
-    SortRows(rows, report.FSortedBy);
+    SortRows(doc->Event(), rows, report.FSortedBy);
     SendRows(h, report, rows, false);
 }
 
@@ -405,7 +405,7 @@ void RunSeatList(TOV_DocCommand* command)
     QList<TOV_Seat*> seats;
     if (auto* room = dynamic_cast<TOV_Group*>(doc->FcurrentRoomContext)) {
         room->GetSeats(seats);
-    } else if (TEventDataset* event = ReportEvent()) {
+    } else if (TEventDataset* event = doc->Event()) {
         for (int i = 0; i < event->RoomList()->Count(); ++i)
             if (TOV_Object* r = event->RoomList()->RoomGroupAt(i))
                 r->GetSeats(seats);
@@ -424,7 +424,7 @@ void RunSeatList(TOV_DocCommand* command)
         return;
     StartTable(h, report, doc);
     SetLocal(doc, QStringLiteral("SEATCOUNT"), static_cast<int>(rows.size()));
-    SortRows(rows, report.FSortedBy);
+    SortRows(doc->Event(), rows, report.FSortedBy);
     SendRows(h, report, rows, true);
 }
 

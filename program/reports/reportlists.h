@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class TEventDataset;
 class TOV_DocCommand;
 class TOV_Document;
 class TOV_Guest;
@@ -88,8 +89,10 @@ void RunListBody(TOV_DocCommand* command, TReport*& current, TReport& report);
 // conditions, and with filter-by "@TABLE_ID" those seated at the current
 // table (tables within the table count as it).
 std::vector<TOV_Guest*> ReportGuestRows(TOV_Document* doc, const TGuestReport& report);
-// Sorts guests by the report's sort keys ("F1|F2", the first most significant).
-void SortGuestRows(std::vector<TOV_Guest*>& rows, const QString& sortedBy);
+// Sorts guests by the report's sort keys ("F1|F2", the first most
+// significant); table keys sort by the room first, in the order of the
+// rooms of `event`.
+void SortGuestRows(TEventDataset* event, std::vector<TOV_Guest*>& rows, const QString& sortedBy);
 
 void RunGuestList(TOV_DocCommand* command);
 void RunSeatList(TOV_DocCommand* command);

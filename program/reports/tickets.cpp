@@ -58,30 +58,22 @@ const TTicketSetting kSettings[] = {
 
 QString Bool(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
-TEventDataset* EventData()
-{
-    TProgramState* state = ProgramState();
-    return state ? state->EventData() : nullptr;
-}
-
 } // namespace
 
-QString TicketLogFileName(const QString& prefix)
+QString TicketLogFileName(TProgramState& state, const QString& prefix)
 {
     if (prefix.isEmpty())
         return QString();
-    QString eventFile;
-    if (TProgramState* state = ProgramState())
-        eventFile = state->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
+    QString eventFile = state.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     if (eventFile.isEmpty())
         eventFile = LocalizedText(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
                                   QStringLiteral("NewEvent.ove"));
     return LogFilePath(prefix + QLatin1Char('_') + QFileInfo(eventFile).completeBaseName() + QStringLiteral(".log"));
 }
 
-bool AppendLogLine(const QString& prefix, const QString& text)
+bool AppendLogLine(TProgramState& state, const QString& prefix, const QString& text)
 {
-    const QString path = TicketLogFileName(prefix);
+    const QString path = TicketLogFileName(state, prefix);
     if (path.isEmpty())
         return true;
     QFile f(path);
@@ -99,15 +91,15 @@ bool AppendLogLine(const QString& prefix, const QString& text)
 
 // ---------------------------------------------------------------------------
 
-TOVTicketForm::TOVTicketForm(TOVMainForm* mainForm, QWidget* parent)
-    : TDockableForm(parent), FMainForm(mainForm), FSearchData(std::make_unique<TGenericDataSet>())
+TOVTicketForm::TOVTicketForm(TProgramState& state, TOVMainForm* mainForm, QWidget* parent)
+    : TDockableForm(parent), FState(state), FMainForm(mainForm), FSearchData(std::make_unique<TGenericDataSet>())
 {
     FCaptionID = QStringLiteral("TICKETING");
     setObjectName(QStringLiteral("TicketForm"));
     createActions();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    fdynform = new TdynamicFrame(ProgramState(), this);
+    fdynform = new TdynamicFrame(&FState, this);
     fdynform->SetMainWindow([this] { return FMainForm; });
     fdynform->CustomActions = FCommands.Actions();
     if (TOVMainForm* mf = FMainForm)
@@ -289,7 +281,7 @@ bool TOVTicketForm::ShowTicketConfig()
 
 int TOVTicketForm::GetNextTicketNumber()
 {
-    TEventDataset* ev = EventData();
+    TEventDataset* ev = FState.EventData();
     return ev ? ev->GetNextTicketNumber() : 0;
 }
 
@@ -345,11 +337,11 @@ void TOVTicketForm::log(const QString& key, const char* defaultText, std::initia
 {
     QString text = LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, QString::fromLatin1(defaultText), args);
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    if (AppendLogLine(kLogPrefix, text) || FLogFailed)
+    if (AppendLogLine(FState, kLogPrefix, text) || FLogFailed)
         return;
     // Said once a run: the jobs go on, the log misses them.
     FLogFailed = true;
-    ShowWarningMessage(QStringLiteral("TICKET_LOG_FAILED"), {TicketLogFileName(kLogPrefix)});
+    ShowWarningMessage(QStringLiteral("TICKET_LOG_FAILED"), {TicketLogFileName(FState, kLogPrefix)});
 }
 
 bool TOVTicketForm::printKeys(const QString& keys, bool showDialog, int orientation)
@@ -371,7 +363,7 @@ bool TOVTicketForm::printKeys(const QString& keys, bool showDialog, int orientat
     QString error;
     bool printed = false;
     try {
-        TOV_Document document(FTicketReport.get(), FTicketReport->TemplateName());
+        TOV_Document document(&FState, FTicketReport.get(), FTicketReport->TemplateName());
         printer->setDocName(LocalizedText(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
         printed = OutputReportToPrinter(document, *printer, orientation, &error);
         if (!printed && error.isEmpty())

@@ -23,21 +23,23 @@ class TOV_Report;
 class TTicketSelFrame;
 class TdynamicFrame;
 class TGenericDataSet;
+class TProgramState;
 
-// The log file of a prefix for the open event: PREFIX_EVENTNAME.log in the
-// user's log folder; empty for an empty prefix.
-QString TicketLogFileName(const QString& prefix);
+// The log file of a prefix for the event open in `state`: PREFIX_EVENTNAME.log
+// in the user's log folder; empty for an empty prefix.
+QString TicketLogFileName(TProgramState& state, const QString& prefix);
 // Appends "date time - text" to the prefix's log; false when the line could
 // not be written (nothing is written for an empty prefix, which counts as
 // written).
-bool AppendLogLine(const QString& prefix, const QString& text);
+bool AppendLogLine(TProgramState& state, const QString& prefix, const QString& text);
 
 class TOVTicketForm : public TDockableForm {
     Q_OBJECT
 public:
-    // The main window's services give the form the main window's ticketing
-    // commands; nullptr: none.
-    explicit TOVTicketForm(TOVMainForm* mainForm, QWidget* parent = nullptr);
+    // The form sells tickets for the event open in `state`. The main
+    // window's services give the form the main window's ticketing commands;
+    // nullptr: none.
+    TOVTicketForm(TProgramState& state, TOVMainForm* mainForm, QWidget* parent = nullptr);
     ~TOVTicketForm() override;
 
     // The printer silent print runs use (the program's current printer,
@@ -95,6 +97,7 @@ private:
 
     TdynamicFrame* fdynform = nullptr;
     std::unique_ptr<TOV_Report> FTicketReport;
+    TProgramState& FState;
     TOVMainForm* FMainForm;
     std::unique_ptr<TGenericDataSet> FSearchData;
     // The commands the form's buttons run.

@@ -76,7 +76,7 @@ bool isSelectableKind(const TOV_Object* obj)
 // ---------------------------------------------------------------------------
 // TRoomCanvas: model and painting
 
-TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
+TRoomCanvas::TRoomCanvas(TProgramState& state, QWidget* parent) : TEditCanvas(parent), FState(state)
 {
     InitSharedGraphics(); // the shared brushes that texts and labels draw with
     setFocusPolicy(Qt::StrongFocus);
@@ -90,7 +90,7 @@ TRoomCanvas::TRoomCanvas(QWidget* parent) : TEditCanvas(parent)
     connect(&FStatusFade, &QTimer::timeout, this, [this] { showStatus({}); });
     // The canvas holds the room's objects and a pressed guest in handles
     // their owners clear; a guest that goes ends the drag about to start.
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr) {
+    if (TEventNotifier* notices = FState.EventNotices()) {
         connect(notices, &TEventNotifier::guestAboutToBeRemoved, this, [this](TOV_Guest* guest) {
             if (guest == FDraggedGuest.get() && FCurrentOp == opStartDrag)
                 FCurrentOp = opNone;

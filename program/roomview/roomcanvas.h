@@ -27,8 +27,11 @@ int HintDisplayTime(const QString& text);
 
 class TRoomCanvas : public TEditCanvas {
 public:
-    explicit TRoomCanvas(QWidget* parent = nullptr);
+    // The canvas shows a room of the open event of `state`.
+    explicit TRoomCanvas(TProgramState& state, QWidget* parent = nullptr);
     ~TRoomCanvas() override;
+
+    TProgramState& State() const { return FState; }
 
     // The topmost room object under the point (client coordinates) at the
     // canvas's zoom, or nullptr.
@@ -164,6 +167,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    TProgramState& FState;
     QPointer<TRoomWindows> FWindows;
     // Also the context object, the highlighted and blinking objects and
     // the print areas.

@@ -27,29 +27,22 @@
 
 namespace {
 
-TEventDataset* openEvent() { return ProgramState() ? ProgramState()->EventData() : nullptr; }
-
 void markModified() { MarkEventModified(OpenEvent()); }
 
-TRoom* roomRecord(TOV_Group* room)
+TRoom* roomRecord(TProgramState& state, TOV_Group* room)
 {
-    TEventDataset* ev = openEvent();
+    TEventDataset* ev = state.EventData();
     if (!ev || !room)
         return nullptr;
     const int index = ev->RoomList()->IndexOfGroup(room);
     return index >= 0 ? ev->RoomList()->RoomAt(index) : nullptr;
 }
 
-QString dataFolder(const QString& key)
-{
-    TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr;
-    return sys ? sys->GetField(key, QString()) : QString();
-}
+QString dataFolder(TProgramState& state, const QString& key) { return state.SystemData()->GetField(key, QString()); }
 
-void storeFolder(const QString& key, const QString& file)
+void storeFolder(TProgramState& state, const QString& key, const QString& file)
 {
-    if (TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr)
-        sys->SetField(key, QFileInfo(file).absolutePath() + u'/');
+    state.SystemData()->SetField(key, QFileInfo(file).absolutePath() + u'/');
 }
 
 QString roomFilesFilter()
@@ -63,7 +56,7 @@ QString roomFilesFilter()
 
 TRoomWindow* GetTableView(TRoomWindows& windows, TOV_Group* room)
 {
-    const bool shared = EMultiRoomViews();
+    const bool shared = EMultiRoomViews(windows.State());
     if (shared)
         for (TRoomWindow* w : windows.Windows())
             return w;
@@ -85,7 +78,7 @@ TRoomWindow* OpenRoomView(TRoomWindows& windows, TOV_Group* room)
 
 TOV_Group* AddRoomCommand(TRoomWindows& windows)
 {
-    TEventDataset* ev = openEvent();
+    TEventDataset* ev = windows.State().EventData();
     if (!ev)
         return nullptr;
     TOV_Group* room = nullptr;
@@ -103,8 +96,8 @@ TOV_Group* AddRoomCommand(TRoomWindows& windows)
 
 bool RemoveRoomCommand(TRoomWindows& windows, TOV_Group* room)
 {
-    TEventDataset* ev = openEvent();
-    TRoom* record = roomRecord(room);
+    TEventDataset* ev = windows.State().EventData();
+    TRoom* record = roomRecord(windows.State(), room);
     if (!ev || !record)
         return false;
     // Yes and No in the user's language; No is the default.
@@ -124,7 +117,7 @@ bool RemoveRoomCommand(TRoomWindows& windows, TOV_Group* room)
 
 bool RenameRoomCommand(TRoomWindows& windows, TOV_Group* room)
 {
-    if (!roomRecord(room))
+    if (!roomRecord(windows.State(), room))
         return false;
     ov::TextPromptRequest req;
     req.caption = LocalizedText(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("RENAME_ROOM"),
@@ -133,7 +126,7 @@ bool RenameRoomCommand(TRoomWindows& windows, TOV_Group* room)
     const std::optional<QString> name = ov::Prompts().promptText(req);
     if (!name || name->trimmed().isEmpty())
         return false;
-    roomRecord(room)->SetName(name->trimmed());
+    roomRecord(windows.State(), room)->SetName(name->trimmed());
     room->SetEName(name->trimmed());
     room->UpdateViewCaptions();
     windows.UpdateRoomLists();
@@ -144,7 +137,8 @@ bool RenameRoomCommand(TRoomWindows& windows, TOV_Group* room)
 // The room file the user chooses for the command `command`, to write (with
 // `fileName` proposed) or to read; its folder is remembered. Empty when
 // cancelled.
-static QString chooseRoomFile(const char* command, ov::FileChooserRequest::Mode mode, const QString& fileName = {})
+static QString chooseRoomFile(TProgramState& state, const char* command, ov::FileChooserRequest::Mode mode,
+                              const QString& fileName = {})
 {
     ov::FileChooserRequest req;
     req.mode = mode;
@@ -152,30 +146,30 @@ static QString chooseRoomFile(const char* command, ov::FileChooserRequest::Mode 
     req.filter = roomFilesFilter();
     if (mode == ov::FileChooserRequest::Mode::Save)
         req.defaultSuffix = QStringLiteral("ovr");
-    req.folder = dataFolder(QStringLiteral("OVR_DATADIR"));
+    req.folder = dataFolder(state, QStringLiteral("OVR_DATADIR"));
     req.fileName = fileName;
     const std::optional<QStringList> chosen = ov::Prompts().chooseFiles(req);
     if (!chosen || chosen->isEmpty())
         return {};
-    storeFolder(QStringLiteral("OVR_DATADIR"), chosen->front());
+    storeFolder(state, QStringLiteral("OVR_DATADIR"), chosen->front());
     return chosen->front();
 }
 
-bool ExportRoomCommand(TOV_Group* room)
+bool ExportRoomCommand(TProgramState& state, TOV_Group* room)
 {
-    if (!roomRecord(room))
+    if (!roomRecord(state, room))
         return false;
-    const QString file = chooseRoomFile("EXPORTROOM", ov::FileChooserRequest::Mode::Save,
+    const QString file = chooseRoomFile(state, "EXPORTROOM", ov::FileChooserRequest::Mode::Save,
                                         SafeFileName(room->EName()) + QStringLiteral(".ovr"));
     return !file.isEmpty() && room->SaveRoomData(file);
 }
 
 TOV_Group* ImportRoomCommand(TRoomWindows& windows)
 {
-    TEventDataset* ev = openEvent();
+    TEventDataset* ev = windows.State().EventData();
     if (!ev)
         return nullptr;
-    const QString file = chooseRoomFile("IMPORTROOM", ov::FileChooserRequest::Mode::Open);
+    const QString file = chooseRoomFile(windows.State(), "IMPORTROOM", ov::FileChooserRequest::Mode::Open);
     if (file.isEmpty())
         return nullptr;
     TOV_Group* room = nullptr;
@@ -206,19 +200,18 @@ TOV_Filter* currentRoomFilter = nullptr;
 
 } // namespace
 
-bool EMultiRoomViews()
+bool EMultiRoomViews(TProgramState& state)
 {
-    TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr;
-    return StrToBoolDefault(
-        sys ? sys->GetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("0")) : QStringLiteral("0"), false);
+    return StrToBoolDefault(state.SystemData()->GetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("0")),
+                            false);
 }
 
 TRoomWindow* AddRoomViewCommand(TRoomWindows& windows, TViewmode mode, QWidget* parent)
 {
-    auto* w = new TRoomWindow(mode, EMultiRoomViews(), windows, parent);
+    auto* w = new TRoomWindow(mode, EMultiRoomViews(windows.State()), windows, parent);
     w->setObjectName(mode == vmRoomDesigner ? QStringLiteral("ROOMDESIGNER") : QStringLiteral("ROOMVIEW"));
     windows.UpdateRoomLists();
-    if (TEventDataset* ev = openEvent(); ev && ev->RoomList()->Count() > 0)
+    if (TEventDataset* ev = windows.State().EventData(); ev && ev->RoomList()->Count() > 0)
         w->SetRoom(ev->RoomList()->RoomGroupAt(0));
     return w;
 }
@@ -236,7 +229,7 @@ bool RemoveRoomViewCommand(TRoomWindows& windows, TRoomWindow* w)
 
 TRoomWindow* EditRoomCommand(TRoomWindows& windows, TOV_Group* room)
 {
-    if (!roomRecord(room))
+    if (!roomRecord(windows.State(), room))
         return nullptr;
     TRoomWindow* first = nullptr;
     for (TRoomWindow* w : windows.Showing(room)) {
@@ -274,7 +267,8 @@ void SelectRoomFilter(const QString& filterId)
 
 void ApplyRoomFilter()
 {
-    TEventDataset* ev = openEvent();
+    // The filter is the program's: it applies to the open event.
+    TEventDataset* ev = ProgramState() ? ProgramState()->EventData() : nullptr;
     if (!ev)
         return;
     ev->GuestList()->ApplyFilter(currentRoomFilter);

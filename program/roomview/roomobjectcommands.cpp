@@ -391,7 +391,7 @@ bool TRoomWindow::SaveSelection()
     const QList<TOV_Object*> objs = FOVView->SelectedObjects();
     if (!FRoom || objs.isEmpty())
         return false;
-    return SaveObjectsFile(objs, FRoom->EName());
+    return SaveObjectsFile(FState, objs, FRoom->EName());
 }
 
 QString SafeFileName(const QString& name)
@@ -408,11 +408,11 @@ QString SafeFileName(const QString& name)
     return out.isEmpty() ? QStringLiteral("room") : out;
 }
 
-bool SaveObjectsFile(const QList<TOV_Object*>& objs, const QString& fallbackName)
+bool SaveObjectsFile(TProgramState& state, const QList<TOV_Object*>& objs, const QString& fallbackName)
 {
     if (objs.isEmpty())
         return false;
-    TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr;
+    TGenericDataSet* sys = state.SystemData();
     ov::FileChooserRequest req;
     req.mode = ov::FileChooserRequest::Mode::Save;
     req.caption = actionCaption(QStringLiteral("SAVE_SELECTION"));

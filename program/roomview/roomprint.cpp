@@ -49,8 +49,6 @@ QString uiLabel(const char* key, const char* def)
 
 QString wholeRoomLabel() { return uiLabel("PRINTAREA_ROOM", "PRINTAREA_ROOM"); }
 
-TGenericDataSet* systemData() { return ProgramState() ? ProgramState()->SystemData() : nullptr; }
-
 bool isOne(TGenericDataSet& set, const char* field) { return set.GetField(QLatin1String(field)).trimmed() == u'1'; }
 
 // The printed extent in room units: the area's (each side at least 1) or
@@ -383,7 +381,8 @@ void DrawRoomForPrint(QPainter& g, TOV_Group* room, TViewOptions options, bool o
 // ---------------------------------------------------------------------------
 
 TRoomPrinter::TRoomPrinter(TRoomCanvas* canvas, QObject* parent)
-    : TRenderAreaProvider(parent), FView(canvas), FRoom(canvas ? canvas->ObjTree() : nullptr)
+    : TRenderAreaProvider(parent), FState(canvas ? &canvas->State() : nullptr), FView(canvas),
+      FRoom(canvas ? canvas->ObjTree() : nullptr)
 {
     FPrintConfig = new QAction(this);
     FPrintConfig->setObjectName(QStringLiteral("PRINT_CONFIG"));
@@ -426,7 +425,7 @@ bool TRoomPrinter::EditPrintSettings(TGenericDataSet& set)
     if (!FRoom)
         return false;
     set.LoadDefaults(QStringLiteral("ROOM_PRINTING"));
-    TGenericDataSet* sys = systemData();
+    TGenericDataSet* sys = FState ? FState->SystemData() : nullptr;
     if (sys)
         for (int i = 0; i < sys->Count(); ++i)
             if (sys->NameAt(i).startsWith(QLatin1String("ROOMPRT_"), Qt::CaseInsensitive))
@@ -436,7 +435,7 @@ bool TRoomPrinter::EditPrintSettings(TGenericDataSet& set)
     if (TPrintAreas* pa = FRoom->PrintAreas())
         for (int i = 0; i < pa->Count(); ++i)
             areas << pa->AreaAt(i)->AreaName();
-    if (TGenericDataSet* local = ProgramState() ? ProgramState()->LocalData() : nullptr)
+    if (TGenericDataSet* local = FState ? FState->LocalData() : nullptr)
         local->SetField(QStringLiteral("ROOM_AVAILABLE_PRINTAREAS"), ListToCommaText(areas));
     set.SetField(QStringLiteral("ROOMPRT_PRINTAREA_SEL"), wholeRoomLabel());
     if (set.GetField(QStringLiteral("ROOMPRT_WIDTH")).trimmed().isEmpty()) {
@@ -603,7 +602,7 @@ bool TRoomPrinter::Print()
 
 bool TRoomPrinter::SavePDF()
 {
-    TGenericDataSet* sys = systemData();
+    TGenericDataSet* sys = FState ? FState->SystemData() : nullptr;
     ov::FileChooserRequest req;
     req.mode = ov::FileChooserRequest::Mode::Save;
     req.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),

@@ -24,6 +24,7 @@ class QPainter;
 class QPrinter;
 class TGenericDataSet;
 class TOV_Group;
+class TProgramState;
 class TRoomCanvas;
 
 // A page of the printer in millimetres: the printable area's offset from
@@ -128,6 +129,9 @@ private:
     void drawRoom(QPainter& g, TViewOptions options) const;
     void setOrientation();
 
+    // The state of the canvas's program (nullptr without a canvas): its
+    // settings and the folder chosen last.
+    TProgramState* FState;
     QPointer<TRoomCanvas> FView;
     TRef<TOV_Group> FRoom;
     QAction* FPrintConfig = nullptr;

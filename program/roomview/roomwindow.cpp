@@ -43,27 +43,20 @@ QString actionCaption(const QString& name)
     return LocalizedText(QStringLiteral("ACTION_CAPTIONS"), name, name).remove(QLatin1Char('&'));
 }
 
-TGenericDataSet* systemData()
+QString systemSetting(TProgramState& state, const QString& key, const QString& def)
 {
-    TProgramState* state = ProgramState();
-    return state ? state->SystemData() : nullptr;
+    return state.SystemData()->GetField(key, def);
 }
 
-QString systemSetting(const QString& key, const QString& def)
+bool systemFlag(TProgramState& state, const QString& key)
 {
-    TGenericDataSet* sys = systemData();
-    return sys ? sys->GetField(key, def) : def;
-}
-
-bool systemFlag(const QString& key)
-{
-    const QString v = systemSetting(key, QString()).trimmed().toLower();
+    const QString v = systemSetting(state, key, QString()).trimmed().toLower();
     return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
 }
 
-QColor settingColour(const QString& key, int def)
+QColor settingColour(TProgramState& state, const QString& key, int def)
 {
-    const int v = StrToIntHashHex(systemSetting(key, QString::number(def)), def);
+    const int v = StrToIntHashHex(systemSetting(state, key, QString::number(def)), def);
     return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
@@ -170,7 +163,10 @@ double RulerStep(TOVUnit unit, double s)
 
 double SeatScaleFactor()
 {
-    const QString v = systemSetting(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"));
+    // Every ruler and status line of the program measures seats alike.
+    TProgramState* state = ProgramState();
+    const QString v = state ? systemSetting(*state, QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"))
+                            : QStringLiteral("60cm");
     QString digits;
     for (QChar c : v) {
         if (!c.isDigit())
@@ -584,11 +580,11 @@ void TEditHost::releaseRuler(Qt::Orientation o, const QPoint* globalPos)
 // TRoomWindow
 
 TRoomWindow::TRoomWindow(TViewmode mode, bool multiRoom, TRoomWindows& windows, QWidget* parent)
-    : QWidget(parent), FWindows(&windows)
+    : QWidget(parent), FState(windows.State()), FWindows(&windows)
 {
     FMultiRoomView = multiRoom;
     FViewMode = mode;
-    if (TEventNotifier* notices = ProgramState() ? ProgramState()->EventNotices() : nullptr)
+    if (TEventNotifier* notices = FState.EventNotices())
         for (auto signal : {&TGuestNotifier::seatListChanged, &TGuestNotifier::guestListChanged})
             connect(notices, signal, this, &TRoomWindow::listChanged);
     windows.add(this);
@@ -607,11 +603,12 @@ void TRoomWindow::EnsureBuilt()
     TViewOptions options = FOVView->viewoptions();
     options.include(voTableLabels);
     FOVView->SetViewOptions(options);
-    FRulerUnit = UnitFromName(systemSetting(QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QString()), ovUnitMeter);
-    FShowGrid = systemFlag(QStringLiteral("SYS_ROOMVIEW_SHOWGRID"));
+    FRulerUnit = UnitFromName(systemSetting(FState, QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QString()), ovUnitMeter);
+    FShowGrid = systemFlag(FState, QStringLiteral("SYS_ROOMVIEW_SHOWGRID"));
     FOVView->SetShowGrid(FShowGrid);
-    SetRulersVisible(systemFlag(QStringLiteral("SYS_ROOMVIEW_SHOWRULER")));
-    const int z = ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100);
+    SetRulersVisible(systemFlag(FState, QStringLiteral("SYS_ROOMVIEW_SHOWRULER")));
+    const int z = ZoomFromText(systemSetting(FState, QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")),
+                               100);
     SetViewmode(FViewMode);
     SetEZoomFactor(z);
     // The room the window was given before it was built.
@@ -696,7 +693,7 @@ void TRoomWindow::buildControls()
     FGuestLeftBar = newToolBar(this, QStringLiteral("RoomGuestmodeToolbar"), Qt::Vertical);
     body->addWidget(FGuestLeftBar);
     body->addWidget(FVertRuler);
-    FOVView = new TRoomCanvas;
+    FOVView = new TRoomCanvas(FState);
     FOVView->setObjectName(QStringLiteral("OVView"));
     FOVView->SetRoomWindows(FWindows);
     createScrollBox(this, FOVView);
@@ -733,11 +730,7 @@ void TRoomWindow::buildControls()
     layout->addWidget(status);
 }
 
-TEventDataset* TRoomWindow::openEvent()
-{
-    TProgramState* state = ProgramState();
-    return state ? state->EventData() : nullptr;
-}
+TEventDataset* TRoomWindow::openEvent() const { return FState.EventData(); }
 
 void TRoomWindow::FollowEvent()
 {
@@ -895,8 +888,8 @@ void TRoomWindow::ContentModified()
 void TRoomWindow::applyModeColours()
 {
     const bool design = FViewMode == vmRoomDesigner;
-    const QColor bg = design ? settingColour(QStringLiteral("SYS_COLOR_ROOMDESIGNER"), 14869232)
-                             : settingColour(QStringLiteral("SYS_COLOR_PLACEMENT"), 15786722);
+    const QColor bg = design ? settingColour(FState, QStringLiteral("SYS_COLOR_ROOMDESIGNER"), 14869232)
+                             : settingColour(FState, QStringLiteral("SYS_COLOR_PLACEMENT"), 15786722);
     QPalette pal = FScrollBox->palette();
     pal.setColor(QPalette::Window, bg);
     FScrollBox->setPalette(pal);
@@ -906,7 +899,8 @@ void TRoomWindow::applyModeColours()
     FOVView->setAutoFillBackground(true);
     const QString gridKey = design ? QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER")
                                    : QStringLiteral("SYS_COLOR_GRID_PLACEMENT");
-    FOVView->SetGridColor(static_cast<QRgb>(StrToIntHashHex(systemSetting(gridKey, QStringLiteral("67109119")), 0)));
+    FOVView->SetGridColor(
+        static_cast<QRgb>(StrToIntHashHex(systemSetting(FState, gridKey, QStringLiteral("67109119")), 0)));
     FOVView->SetShowGrid(FShowGrid);
 }
 

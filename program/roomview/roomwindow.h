@@ -59,9 +59,10 @@ QString SafeFileName(const QString& name);
 // `positionOnly`); invalid numbers keep the old values. True on OK.
 bool EditObjectPlacement(TOV_Object* o, bool positionOnly);
 // Copies of the objects stored as an objects file the user chooses (the
-// name of a single object, else `fallbackName`, proposed); the objects stay
-// where they are. A write error is shown; true when the file was written.
-bool SaveObjectsFile(const QList<TOV_Object*>& objs, const QString& fallbackName);
+// name of a single object, else `fallbackName`, proposed) in the folder
+// chosen last (a setting of `state`); the objects stay where they are. A
+// write error is shown; true when the file was written.
+bool SaveObjectsFile(TProgramState& state, const QList<TOV_Object*>& objs, const QString& fallbackName);
 
 // What the rulers and the unit box in their corner ask of the window they
 // stand in; a press on a ruler pulls out a guide line.
@@ -192,7 +193,8 @@ public:
 
 class TRoomWindow : public QWidget, public TTableView, public TEditHost {
 public:
-    // The window is one of `windows` while it exists.
+    // The window is one of `windows` while it exists and shows the open
+    // event of their program state.
     TRoomWindow(TViewmode mode, bool multiRoom, TRoomWindows& windows, QWidget* parent = nullptr);
     ~TRoomWindow() override;
 
@@ -331,13 +333,14 @@ private:
     void showStatus() override { UpdateStatus(); }
     void zoomTyped(const QString& text) override { CommitZoomText(text); }
     void applyModeColours();
-    static TEventDataset* openEvent();
+    TEventDataset* openEvent() const;
     // Follows the notices of FRoom (none when nullptr).
     void followRoomNotices();
     // FRoom is about to be freed: the window lets go of it, then (deferred)
     // shows the first room left or closes.
     void roomGoes();
 
+    TProgramState& FState;
     QPointer<TRoomWindows> FWindows;
     bool FBuilt = false;
     TRoomCanvas* FOVView = nullptr;
@@ -394,12 +397,13 @@ TOV_Group* AddRoomCommand(TRoomWindows& windows);
 // before the room goes. True when removed.
 bool RemoveRoomCommand(TRoomWindows& windows, TOV_Group* room);
 bool RenameRoomCommand(TRoomWindows& windows, TOV_Group* room);
-// Writes the room file; the proposed name is the room's name made safe.
-bool ExportRoomCommand(TOV_Group* room);
+// Writes the room file (a room of the open event of `state`) in the folder
+// chosen last; the proposed name is the room's name made safe.
+bool ExportRoomCommand(TProgramState& state, TOV_Group* room);
 TOV_Group* ImportRoomCommand(TRoomWindows& windows);
 
 // SYS_MULTIROOMVIEW (default "0") read as a Boolean.
-bool EMultiRoomViews();
+bool EMultiRoomViews(TProgramState& state);
 // ADDROOMVIEW: a new room window (shared or not by EMultiRoomViews) in view
 // mode `mode`, showing the event's first room; the caller docks it.
 TRoomWindow* AddRoomViewCommand(TRoomWindows& windows, TViewmode mode, QWidget* parent = nullptr);

@@ -44,7 +44,7 @@ TRoomWindow* TRoomWindows::NewRoomView(bool shared, TOV_Group* room, bool inFron
 TFormTableEditor* TRoomWindows::TableDesigner()
 {
     if (!FDesigner)
-        FDesigner = new TFormTableEditor(FMainWindow, FDesignerParent, FSegmentLibraryMaker);
+        FDesigner = new TFormTableEditor(FState, FMainWindow, FDesignerParent, FSegmentLibraryMaker);
     return FDesigner;
 }
 

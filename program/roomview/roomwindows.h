@@ -2,7 +2,8 @@
 // The program's room windows and the windows they open: the table designer
 // and the guest list a guest clicked in a room is selected in. The shell
 // owns one and hands it to each room window, library window and table
-// wizard it makes, so that no window finds another through a global.
+// wizard it makes, so that no window finds another through a global; the
+// program's state it is made with goes with it to those windows.
 
 #include <QList>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 class QWidget;
 class TFormTableEditor;
+class TProgramState;
 class TOVMainForm;
 class TOV_Group;
 class TOV_Guest;
@@ -29,8 +31,11 @@ using TSegmentLibraryMaker = std::function<QWidget*(TFormTableEditor* designer)>
 
 class TRoomWindows : public QObject {
 public:
-    using QObject::QObject;
+    explicit TRoomWindows(TProgramState& state, QObject* parent = nullptr) : QObject(parent), FState(state) {}
     ~TRoomWindows() override;
+
+    // The program's state (the open event, the settings) the windows show.
+    TProgramState& State() const { return FState; }
 
     // ---- The main window's services -------------------------------------------
     // What the room windows, their canvases, the table designer and the
@@ -75,6 +80,7 @@ private:
     void add(TRoomWindow* window);
     void remove(TRoomWindow* window);
 
+    TProgramState& FState;
     TOVMainForm* FMainWindow = nullptr;
     QList<QPointer<TRoomWindow>> FWindows;
     TRoomWindowMaker FMaker;

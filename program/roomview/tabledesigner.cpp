@@ -58,16 +58,14 @@ QString uiText(const char* section, const QString& key, const QString& def)
 
 QString actionCaption(const QString& name) { return uiText("ACTION_CAPTIONS", name, name).remove(QLatin1Char('&')); }
 
-QString systemSetting(const QString& key, const QString& def)
+QString systemSetting(TProgramState& state, const QString& key, const QString& def)
 {
-    TProgramState* state = ProgramState();
-    TGenericDataSet* sys = state ? state->SystemData() : nullptr;
-    return sys ? sys->GetField(key, def) : def;
+    return state.SystemData()->GetField(key, def);
 }
 
-bool systemFlag(const QString& key, bool def)
+bool systemFlag(TProgramState& state, const QString& key, bool def)
 {
-    const QString v = systemSetting(key, def ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
+    const QString v = systemSetting(state, key, def ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
     return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
 }
 
@@ -100,8 +98,8 @@ TOV_TEGroup* newDesignRoot() { return new TOV_TEGroup(nullptr, TXYWH{0, 0, 60, 6
 // ---------------------------------------------------------------------------
 // The designer view
 
-TTableDesignerView::TTableDesignerView(TOVMainForm* mainWindow, QWidget* parent)
-    : QWidget(parent), FMainWindow(mainWindow), FRoot(newDesignRoot())
+TTableDesignerView::TTableDesignerView(TProgramState& state, TOVMainForm* mainWindow, QWidget* parent)
+    : QWidget(parent), FState(state), FMainWindow(mainWindow), FRoot(newDesignRoot())
 {
     setObjectName(QStringLiteral("TableEditorView"));
     buildControls();
@@ -115,21 +113,21 @@ TTableDesignerView::TTableDesignerView(TOVMainForm* mainWindow, QWidget* parent)
         if (OnStateChanged)
             OnStateChanged();
     };
-    FOVView->SetShowGrid(systemFlag(QStringLiteral("SYS_TABLEEDITOR_SHOWGRID"), true));
+    FOVView->SetShowGrid(systemFlag(FState, QStringLiteral("SYS_TABLEEDITOR_SHOWGRID"), true));
     // The grid takes the room designer's grid colour.
-    FOVView->SetGridColor(static_cast<QRgb>(
-        StrToIntHashHex(systemSetting(QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER"), QStringLiteral("67109119")), 0)));
+    FOVView->SetGridColor(static_cast<QRgb>(StrToIntHashHex(
+        systemSetting(FState, QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER"), QStringLiteral("67109119")), 0)));
     // The shape controls start with what new shapes take.
     FFillColorBox->SetActiveGPColor(FOVView->CurrentFillColor());
     FLineColorBox->SetActiveGPColor(FOVView->CurrentLineColor());
     FLineWidthCombo->setCurrentIndex(FLineWidthCombo->findData(static_cast<int>(FOVView->CurrentLineWidth())));
-    FRulerUnit = UnitFromName(systemSetting(QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QStringLiteral("m")),
+    FRulerUnit = UnitFromName(systemSetting(FState, QStringLiteral("SYS_ROOMVIEW_RULERUNIT"), QStringLiteral("m")),
                               ovUnitMeter);
     SetEZoomFactor(
-        systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")).toInt() > 0
-            ? ZoomFromText(systemSetting(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100)
+        systemSetting(FState, QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")).toInt() > 0
+            ? ZoomFromText(systemSetting(FState, QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), QStringLiteral("100")), 100)
             : 100);
-    SetRulersVisible(systemFlag(QStringLiteral("SYS_TABLEEDITOR_SHOWRULER"), true));
+    SetRulersVisible(systemFlag(FState, QStringLiteral("SYS_TABLEEDITOR_SHOWRULER"), true));
     FModified = false;
     UpdateActions();
 }
@@ -193,7 +191,7 @@ void TTableDesignerView::buildControls()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     createRulers(panel);
-    FOVView = new TTableDesignerCanvas;
+    FOVView = new TTableDesignerCanvas(FState);
     FOVView->setObjectName(QStringLiteral("TableViewControl"));
     createScrollBox(this, FOVView);
     QPalette pal = FScrollBox->palette();
@@ -353,7 +351,7 @@ void TTableDesignerView::createEditActions()
          [c](QAction* a) { a->setEnabled(c->CanCopy()); }},
         {QStringLiteral("INSERT_FROM_CLIPBOARD"), [c] { c->PasteFromClipboard(); },
          [](QAction* a) { a->setEnabled(TTableDesignerCanvas::CanPaste()); }},
-        {QStringLiteral("SAVE_SELECTION"), [this, c] { SaveObjectsFile(c->Selection(), FRoot->EName()); },
+        {QStringLiteral("SAVE_SELECTION"), [this, c] { SaveObjectsFile(FState, c->Selection(), FRoot->EName()); },
          [selected](QAction* a) { a->setEnabled(selected() > 0); }},
         {QStringLiteral("TEXT_PROPERTIES"), [this] { editSelectedText(); },
          [single](QAction* a) {
@@ -667,12 +665,13 @@ TOV_Object* TTableDesignerView::StoreInLibrary(TOV_Object* loaded, bool* written
 // ---------------------------------------------------------------------------
 // The designer window
 
-TFormTableEditor::TFormTableEditor(TOVMainForm* mainWindow, QWidget* parent, const TSegmentLibraryMaker& segmentLibrary)
+TFormTableEditor::TFormTableEditor(TProgramState& state, TOVMainForm* mainWindow, QWidget* parent,
+                                   const TSegmentLibraryMaker& segmentLibrary)
     : QMainWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormTableEditor"));
     resize(900, 640);
-    FView = new TTableDesignerView(mainWindow, this);
+    FView = new TTableDesignerView(state, mainWindow, this);
     setCentralWidget(FView);
     FView->OnModifiedChanged = [this] { UpdateCaption(); };
     FView->OnStateChanged = [this] { scheduleUpdate(); };

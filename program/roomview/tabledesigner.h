@@ -44,7 +44,8 @@ class TTableDesignerCanvas;
 
 class TTableDesignerView : public QWidget, public TEditHost {
 public:
-    explicit TTableDesignerView(TOVMainForm* mainWindow, QWidget* parent = nullptr);
+    // The designer follows the settings of `state`.
+    TTableDesignerView(TProgramState& state, TOVMainForm* mainWindow, QWidget* parent = nullptr);
     ~TTableDesignerView() override;
 
     TTableDesignerCanvas* Canvas() const { return FOVView; }
@@ -127,6 +128,7 @@ private:
     TOV_Group* shownTree() const override;
     void showStatus() override { updateStatus(); }
 
+    TProgramState& FState;
     TOVMainForm* FMainWindow;
     std::unique_ptr<TOV_TEGroup> FRoot;
     TTableDesignerCanvas* FOVView = nullptr;
@@ -154,8 +156,8 @@ class TFormTableEditor : public QMainWindow {
 public:
     // The window's maker hands it the main window's services (nullptr: none)
     // and the maker of its segment library (empty: the designer has none).
-    explicit TFormTableEditor(TOVMainForm* mainWindow, QWidget* parent = nullptr,
-                              const TSegmentLibraryMaker& segmentLibrary = {});
+    TFormTableEditor(TProgramState& state, TOVMainForm* mainWindow, QWidget* parent = nullptr,
+                     const TSegmentLibraryMaker& segmentLibrary = {});
     ~TFormTableEditor() override;
 
     TTableDesignerView* View() const { return FView; }

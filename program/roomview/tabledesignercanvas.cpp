@@ -43,19 +43,16 @@ constexpr int kPasteOffset = 30;
 constexpr int kMaxPasteSteps = 20;
 
 // The system setting as a flag; `def` when it is not set.
-bool systemFlag(const QString& key, bool def)
+bool systemFlag(TProgramState& state, const QString& key, bool def)
 {
-    TProgramState* state = ProgramState();
-    TGenericDataSet* sys = state ? state->SystemData() : nullptr;
-    if (!sys)
-        return def;
+    TGenericDataSet* sys = state.SystemData();
     const QString v = sys->GetField(key, def ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
     return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
 }
 
 } // namespace
 
-TTableDesignerCanvas::TTableDesignerCanvas(QWidget* parent) : TEditCanvas(parent)
+TTableDesignerCanvas::TTableDesignerCanvas(TProgramState& state, QWidget* parent) : TEditCanvas(parent), FState(state)
 {
     InitSharedGraphics();
     setFocusPolicy(Qt::StrongFocus);
@@ -324,10 +321,9 @@ bool TTableDesignerCanvas::DropAt(const QMimeData* data, const QPoint& pt)
     // A whole table from the library stays a table until it is turned into
     // segments: the user is told once (unless switched off).
     if (obj->IsTable() && drag->SourceType() < dsTableEditor &&
-        systemFlag(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), true)) {
+        systemFlag(FState, QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), true)) {
         if (ShowInfoOnce(QStringLiteral("TE_TABLE_DROPPED")) == 11)
-            if (TGenericDataSet* sys = ProgramState() ? ProgramState()->SystemData() : nullptr)
-                sys->SetField(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), QStringLiteral("0"));
+            FState.SystemData()->SetField(QStringLiteral("TE_SHOW_TABLE_DROPPED_MESSAGE"), QStringLiteral("0"));
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include <QList>
 
 class TOV_TEGroup;
+class TProgramState;
 class TGroupDragObject;
 
 // The designer's clipboard format of segments.
@@ -23,7 +24,8 @@ inline constexpr char TableSegmentsMimeType[] = "application/x-orvanel-tb-segmen
 
 class TTableDesignerCanvas : public TEditCanvas {
 public:
-    explicit TTableDesignerCanvas(QWidget* parent = nullptr);
+    // The canvas follows the settings of `state` (the messages switched off).
+    explicit TTableDesignerCanvas(TProgramState& state, QWidget* parent = nullptr);
     ~TTableDesignerCanvas() override;
 
     // Adapts the scroll range to the design tree.
@@ -84,6 +86,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    TProgramState& FState;
     void zoomChanged() override { FitSize(); }
     void objectGoes(TOV_Object* removed) override;
     void forgetObjects() override;

@@ -90,7 +90,7 @@ TFormTableWizard::TFormTableWizard(TRoomWindows& windows, QWidget* parent)
           }},
          {QStringLiteral("TABLEWIZARD_CANCEL"), [this] { done(QDialog::Rejected); }}});
 
-    fdynform = new TdynamicFrame(ProgramState(), this);
+    fdynform = new TdynamicFrame(&FWindows.State(), this);
     fdynform->CustomActions = FCommands.Actions();
     fdynform->LoadForm2(QStringLiteral("TABLEWIZ"));
     fdynform->BuildForm();
@@ -205,8 +205,7 @@ bool TFormTableWizard::placeTable(TOV_Object* table, bool ownWindow, const QStri
 
 TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name)
 {
-    TProgramState* state = ProgramState();
-    TEventDataset* event = state ? state->EventData() : nullptr;
+    TEventDataset* event = FWindows.State().EventData();
     if (!event)
         return nullptr;
     TOV_Group* room = nullptr;
@@ -220,7 +219,7 @@ TRoomWindow* TFormTableWizard::newRoomWindow(bool ownWindow, const QString& name
     }
     if (!room)
         return nullptr;
-    MarkEventModified(ProgramState()->EventData());
+    MarkEventModified(FWindows.State().EventData());
     TRoomWindow* window = ownWindow ? FWindows.NewRoomView(false) : GetTableView(FWindows);
     window->SetRoom(room);
     FWindows.UpdateRoomLists();

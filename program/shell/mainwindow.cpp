@@ -130,7 +130,7 @@ TOVMainWindow::TOVMainWindow(QWidget* parent) : QMainWindow(parent), state_(std:
     state_->SetCommandSink([this](QAction* action) { AddAction(action); });
     state_->SetCommandFinder([this](const QString& name) { return FindAction(name); });
     shellNotices_ = new TShellNotices(this);
-    roomWindows_ = new TRoomWindows(this);
+    roomWindows_ = new TRoomWindows(*state_, this);
     SetSplashStatus(QStringLiteral("STARTUP_STAGE4"));
     loadDefinitionFiles();
     // The guest and group field lists: which fields are numbers, dates or

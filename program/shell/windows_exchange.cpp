@@ -35,40 +35,41 @@ void InstallExchangeCommands(TShellServices& window)
     if (!GuestDatasetFields())
         CreateFieldCatalogues();
     // The import settings as the last run left them.
-    ovexchange::LoadImportSettings(ProgramState()->ImportData(), UserSettingsFile(),
+    TProgramState& state = window.State();
+    ovexchange::LoadImportSettings(state.ImportData(), UserSettingsFile(),
                                    ConfigFilePath(QStringLiteral("ovimport.map")));
     TShellServices* w = &window;
-    auto withEvent = [w](QAction* a) { a->setEnabled(ProgramState()->EventData() != nullptr); };
+    TProgramState* s = &state;
+    auto withEvent = [s](QAction* a) { a->setEnabled(s->EventData() != nullptr); };
     actions.Add(QStringLiteral("IMPORTGUESTLIST"), [](QAction*) {});
     actions.Add(QStringLiteral("EXPORTGUESTLIST"), [](QAction*) {});
     actions.Add(
-        QStringLiteral("IMPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ImportGuestListClip(*w); },
-        [w](QAction* a) { a->setEnabled(ProgramState()->EventData() && ovexchange::ClipboardHasText()); });
+        QStringLiteral("IMPORTGUESTLIST_CLIP"), [s, w](QAction*) { ovexchange::ImportGuestListClip(*s, *w); },
+        [s](QAction* a) { a->setEnabled(s->EventData() && ovexchange::ClipboardHasText()); });
     actions.Add(
-        QStringLiteral("IMPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ImportGuestListFile(*w); }, withEvent);
+        QStringLiteral("IMPORTGUESTLIST_FILE"), [s, w](QAction*) { ovexchange::ImportGuestListFile(*s, *w); },
+        withEvent);
     actions.Add(
-        QStringLiteral("IMPORTGUESTLIST_EVENT"), [w](QAction*) { ovexchange::ImportGuestListEvent(*w); }, withEvent);
+        QStringLiteral("IMPORTGUESTLIST_EVENT"), [s](QAction*) { ovexchange::ImportGuestListEvent(*s); }, withEvent);
     actions.Add(
-        QStringLiteral("EXPORTGUESTLIST_EVENT"), [w](QAction*) { ovexchange::ExportGuestListEvent(*w); }, withEvent);
+        QStringLiteral("EXPORTGUESTLIST_EVENT"), [s](QAction*) { ovexchange::ExportGuestListEvent(*s); }, withEvent);
     actions.Add(
-        QStringLiteral("EXPORTGUESTLIST_CLIP"), [w](QAction*) { ovexchange::ExportGuestListClip(*w); }, withEvent);
+        QStringLiteral("EXPORTGUESTLIST_CLIP"), [s](QAction*) { ovexchange::ExportGuestListClip(*s); }, withEvent);
     actions.Add(
-        QStringLiteral("EXPORTGUESTLIST_FILE"), [w](QAction*) { ovexchange::ExportGuestListFile(*w); }, withEvent);
+        QStringLiteral("EXPORTGUESTLIST_FILE"), [s](QAction*) { ovexchange::ExportGuestListFile(*s); }, withEvent);
     actions.Add(
         QStringLiteral("LOADPERSONLIST"),
-        [w](QAction*) {
+        [s, w](QAction*) {
             ov::FileChooserRequest request;
             request.mode = ov::FileChooserRequest::Mode::Open;
-            request.folder = ProgramState()->SystemData()->GetField(QStringLiteral("OVA_DATADIR"),
-                                                                    DocumentsDataPath(QString()));
+            request.folder = s->SystemData()->GetField(QStringLiteral("OVA_DATADIR"), DocumentsDataPath(QString()));
             request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("ADDRESS_FILES"),
                                            QStringLiteral("Person Address Database (*.ova)")) +
                 QStringLiteral(";;*.ova");
             const auto files = ov::Prompts().chooseFiles(request);
             if (!files || files->isEmpty())
                 return;
-            ProgramState()->SystemData()->SetField(QStringLiteral("OVA_DATADIR"),
-                                                   QFileInfo(files->first()).absolutePath());
+            s->SystemData()->SetField(QStringLiteral("OVA_DATADIR"), QFileInfo(files->first()).absolutePath());
             w->PersonImport().LoadPersonList(files->first());
         },
         withEvent);
@@ -107,7 +108,7 @@ void RegisterExchangeWindows()
              // connections must close before Qt's list of connections goes
              // with the application.
              QObject::connect(s.Frame(), &QObject::destroyed, [] { ovexchange::ReleaseDBManager(); });
-             auto* explorer = new ovexchange::TFormDBExplorer(s, p);
+             auto* explorer = new ovexchange::TFormDBExplorer(s.State(), s, p);
              // Its page's tab follows its caption (a language switch
              // renames it); a tab's text reads "&" as a mnemonic mark.
              QTabWidget* pages = s.PageControl();

@@ -123,13 +123,13 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
         SetRoomObjectRenderer(&RenderObjectBitmap);
     // A report imported into the open event gets its preview; the reports
     // of an opened event get theirs when it is open (eventReplaced).
-    if (TEventNotifier* notices = ProgramState()->EventNotices()) {
+    if (TEventNotifier* notices = FMainWindow.State().EventNotices()) {
         connect(notices, &TEventNotifier::reportAdded, this, [this](TOV_Report* report) { ViewFor(report); });
         connect(notices, &TEventNotifier::reportAboutToBeRemoved, this, &TReportWindows::reportGoing);
     }
 
     TActionRegistry& a = FMainWindow.Actions();
-    auto withEvent = [this](QAction* act) { act->setEnabled(ProgramState()->EventData() != nullptr); };
+    auto withEvent = [this](QAction* act) { act->setEnabled(FMainWindow.State().EventData() != nullptr); };
     a.Add(
         QStringLiteral("ADDREPORT"), [this](QAction*) { AddReport(); }, withEvent);
     a.Add(
@@ -138,7 +138,7 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
         QStringLiteral("ADDREPORTVIEW"),
         [this](QAction*) {
             // Always a window of its own, also beside a shared one.
-            TEventDataset* event = ProgramState()->EventData();
+            TEventDataset* event = FMainWindow.State().EventData();
             TPgxViewer* view = NewReportView();
             UpdateReportLists();
             if (event && event->ReportList()->Count() > 0)
@@ -194,7 +194,7 @@ void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Repo
 {
     FMainWindow.Actions().AddListSubMenu(name, [this, command] {
         QList<TActionRegistry::TListItem> items;
-        if (TEventDataset* event = ProgramState()->EventData())
+        if (TEventDataset* event = FMainWindow.State().EventData())
             for (int i = 0; i < event->ReportList()->Count(); ++i) {
                 TOV_Report* report = event->ReportList()->ReportAt(i);
                 items.append({report->Description(), [command, report] { command(report); }});
@@ -205,8 +205,8 @@ void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Repo
 
 bool TReportWindows::EMultiReportViews() const
 {
-    const QString v = ProgramState()
-                          ->SystemData()
+    const QString v = FMainWindow.State()
+                          .SystemData()
                           ->GetField(QStringLiteral("SYS_MULTIREPORTVIEW"), QStringLiteral("0"))
                           .trimmed()
                           .toLower();
@@ -226,7 +226,7 @@ TPgxViewer* TReportWindows::NewReportView()
     services.configureReport = [this](TOV_Report* report) { return ShowReportConfig(report); };
     services.translateAction = [this](QAction* a) { TranslateAction(a, &FMainWindow); };
     services.mainForm = &FMainWindow;
-    auto* view = new TPgxViewer(FMainWindow.Frame(), std::move(services));
+    auto* view = new TPgxViewer(FMainWindow.State(), FMainWindow.Frame(), std::move(services));
     FViews.append(view);
     // A window freed by other means than closeView (its parent going
     // first) leaves the list too.
@@ -312,7 +312,7 @@ TOV_Report* TReportWindows::ContextReport() const
 void TReportWindows::eventReplaced()
 {
     closeViews();
-    TEventDataset* event = ProgramState()->EventData();
+    TEventDataset* event = FMainWindow.State().EventData();
     if (!event || event->ReportList()->Count() == 0)
         return;
     // One shared window shows the event's first report; otherwise each
@@ -329,7 +329,7 @@ void TReportWindows::reportGoing(TOV_Report* report)
 {
     // The first report that stays, for the shared windows.
     TOV_Report* next = nullptr;
-    if (TEventDataset* event = ProgramState()->EventData())
+    if (TEventDataset* event = FMainWindow.State().EventData())
         for (int i = 0; i < event->ReportList()->Count() && !next; ++i)
             if (event->ReportList()->ReportAt(i) != report)
                 next = event->ReportList()->ReportAt(i);
@@ -406,13 +406,13 @@ bool TReportWindows::RenameReport(TOV_Report* report)
     for (const QPointer<TPgxViewer>& v : FViews)
         if (v)
             v->UpdateCaption();
-    MarkEventModified(ProgramState()->EventData());
+    MarkEventModified(FMainWindow.State().EventData());
     return true;
 }
 
 bool TReportWindows::ExportReport(TOV_Report* report)
 {
-    TGenericDataSet* sys = ProgramState()->SystemData();
+    TGenericDataSet* sys = FMainWindow.State().SystemData();
     ov::FileChooserRequest request;
     request.mode = ov::FileChooserRequest::Mode::Save;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
@@ -437,7 +437,7 @@ bool TReportWindows::ExportReport(TOV_Report* report)
 
 bool TReportWindows::ImportReportFile()
 {
-    TGenericDataSet* sys = ProgramState()->SystemData();
+    TGenericDataSet* sys = FMainWindow.State().SystemData();
     ov::FileChooserRequest request;
     request.filter = LocalizedText(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
                                    QStringLiteral("Orvanel Report (*.ovx)"));
@@ -461,7 +461,7 @@ bool TReportWindows::ImportReportFile()
 
 TOV_Report* TReportWindows::AddReport()
 {
-    TEventDataset* event = ProgramState()->EventData();
+    TEventDataset* event = FMainWindow.State().EventData();
     if (!event)
         return nullptr;
     // The settings of the new report are edited before it is made: a
@@ -474,13 +474,13 @@ TOV_Report* TReportWindows::AddReport()
         return nullptr;
     TOV_Report* report = event->ReportList()->AddReportInternal(QString(), name);
     report->FReportData()->Assign(&draft);
-    MarkEventModified(ProgramState()->EventData());
+    MarkEventModified(FMainWindow.State().EventData());
     return PreviewReport(report)->EReport();
 }
 
 bool TReportWindows::RemoveReport(TOV_Report* report)
 {
-    TEventDataset* event = ProgramState()->EventData();
+    TEventDataset* event = FMainWindow.State().EventData();
     const bool known = report && event && event->ReportList()->IndexOf(report) >= 0;
     bool removed = false;
     if (known) {
@@ -491,7 +491,7 @@ bool TReportWindows::RemoveReport(TOV_Report* report)
             // (reportGoing) before it is freed.
             event->ReportList()->RemoveReport(report);
             UpdateReportLists();
-            MarkEventModified(ProgramState()->EventData());
+            MarkEventModified(FMainWindow.State().EventData());
             removed = true;
         }
     }
@@ -575,12 +575,13 @@ bool TReportWindows::EditReportSettings(TGenericDataSet* data, QString& name)
     };
     QAction exportClip(nullptr);
     exportClip.setObjectName(QStringLiteral("RPT_EXPORT_CLIP"));
-    QObject::connect(&exportClip, &QAction::triggered,
-                     [promptValues] { ovexchange::ExportReportToClipboard(promptValues()); });
+    QObject::connect(&exportClip, &QAction::triggered, [this, promptValues] {
+        ovexchange::ExportReportToClipboard(FMainWindow.State(), promptValues());
+    });
     QAction exportFile(nullptr);
     exportFile.setObjectName(QStringLiteral("RPT_EXPORT_FILE"));
     QObject::connect(&exportFile, &QAction::triggered,
-                     [this, promptValues] { ovexchange::ExportReportToFile(FMainWindow, promptValues()); });
+                     [this, promptValues] { ovexchange::ExportReportToFile(FMainWindow.State(), promptValues()); });
     request.extraActions = ReportConfigActions();
     request.extraActions << &exportClip << &exportFile;
     request.renderProc = ReportConfigRenderProc();

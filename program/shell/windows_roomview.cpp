@@ -166,7 +166,7 @@ TRoomWindow* makeRoomView(TShellServices* main, bool shared, TOV_Group* room, bo
 // once, when all are there.
 void openRoomTabs(TShellServices* main)
 {
-    TEventDataset* event = ProgramState()->EventData();
+    TEventDataset* event = main->State().EventData();
     TRoomWindows& windows = main->RoomWindows();
     QSet<const TOV_Group*> shown;
     for (TRoomWindow* w : windows.Windows()) {
@@ -174,7 +174,7 @@ void openRoomTabs(TShellServices* main)
         shown.insert(w->Room());
     }
     QList<TOV_Group*> unshown;
-    for (int i = 0; event && !EMultiRoomViews() && i < event->RoomList()->Count(); ++i)
+    for (int i = 0; event && !EMultiRoomViews(main->State()) && i < event->RoomList()->Count(); ++i)
         if (TOV_Group* room = event->RoomList()->RoomGroupAt(i); !shown.contains(room))
             unshown << room;
     // A hidden tab row takes new tabs without laying itself out each time.
@@ -256,7 +256,7 @@ void addRoomCommands(TShellServices& services)
         return;
     followShellNotices(services);
     TActionRegistry& a = main->Actions();
-    auto needsEvent = [main](QAction* act) { act->setEnabled(ProgramState()->EventData() != nullptr); };
+    auto needsEvent = [main](QAction* act) { act->setEnabled(main->State().EventData() != nullptr); };
     auto needsRoom = [main](QAction* act) { act->setEnabled(contextRoom(main) != nullptr); };
     // The room canvas's context menu command, reached by name too: it acts on
     // the context room window's seat.
@@ -290,7 +290,7 @@ void addRoomCommands(TShellServices& services)
         QStringLiteral("RENAMEROOM"),
         [main](QAction* a) { RenameRoomCommand(main->RoomWindows(), commandRoom(main, a)); }, needsRoom);
     a.Add(
-        QStringLiteral("EXPORTROOM"), [main](QAction* a) { ExportRoomCommand(commandRoom(main, a)); },
+        QStringLiteral("EXPORTROOM"), [main](QAction* a) { ExportRoomCommand(main->State(), commandRoom(main, a)); },
         [main](QAction* act) { captionForContextRoom(main, act, QStringLiteral("EXPORTROOM")); });
     // The table wizard builds its table in a new room of the open event.
     a.Add(
@@ -300,7 +300,7 @@ void addRoomCommands(TShellServices& services)
     auto roomSubMenu = [main, &a](const char* name, std::function<void(TOV_Group*)> command) {
         a.AddListSubMenu(QString::fromLatin1(name), [main, command] {
             QList<TActionRegistry::TListItem> items;
-            if (TEventDataset* event = ProgramState()->EventData())
+            if (TEventDataset* event = main->State().EventData())
                 for (int i = 0; i < event->RoomList()->Count(); ++i)
                     if (TOV_Group* room = event->RoomList()->RoomGroupAt(i))
                         items.append({room->EName(), [command, room] { command(room); }});
@@ -312,7 +312,7 @@ void addRoomCommands(TShellServices& services)
         main->ClearContextTargets();
     });
     roomSubMenu("RENAMEROOM_SEL", [main](TOV_Group* room) { RenameRoomCommand(main->RoomWindows(), room); });
-    roomSubMenu("EXPORTROOM_SEL", [](TOV_Group* room) { ExportRoomCommand(room); });
+    roomSubMenu("EXPORTROOM_SEL", [main](TOV_Group* room) { ExportRoomCommand(main->State(), room); });
     roomSubMenu("EDITROOM_SEL", [main](TOV_Group* room) { editRoom(main, room); });
     addZoomCommands(main);
     addRoomViewCommands(main);
@@ -363,7 +363,7 @@ void addRoomViewCommands(TShellServices* main)
                 AddRoomViewCommand(main->RoomWindows(), static_cast<TViewmode>(main->RoomViewMode()), main->Frame()));
             main->ShowDockPanel(nullptr, true, w);
         },
-        [main](QAction* act) { act->setEnabled(ProgramState()->EventData() != nullptr); });
+        [main](QAction* act) { act->setEnabled(main->State().EventData() != nullptr); });
     a.Add(
         QStringLiteral("REMOVEROOMVIEW"),
         [main](QAction*) {
@@ -393,7 +393,7 @@ void addRoomViewCommands(TShellServices* main)
             act->setCheckable(true);
             act->OnExecute = [id](QAction*) { SelectRoomFilter(id); };
             act->OnUpdate = [main, id](QAction* sender) {
-                sender->setEnabled(ProgramState()->EventData() != nullptr);
+                sender->setEnabled(main->State().EventData() != nullptr);
                 sender->setChecked(CurrentRoomFilter() && CurrentRoomFilter()->FilterID() == id);
             };
         }
@@ -427,7 +427,7 @@ void applySeatRole(TShellServices& services, int roleId)
     TRoomWindow* room = services.ContextRoomWindow();
     if (!room || !ApplySeatRole(room->Canvas()->ContextMenuObject(), roleId))
         return;
-    MarkEventModified(ProgramState()->EventData());
+    MarkEventModified(services.State().EventData());
     room->Canvas()->update();
     AnnounceSeatListChanged(GuestNoticesOf(OpenEvent()));
 }

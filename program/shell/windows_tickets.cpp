@@ -109,7 +109,7 @@ void TTicketWindows::EnterTicketing()
         FTicketArea->hide();
     }
     if (!FTicketForm) {
-        FTicketForm = new TOVTicketForm(&FMainWindow, FTicketArea);
+        FTicketForm = new TOVTicketForm(FMainWindow.State(), &FMainWindow, FTicketArea);
         // Silent ticket prints go to the program's current printer (the one
         // the printer setup chose).
         FTicketForm->CurrentPrinter = &CurrentRoomPrinter();

@@ -15,7 +15,7 @@ using ExportScriptTest = ExchangeTest;
 
 namespace {
 
-QStringList RunScript(const QByteArray& body, TGenericDataSet* settings = nullptr, TEventDataset* event = nullptr)
+QStringList RunScript(TEventDataset* event, const QByteArray& body, TGenericDataSet* settings = nullptr)
 {
     auto script = TOV_Export::FromText("<OV_EXPORT>" + body + "</OV_EXPORT>");
     TGenericDataSet empty;
@@ -63,7 +63,7 @@ TEST_F(ExportScriptTest, ValuesLoopsAndJumpsRunAsWritten)
         {"one<break/>two", "one"},
     };
     for (const Case& c : cases) {
-        const QStringList out = RunScript(c.body, &s);
+        const QStringList out = RunScript(event.get(), c.body, &s);
         EXPECT_EQ(out.join(u'|'), QString::fromUtf8(c.out)) << c.body;
     }
 }
@@ -77,7 +77,7 @@ TEST_F(ExportScriptTest, GuestListsSelectSortQuoteAndNeutralise)
     TGenericDataSet s;
     const QByteArray cols = "<COLUMNFIELD field-name='FIRSTNAME' column-header='First, name'/>"
                             "<COLUMNFIELD field-name='SURNAME'/>";
-    QStringList out = RunScript("<GUESTLIST sorted-by='SURNAME|FIRSTNAME'>" + cols + "</GUESTLIST>", &s);
+    QStringList out = RunScript(event.get(), "<GUESTLIST sorted-by='SURNAME|FIRSTNAME'>" + cols + "</GUESTLIST>", &s);
     ASSERT_EQ(out.size(), 6);
     EXPECT_EQ(out[0], "\"First, name\",Last name");
     EXPECT_EQ(out[1], "\"=HYPERLINK(\"\"x\"\")\",+49 (30) 1");
@@ -88,29 +88,30 @@ TEST_F(ExportScriptTest, GuestListsSelectSortQuoteAndNeutralise)
 
     s.SetField("EXP_NEUTRALISEFORMULAS", "1");
     s.SetField("EXP_FIELDSEP", ";");
-    out = RunScript("<GUESTLIST invited='true'>" + cols + "</GUESTLIST>", &s);
+    out = RunScript(event.get(), "<GUESTLIST invited='true'>" + cols + "</GUESTLIST>", &s);
     EXPECT_EQ(out.size(), 2 + 3) << "invited guests only: " << out.join('|').toStdString();
     // The plain text still holds quotes, so it stands quoted.
     EXPECT_TRUE(out.contains("\"'=HYPERLINK(\"\"x\"\")\";+49 (30) 1")) << out.join('|').toStdString();
 
     s.SetField("EXP_FIELDSEP", ",");
-    out = RunScript("<GUESTLIST><GUESTSELECTION><sel-condition value='SURNAME==meyer '/>"
+    out = RunScript(event.get(),
+                    "<GUESTLIST><GUESTSELECTION><sel-condition value='SURNAME==meyer '/>"
                     "<sel-condition value='FIRSTNAME*=Anna,Bert'/></GUESTSELECTION>" +
                         cols + "</GUESTLIST>",
                     &s);
     EXPECT_EQ(out.mid(1, out.size() - 2), (QStringList{"Bert,Meyer", "Anna,Zoller", "Anna,Meyer"}))
         << "a later *= sets the result outright";
-    out = RunScript("before<GUESTLIST>" + cols + "</GUESTLIST>", &s);
+    out = RunScript(event.get(), "before<GUESTLIST>" + cols + "</GUESTLIST>", &s);
     EXPECT_TRUE(out[0].startsWith("before\"First, name\"")) << out[0].toStdString();
-    EXPECT_TRUE(RunScript("<GUESTLIST/>", &s).isEmpty()) << "no column, no output";
-    EXPECT_TRUE(TOV_Export::FromText("<other/>")->ExecuteExport(&s).isEmpty());
+    EXPECT_TRUE(RunScript(event.get(), "<GUESTLIST/>", &s).isEmpty()) << "no column, no output";
+    EXPECT_TRUE(TOV_Export::FromText("<other/>")->ExecuteExport(&s, event.get()).isEmpty());
 }
 
 TEST_F(ExportScriptTest, ValuesWithLineEndsAreQuotedSoTheyReadBack)
 {
     TOV_Guest* g = AddGuest(event.get(), "Anna", "Meyer");
     g->GuestData()->SetField("NOTES", "line one\nline two");
-    const QStringList out = RunScript("<GUESTLIST><COLUMNFIELD field-name='NOTES'/></GUESTLIST>");
+    const QStringList out = RunScript(event.get(), "<GUESTLIST><COLUMNFIELD field-name='NOTES'/></GUESTLIST>");
     ASSERT_GE(out.size(), 2);
     EXPECT_EQ(out[1], "\"line one\nline two\"");
 }
@@ -125,7 +126,7 @@ TEST_F(ExportScriptTest, AReportsSettingsSendItsGuestsToTheClipboardAndToAFile)
 
     // The clipboard takes tab-separated values without quotes, sorted as
     // the report sorts; the report's own settings stay as they were.
-    ovexchange::ExportReportToClipboard(&report);
+    ovexchange::ExportReportToClipboard(mainForm.State(), &report);
     const QStringList clip = QGuiApplication::clipboard()->text().split(QRegularExpression("\r?\n"));
     ASSERT_GE(clip.size(), 3) << clip.join('|').toStdString();
     EXPECT_EQ(clip.mid(0, 3), (QStringList{"First name\tLast name", "Anna\tMeyer", "Bert\tZoller, Jr."}));
@@ -135,13 +136,13 @@ TEST_F(ExportScriptTest, AReportsSettingsSendItsGuestsToTheClipboardAndToAFile)
     // mark; a cancelled file chooser writes nothing.
     const QString file = docsDir.filePath("report.csv");
     prompts.queueFiles(QStringList{file});
-    ovexchange::ExportReportToFile(mainForm, &report);
+    ovexchange::ExportReportToFile(mainForm.State(), &report);
     const QByteArray bytes = ReadAll(file);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << bytes.left(8).toHex().toStdString();
     EXPECT_TRUE(bytes.contains("Bert,\"Zoller, Jr.\"")) << bytes.toStdString();
     QFile::remove(file);
     prompts.queueFiles(std::nullopt);
-    ovexchange::ExportReportToFile(mainForm, &report);
+    ovexchange::ExportReportToFile(mainForm.State(), &report);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(prompts.fileChoosers().size(), 2);
 }

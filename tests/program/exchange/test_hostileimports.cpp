@@ -42,7 +42,7 @@ protected:
         if (!text.ok())
             return text.error;
         pressInDialogs(button);
-        ImportGuestText(mainForm, text.lines, "hostile.csv");
+        ImportGuestText(mainForm.State(), mainForm, text.lines, "hostile.csv");
         return prompts.messages().isEmpty() ? QString() : prompts.messages().last().text;
     }
 };
@@ -93,7 +93,7 @@ TEST_F(HostileImportTest, LongLinesManyColumnsAndHugeCountsAreReadInLinearTimeOr
             columns = grid->Fcontrol->DrawGrid1->columnCount();
             return int(QDialog::Rejected);
         });
-        ImportGuestText(mainForm, text.lines, "wide.csv");
+        ImportGuestText(mainForm.State(), mainForm, text.lines, "wide.csv");
         return columns;
     };
     withinBounds("preview", [&] { EXPECT_EQ(preview(32000), MaxImportColumns); });
@@ -296,7 +296,7 @@ TEST_F(HostileImportTest, PreviewAndImportSplitAlikeWhateverTheSeparatorAndQuote
         form.CLOSE_OK->trigger();
         return d.result();
     });
-    ASSERT_TRUE(ImportGuestText(mainForm, lines, "quotes.csv"));
+    ASSERT_TRUE(ImportGuestText(mainForm.State(), mainForm, lines, "quotes.csv"));
     ASSERT_EQ(guests()->count(), 2);
     QList<QStringList> imported;
     for (int i = 0; i < guests()->count(); ++i) {

@@ -47,7 +47,7 @@ protected:
         const TImportText text = DecodeImportText(bytes, "guests.csv");
         ASSERT_TRUE(text.ok()) << text.error;
         pressInDialogs("CLOSE_OK");
-        ASSERT_TRUE(ImportGuestText(mainForm, text.lines, "guests.csv"));
+        ASSERT_TRUE(ImportGuestText(mainForm.State(), mainForm, text.lines, "guests.csv"));
     }
     // The guests of a table through a data source and its mapping.
     void importTable(const QString& connect, const QString& tableName)
@@ -98,7 +98,7 @@ protected:
         TGenericDataSet settings;
         settings.Assign(mainForm.State().ExportData());
         settings.SetField("EXP_COLUMNS", SampleColumns().join(u','));
-        const QStringList csv = CSVExporter()->ExecuteExport(&settings);
+        const QStringList csv = CSVExporter()->ExecuteExport(&settings, event.get());
         const QString file = docsDir.filePath("out.csv");
         QString error;
         ASSERT_TRUE(WriteExportFile(file, csv, &error)) << error;

@@ -105,7 +105,7 @@ TEST_F(TextImportTest, HostileTextsChangeNothingInTheEventAndSayWhy)
         });
         const TImportText text = DecodeImportText(c.bytes, "hostile.csv");
         if (text.ok())
-            EXPECT_FALSE(ImportGuestText(mainForm, text.lines, "hostile.csv")) << c.name;
+            EXPECT_FALSE(ImportGuestText(mainForm.State(), mainForm, text.lines, "hostile.csv")) << c.name;
         else
             EXPECT_TRUE(text.error.contains(c.reason)) << c.name << ": " << text.error;
         if (text.ok()) {
@@ -135,7 +135,7 @@ TEST_F(TextImportTest, PreviewAndImportSplitAlikeAndStoredMappingsKeepEveryColum
         form.CLOSE_OK->trigger();
         return d.result();
     });
-    ASSERT_TRUE(ImportGuestText(mainForm, lines, "x.csv"));
+    ASSERT_TRUE(ImportGuestText(mainForm.State(), mainForm, lines, "x.csv"));
     EXPECT_EQ(previewed, (QStringList{"Anna", "Meyer; Jr.", "Köln"}));
     ASSERT_EQ(guests()->count(), 2);
     TGenericDataSet* anna = guests()->GuestAt(0)->GuestData();
@@ -154,7 +154,7 @@ TEST_F(TextImportTest, TheGroupChoiceOfTheDialogIsHonouredForFiles)
     ds->SetField("IMP_GROUPCOLMAPPING", "GROUPNAME,NUM_OF_GROUPMIXED");
     ds->SetField("IMP_GROUPFIELDSEP", ";");
     pressInDialogs("CLOSE_OK_GROUP");
-    ASSERT_TRUE(ImportGuestText(mainForm, {"Choir;3", "Band;2"}, "groups.csv"));
+    ASSERT_TRUE(ImportGuestText(mainForm.State(), mainForm, {"Choir;3", "Band;2"}, "groups.csv"));
     EXPECT_EQ(event->GroupList()->count(), 2);
     EXPECT_EQ(guests()->count(), 5);
     EXPECT_EQ(ds->GetField("IMP_GROUPIMPORT"), "1");
@@ -168,7 +168,7 @@ TEST_F(TextImportTest, FiveHundredGuestsComeInThroughAStoredMappingAndFiveThousa
     const TImportText text = DecodeImportText(SampleCsv(sample), "guests.csv");
     ASSERT_TRUE(text.ok()) << text.error;
     pressInDialogs("CLOSE_OK");
-    ASSERT_TRUE(ImportGuestText(mainForm, text.lines, "guests.csv"));
+    ASSERT_TRUE(ImportGuestText(mainForm.State(), mainForm, text.lines, "guests.csv"));
     ASSERT_EQ(guests()->count(), 500);
     for (int i = 0; i < 500; i += 37) {
         const QStringList want = SampleValues(sample[i]);
@@ -184,7 +184,7 @@ TEST_F(TextImportTest, FiveHundredGuestsComeInThroughAStoredMappingAndFiveThousa
     const double growth = ovtest::DoublingGrowth(
         [&](int n) {
             newEvent();
-            ASSERT_TRUE(ImportGuestText(mainForm, big[n == 2500 ? 0 : 1].lines, "big.csv"));
+            ASSERT_TRUE(ImportGuestText(mainForm.State(), mainForm, big[n == 2500 ? 0 : 1].lines, "big.csv"));
             EXPECT_EQ(guests()->count(), n);
         },
         2500);

@@ -81,14 +81,14 @@ TEST_F(ExchangeWindowTest, TheImportDialogPreviewsTheText)
         }
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(ImportGuestText(mainForm, text.lines, "guests.csv"));
+    EXPECT_FALSE(ImportGuestText(mainForm.State(), mainForm, text.lines, "guests.csv"));
     EXPECT_EQ(guests()->count(), 0) << "a cancelled dialog imports nothing";
 }
 
 TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
 {
     TOVDatabase* s = sampleSource();
-    TFormDBExplorer explorer(mainForm);
+    TFormDBExplorer explorer(mainForm.State(), mainForm);
     explorer.resize(900, 420);
     explorer.UpdateDatabaseTree(s);
     explorer.SelectNode(s, "Bonn");
@@ -155,7 +155,7 @@ TEST_F(ExchangeWindowTest, TheExplorerShowsSourcesAndRowsAndImportsThem)
 TEST_F(ExchangeWindowTest, TheMappingDialogStoresTheMappingAndAddsQueriesByName)
 {
     TOVDatabase* s = sampleSource();
-    TFormDBExplorer explorer(mainForm);
+    TFormDBExplorer explorer(mainForm.State(), mainForm);
     TOVDatabaseDataset* people = s->GetTableByName("people");
     answerDialogs([&](QDialog& d) {
         auto& form = static_cast<TFieldMapForm&>(d);
@@ -182,7 +182,7 @@ TEST_F(ExchangeWindowTest, ASourceWhoseTablesCannotBeListedSaysWhy)
     auto source = std::make_unique<TOVDatabase>(nullptr, "QSQLITE:" + docsDir.filePath("gone.sqlite"), "Gone");
     TOVDatabase* s = source.get();
     DBManager()->AddDataSource(std::move(source));
-    TFormDBExplorer explorer(mainForm);
+    TFormDBExplorer explorer(mainForm.State(), mainForm);
     explorer.resize(700, 300);
     explorer.show();
     QTreeWidgetItem* tables = explorer.DatabaseTree->topLevelItem(0)->child(1);
@@ -208,7 +208,7 @@ TEST_F(ExchangeWindowTest, ASourceWhoseTablesCannotBeListedSaysWhy)
 TEST_F(ExchangeWindowTest, TheExplorersQueryCommandsOpenAndRemoveTheChosenQuery)
 {
     TOVDatabase* s = sampleSource();
-    TFormDBExplorer explorer(mainForm);
+    TFormDBExplorer explorer(mainForm.State(), mainForm);
     explorer.UpdateDatabaseTree(s);
     explorer.SelectNode(s, "Bonn");
     ASSERT_NE(explorer.SelectedQuery(), nullptr);

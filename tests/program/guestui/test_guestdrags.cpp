@@ -36,7 +36,7 @@ protected:
 TEST_F(GuestDragTest, AnUnseatedGuestDraggedOverTheFloorOntoAFreeSeatTakesIt)
 {
     TEventDataset* ev = openSample();
-    TRoomWindows rooms;
+    TRoomWindows rooms(mainForm.State());
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
     auto* list = new TGuestTreeviewFrame(&mainForm.State(), filters.get(), &host);

@@ -41,7 +41,7 @@ protected:
     // lets it.
     struct TFormWindows : IProgramWindows {
         GuestFormTest* test;
-        explicit TFormWindows(GuestFormTest* t) : test(t) {}
+        explicit TFormWindows(GuestFormTest* t) : test(t), rooms(t->mainForm.State()) {}
         TGuestTreeWindow* GuestListWindow(bool) const override { return nullptr; }
         TGuestFormWindow* GuestFormWindow() const override { return test->form.get(); }
         TQuickEntryWindow* QuickEntryWindow() const override { return nullptr; }

@@ -240,7 +240,7 @@ TEST_F(PlanWindows, ThePlanReportPrintsThePlan)
         SCOPED_TRACE(c.type);
         TOV_Report report(QString(), QStringLiteral("Plan"));
         report.FReportData()->SetField("RPT_TYPE", c.type);
-        auto doc = CreateReportDocument(&report);
+        auto doc = CreateReportDocument(&Window().State(), &report);
         ASSERT_NE(doc, nullptr);
         QStringList texts;
         for (const QString& line : doc->Execute())
@@ -256,7 +256,7 @@ TEST_F(PlanWindows, ThePlanReportPrintsThePlan)
     ProgramState()->EventDataSet()->SetField("EVT_PLAN", "../ovplan.ini");
     TOV_Report report(QString(), QStringLiteral("Plan"));
     report.FReportData()->SetField("RPT_TYPE", "PLAN");
-    auto doc = CreateReportDocument(&report);
+    auto doc = CreateReportDocument(&Window().State(), &report);
     const QStringList pgx = doc->Execute();
     EXPECT_TRUE(doc->Errors().join('\n').contains("not a file of the plans folder"))
         << doc->Errors().join('\n').toStdString();
@@ -541,7 +541,7 @@ TEST_F(PlanWindows, ThePlanReportShowsItsTaskBoxes)
     TOV_Report report(QString(), QStringLiteral("Plan"));
     report.FReportData()->SetField("RPT_TYPE", "PLAN");
     {
-        TPgxViewer viewer;
+        TPgxViewer viewer(Window().State());
         viewer.resize(900, 1000);
         viewer.SetEReport(&report);
         ASSERT_TRUE(viewer.ExecuteReport());
@@ -556,7 +556,7 @@ TEST_F(PlanWindows, ThePlanReportShowsItsTaskBoxes)
         EXPECT_FALSE(picture.isNull()) << name;
     }
     // The PDF holds the two boxes' pictures.
-    auto doc = CreateReportDocument(&report);
+    auto doc = CreateReportDocument(&Window().State(), &report);
     ASSERT_NE(doc, nullptr);
     const QString pdf = QDir(docsDir.path()).filePath("plan.pdf");
     QString why;
@@ -653,7 +653,7 @@ TEST_F(GermanBudget, ShowsAndTakesAmountsInTheUsersLanguage)
     // The budget's report prints the amounts as German users read them.
     TOV_Report report(QString(), QStringLiteral("Budget"));
     report.FReportData()->SetField("RPT_TYPE", "BUDGET");
-    auto doc = CreateReportDocument(&report);
+    auto doc = CreateReportDocument(&Window().State(), &report);
     ASSERT_NE(doc, nullptr);
     const QString pgx = doc->Execute().join('\n');
     for (const char* amount : {"25.000,00", "12.345.678.901.234,00", "1.200,50"})

@@ -99,7 +99,7 @@ TEST_F(RoleManagerTest, ShowsTheRoleTreeAndWritesItsPicture)
 TEST_F(RoleManagerTest, ANewRoleNamedInTheFormIsDraggedOntoAGuestAndASeatAndTheEngineHonoursIt)
 {
     TEventDataset* ev = openSample();
-    TRoomWindows rooms;
+    TRoomWindows rooms(mainForm.State());
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
     TRoleManagerWindow* mgr = embedManager(&host);

@@ -145,7 +145,7 @@ protected:
     }
 
     // The room windows of the test, as the program's shell keeps them.
-    TRoomWindows rooms;
+    TRoomWindows rooms{mainForm.State()};
     std::unique_ptr<TRoomWindow> window;
     TRoomCanvas* canvas = nullptr;
     std::unique_ptr<TDragObjectEx> started;

@@ -113,7 +113,7 @@ protected:
         libwin = std::make_unique<TFormTableLibrary>(library.get(), &rooms);
         libwin->resize(640, 480);
         libwin->show();
-        designer = std::make_unique<TFormTableEditor>(&mainForm);
+        designer = std::make_unique<TFormTableEditor>(mainForm.State(), &mainForm);
         designer->resize(900, 640);
         designer->show();
         QApplication::processEvents();
@@ -559,7 +559,7 @@ TEST_F(TableDesignerTest, TheDesignerAndTheRoomWindowLetGoOfWhatTheOthersRemove)
     // of the same design deletes that segment: the designer lets go.
     TTableDesignerCanvas* c = shared->View()->Canvas();
     TOV_TEGroup* design = shared->View()->Design();
-    TTableDesignerCanvas other;
+    TTableDesignerCanvas other(mainForm.State());
     other.SetZoomFactor(100);
     other.SetObjTree(design);
     TOV_Object* seg = nullptr;
@@ -990,7 +990,7 @@ TEST_F(TableDesignerTest, ChangesMadeThroughTheDesignReachTheDesignerThroughItsN
     // A design freed while another canvas shows it and drags one of its
     // seats: that canvas lets go of the design and all it held, and can be
     // given another design.
-    TTableDesignerCanvas other;
+    TTableDesignerCanvas other(mainForm.State());
     other.SetZoomFactor(100);
     other.resize(800, 800);
     other.SetObjTree(loose.get());
@@ -1027,7 +1027,7 @@ TEST_F(TableDesignerTest, ChangesMadeThroughTheDesignReachTheDesignerThroughItsN
 
 TEST_F(TableDesignerTest, ADesignerMadeWithASegmentLibraryDocksItAtTheLeft)
 {
-    TFormTableEditor own(&mainForm, nullptr, [this](TFormTableEditor* d) -> QWidget* {
+    TFormTableEditor own(mainForm.State(), &mainForm, nullptr, [this](TFormTableEditor* d) -> QWidget* {
         return new TFormSegmentLibrary(library.get(), &rooms, d);
     });
     own.resize(900, 640);

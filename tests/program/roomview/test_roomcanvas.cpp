@@ -13,7 +13,7 @@ using RoomCanvasTest = RoomWindowTest;
 
 TEST_F(RoomCanvasTest, ConversionsAndFitAtAnyZoom)
 {
-    TRoomCanvas bare;
+    TRoomCanvas bare(mainForm.State());
     EXPECT_EQ(bare.zoomfactor(), 0);
     EXPECT_EQ(bare.GetPoint(QPoint(50, 70)), (TPoint{0, 0})); // no division by zero
     EXPECT_EQ(bare.ScreenToView(40), 40);

@@ -183,7 +183,7 @@ TEST_F(RoomCommandTest, RoomCommandsOfTheMainWindow)
     room(0)->SetEName("Garden/../terrace");
     const QString file = docsDir.filePath("garden.ovr");
     prompts.queueFiles(QStringList{file});
-    EXPECT_TRUE(ExportRoomCommand(room(0)));
+    EXPECT_TRUE(ExportRoomCommand(mainForm.State(), room(0)));
     EXPECT_EQ(prompts.fileChoosers().back().fileName, "Garden_.._terrace.ovr");
     EXPECT_TRUE(QFileInfo::exists(file));
 

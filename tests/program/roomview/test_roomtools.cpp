@@ -449,9 +449,9 @@ TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
 {
     ASSERT_EQ(rooms.Windows(), QList<TRoomWindow*>{window.get()});
     mainForm.State().SystemData()->SetField("SYS_MULTIROOMVIEW", "1");
-    EXPECT_TRUE(EMultiRoomViews());
+    EXPECT_TRUE(EMultiRoomViews(mainForm.State()));
     mainForm.State().SystemData()->SetField("SYS_MULTIROOMVIEW", "0");
-    EXPECT_FALSE(EMultiRoomViews());
+    EXPECT_FALSE(EMultiRoomViews(mainForm.State()));
 
     // One window: closing it is refused.
     EXPECT_FALSE(RemoveRoomViewCommand(rooms, window.get()));

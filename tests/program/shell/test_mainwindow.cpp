@@ -287,9 +287,9 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     TFormCardDesigner* designer = cards->Designer();
     ASSERT_NE(designer, nullptr);
     ASSERT_NE(w.Menus(), nullptr);
-    TPgxViewer previewer;
+    TPgxViewer previewer(w.State());
     // The table designer's menus hold the table designer's own commands.
-    TFormTableEditor tableDesigner(&w);
+    TFormTableEditor tableDesigner(w.State(), &w);
     for (const QString& id : w.Menus()->Ids()) {
         QStringList names;
         CollectActions(w.Menus()->GetItemById(id), names);

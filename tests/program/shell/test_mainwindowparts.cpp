@@ -16,7 +16,7 @@ TEST(SeatFinderTest, BlinksOnTheStateItIsHandedAndFindsNoSeatForNoGuest)
 {
     TProgramState state;
     TShellNotices notices;
-    TRoomWindows rooms;
+    TRoomWindows rooms(state);
     QTabWidget pages;
     TSeatFinder finder(state, notices, rooms, pages);
 

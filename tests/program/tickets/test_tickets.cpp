@@ -391,7 +391,7 @@ TEST_F(TicketTest, TickedGuestsPrintAsCardsAndTheLogListsThem)
     prompts.queueMessage(ov::mrOk);                             // print 2 tickets?
     prompts.queueForm(true, {{"QUERYRESULT", "late arrival"}}); // the comment
     prompts.queueMessage(ov::mrOk);                             // the note
-    const QString log = TicketLogFileName(QStringLiteral("TICKETING"));
+    const QString log = TicketLogFileName(Window().State(), QStringLiteral("TICKETING"));
     EXPECT_TRUE(log.endsWith(QStringLiteral("/logs/TICKETING_wedding.log"))) << log.toStdString();
     ClickButton("PRINT_TICKETSEL");
 
@@ -447,7 +447,7 @@ TEST_F(TicketTest, PrintRunFailuresAreNotPassedOffAsPrinted)
     EnterTicketing();
     TOV_Guest *a = nullptr, *escort = nullptr, *member = nullptr;
     ASSERT_TRUE(FamilyOfThree(a, escort, member));
-    const QString log = TicketLogFileName(QStringLiteral("TICKETING"));
+    const QString log = TicketLogFileName(Window().State(), QStringLiteral("TICKETING"));
     tree->SetAutoSelectEscort(false);
     Search(a->GetFieldValue(QStringLiteral("NAME")));
     ClickBox(a);
@@ -492,7 +492,7 @@ TEST_F(TicketTest, PrintRunFailuresAreNotPassedOffAsPrinted)
     for (const ov::MessageRequest& m : prompts.messages())
         told += m.text.contains(QStringLiteral("cannot be written")) ? 1 : 0;
     EXPECT_EQ(told, 1);
-    EXPECT_FALSE(AppendLogLine(QStringLiteral("TICKETING"), QStringLiteral("x")));
+    EXPECT_FALSE(AppendLogLine(Window().State(), QStringLiteral("TICKETING"), QStringLiteral("x")));
 }
 
 TEST_F(TicketTest, OneJobPerTicketStopsAtACancelledPrintDialog)
@@ -514,7 +514,7 @@ TEST_F(TicketTest, OneJobPerTicketStopsAtACancelledPrintDialog)
     EXPECT_TRUE(prompts.formPrompts().isEmpty()); // no comment, no notes in this mode
     EXPECT_FALSE(Asked(QStringLiteral("Wheelchair")));
     EXPECT_FALSE(a->TicketHasBeenPrinted());
-    EXPECT_TRUE(ReadText(TicketLogFileName(QStringLiteral("TICKETING")))
+    EXPECT_TRUE(ReadText(TicketLogFileName(Window().State(), QStringLiteral("TICKETING")))
                     .contains(QStringLiteral("Ticket Print Job cancelled. 0 tickets have been printed.")));
 
     // Confirmed: the dialog once, then every ticket in a job of its own.
@@ -553,7 +553,7 @@ TEST_F(TicketTest, TicketsPrintThroughTheCupsQueue)
     // so the sheet is read back as a picture: it is the sheet of the same
     // tickets written straight to PDF, whose text names the two guests.
     const QString direct = docsDir.filePath(QStringLiteral("direct.pdf"));
-    TOV_Document document(form->TicketReport(), form->TicketReport()->TemplateName());
+    TOV_Document document(&Window().State(), form->TicketReport(), form->TicketReport()->TemplateName());
     ASSERT_TRUE(document.OutputToPDF(direct));
     const QString text = Tool("pdftotext", {direct, "-"});
     EXPECT_TRUE(text.contains(a->GetFieldValue(QStringLiteral("FIRSTNAME")))) << text.toStdString();
@@ -566,7 +566,7 @@ TEST_F(TicketTest, TicketsPrintThroughTheCupsQueue)
     ASSERT_FALSE(wanted.isNull());
     EXPECT_LT(Difference(printed.scaled(wanted.size()), wanted), 6.0);
     EXPECT_GT(Difference(printed.scaled(wanted.size()), Blank(wanted.size())), 0.5); // not an empty sheet
-    const QString lines = ReadText(TicketLogFileName(QStringLiteral("TICKETING")));
+    const QString lines = ReadText(TicketLogFileName(Window().State(), QStringLiteral("TICKETING")));
     EXPECT_TRUE(lines.contains(QStringLiteral("was sent to printer ") + cups.name)) << lines.toStdString();
     QFile::remove(written);
 }
@@ -590,11 +590,11 @@ TEST_F(TicketTest, ANewEventLogsUnderTheNewEventsName)
 {
     Window().show();
     Window().FormShow(QString());
-    const QString log = TicketLogFileName(QStringLiteral("TICKETING"));
+    const QString log = TicketLogFileName(Window().State(), QStringLiteral("TICKETING"));
     EXPECT_TRUE(log.endsWith(QStringLiteral("/logs/TICKETING_NewEvent.log"))) << log.toStdString();
-    EXPECT_TRUE(TicketLogFileName(QString()).isEmpty());
-    EXPECT_TRUE(AppendLogLine(QStringLiteral("TICKETING"), QStringLiteral("first")));
-    EXPECT_TRUE(AppendLogLine(QStringLiteral("TICKETING"), QStringLiteral("second")));
+    EXPECT_TRUE(TicketLogFileName(Window().State(), QString()).isEmpty());
+    EXPECT_TRUE(AppendLogLine(Window().State(), QStringLiteral("TICKETING"), QStringLiteral("first")));
+    EXPECT_TRUE(AppendLogLine(Window().State(), QStringLiteral("TICKETING"), QStringLiteral("second")));
     const QStringList lines = ReadText(log).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - first")));

@@ -59,7 +59,7 @@ protected:
 
     QStringList run(const QByteArray& body)
     {
-        doc = TOV_Document::FromText(nullptr, ReportTemplate(body.constData()));
+        doc = TOV_Document::FromText(&mainForm.State(), nullptr, ReportTemplate(body.constData()));
         return doc->Execute();
     }
 
@@ -252,7 +252,7 @@ TEST_F(PlaceCards, WithoutALayoutTheDefaultSheetPrints)
 
 TEST_F(PlaceCards, CellsOfTheSheetAndItsFrame)
 {
-    std::unique_ptr<TOV_Document> owner = TOV_Document::FromText(nullptr, ReportTemplate(""));
+    std::unique_ptr<TOV_Document> owner = TOV_Document::FromText(&mainForm.State(), nullptr, ReportTemplate(""));
     auto framed = TPlaceCardLayout::CreateFromCardLayout(owner.get(), "eight", true);
     EXPECT_EQ(framed->CellCount(), 8);
     EXPECT_EQ(framed->CardIndex(), -1);
@@ -276,7 +276,7 @@ TEST_F(PlaceCards, TheShippedPlaceCardReportPrintsAtTheEdgesOfItsSheet)
     report.FReportData()->SetField("RPT_TYPE", "PLACECARDS");
     report.FReportData()->SetField("RPT_CARDLAYOUT_SEL", "Folded place card");
     report.FReportData()->SetField("RPT_CARD_DRAWFRAME", "1");
-    TOV_Document document(&report, TemplatesFolderPath("process_report.xml"));
+    TOV_Document document(&mainForm.State(), &report, TemplatesFolderPath("process_report.xml"));
     const QStringList pgx = document.Execute();
     EXPECT_TRUE(document.Errors().isEmpty()) << document.Errors().join('\n').toStdString();
     EXPECT_EQ(Pages(pgx), int((seated().size() + 3) / 4));
@@ -294,7 +294,7 @@ TEST_F(PlaceCards, TheShippedReportsRunWithoutComplaint)
                              "PLAN", "BUDGET", "PLACECARDS"}) {
         TOV_Report report{QString(), QStringLiteral("Report")};
         report.FReportData()->SetField("RPT_TYPE", QLatin1String(type));
-        TOV_Document document(&report, TemplatesFolderPath("process_report.xml"));
+        TOV_Document document(&mainForm.State(), &report, TemplatesFolderPath("process_report.xml"));
         EXPECT_GT(document.Execute().size(), 1) << type;
         EXPECT_TRUE(document.Errors().isEmpty()) << type << ": " << document.Errors().join('\n').toStdString();
     }

@@ -51,6 +51,6 @@ TEST_F(FormsBesideReports, FormIncludeRunsTheFormsOwnCode)
     // A template's include beside it still runs the report's own.
     WriteFile(program("config/forms/BODY_EN.xml"), "<BLOCK>included text</BLOCK>");
     TOV_Report report{QStringLiteral("test.xml"), QStringLiteral("Test")};
-    auto doc = TOV_Document::FromText(&report, ReportTemplate(R"(<include template="BODY"/>)"));
+    auto doc = TOV_Document::FromText(&mainForm.State(), &report, ReportTemplate(R"(<include template="BODY"/>)"));
     EXPECT_EQ(PgxTexts(doc->Execute()), QStringList{"included text"});
 }

@@ -74,7 +74,7 @@ TEST_F(HostileTemplates, RunsStopWithinTheBoundsAndNameTheTemplate)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body.constData()));
+        auto doc = TOV_Document::FromText(&mainForm.State(), &report, ReportTemplate(c.body.constData()));
         for (int run = 0; run < 2; ++run) {
             const QStringList pgx = doc->Execute();
             EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
@@ -91,7 +91,7 @@ TEST_F(HostileTemplates, RunsStopWithinTheBoundsAndNameTheTemplate)
     }
 
     // A template including itself runs once, and the run says so.
-    auto self = TOV_Document::FromText(&report, ReportTemplate("<include template=\"SELF\"/>"));
+    auto self = TOV_Document::FromText(&mainForm.State(), &report, ReportTemplate("<include template=\"SELF\"/>"));
     EXPECT_EQ(PgxTexts(self->Execute()), QStringList{"self"});
     EXPECT_FALSE(self->Stopped());
     ASSERT_EQ(self->Errors().size(), 1);
@@ -99,7 +99,7 @@ TEST_F(HostileTemplates, RunsStopWithinTheBoundsAndNameTheTemplate)
 
     // Loops within the budget run whole and say nothing.
     auto fine = TOV_Document::FromText(
-        &report,
+        &mainForm.State(), &report,
         ReportTemplate("<for-each select=\"GUEST\"><for-each select=\"GUEST\"><add var=\"N\" value=\"1\"/>"
                        "</for-each></for-each><BLOCK><OV_FIELD field-name=\"N\"/></BLOCK>"));
     const int guests = mainForm.event->GuestList()->count();
@@ -113,7 +113,7 @@ TEST_F(HostileTemplates, AStoppedRunNamesTheLineItStoppedAt)
                   "<BLOCK>before</BLOCK>\n<for var=\"I\" start=\"1\" end=\"10000\">\n"
                   "<for var=\"J\" start=\"1\" end=\"10000\">\n<set var=\"K\" value=\"@J\"/>\n"
                   "</for>\n</for>");
-    auto doc = TOV_Document::FromText(&report, ReportTemplate("<include template=\"NESTED\"/>"));
+    auto doc = TOV_Document::FromText(&mainForm.State(), &report, ReportTemplate("<include template=\"NESTED\"/>"));
     doc->Execute();
     ASSERT_EQ(doc->Errors().size(), 1);
     const QString error = doc->Errors().first();
@@ -203,7 +203,7 @@ TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body(1).constData()));
+        auto doc = TOV_Document::FromText(&mainForm.State(), &report, ReportTemplate(c.body(1).constData()));
         for (int run = 0; run < 2; ++run) {
             const QStringList texts = PgxTexts(doc->Execute());
             EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
@@ -232,7 +232,7 @@ TEST_F(HostileTemplates, ValuesAndOutputStayWithinTheirBounds)
                 auto body = bodies.find(scale);
                 if (body == bodies.end())
                     body = bodies.emplace(scale, c.body(scale)).first;
-                TOV_Document::FromText(&report, ReportTemplate(body->second.constData()))->Execute();
+                TOV_Document::FromText(&mainForm.State(), &report, ReportTemplate(body->second.constData()))->Execute();
             },
             1, 3, true);
         EXPECT_LT(growth, ovtest::kLinearGrowth);
@@ -270,7 +270,7 @@ TEST_F(HostileTemplates, SumsBeyondTheLargestAmountStopTheRun)
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         report.FReportData()->SetField("S", c.start);
         auto doc = TOV_Document::FromText(
-            &report,
+            &mainForm.State(), &report,
             ReportTemplate(QString("<BLOCK>before</BLOCK>\n<add var=\"S\" value=\"%1\"/>\n"
                                    "<BLOCK><OV_FIELD field-name=\"S\"/></BLOCK>")
                                .arg(c.add)

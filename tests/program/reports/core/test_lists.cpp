@@ -32,7 +32,7 @@ protected:
     }
     QStringList Run(const char* body)
     {
-        auto doc = TOV_Document::FromText(&report, ReportTemplate(body));
+        auto doc = TOV_Document::FromText(&mainForm.State(), &report, ReportTemplate(body));
         return PgxTexts(doc->Execute());
     }
     TOV_Report report{QStringLiteral("test.xml"), QStringLiteral("Test")};

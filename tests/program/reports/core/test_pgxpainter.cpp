@@ -120,7 +120,7 @@ TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
         TOV_Report report(QString(), QStringLiteral("Report"));
         report.FReportData()->SetField("RPT_TYPE", type);
         report.FReportData()->SetField("RPT_NAME", QString::fromLatin1(type));
-        auto doc = CreateReportDocument(&report);
+        auto doc = CreateReportDocument(&mainForm.State(), &report);
         TPgxRenderer renderer;
         TPgxParser parser(&renderer);
         ASSERT_TRUE(parser.parse(doc->Execute())) << parser.errorText().toStdString();
@@ -274,7 +274,7 @@ TEST_F(ReportPictures, ATurnedTableIsShownUprightInItsBlockAndItsPicture)
     ASSERT_GT(upright.width(), upright.height()) << "the sample's long table lies landscape";
     TOV_Report report(QStringLiteral("test.xml"), QStringLiteral("Test"));
     auto doc = TOV_Document::FromText(
-        &report,
+        &mainForm.State(), &report,
         ReportTemplate("<for-each select=\"ROOM\"><for-each select=\"TABLE\"><OV_TABLE/></for-each>"
                        "</for-each>"));
     for (const int angle : {30, 90, 135, 180, 270, 300}) {

@@ -58,7 +58,7 @@ TEST_F(ShippedReports, EveryReportTypeRunsCleanlyInBothLanguages)
             TOV_Report report(QString(), QStringLiteral("Report"));
             report.FReportData()->SetField("RPT_TYPE", r.type);
             report.FReportData()->SetField("RPT_NAME", "Title of the report");
-            auto doc = CreateReportDocument(&report);
+            auto doc = CreateReportDocument(&mainForm.State(), &report);
             const QStringList pgx = doc->Execute();
             EXPECT_GE(pgx.count("NP"), 1);
             EXPECT_EQ(TakeLibraryErrors(), QString());
@@ -119,7 +119,7 @@ TEST_F(ShippedReports, TheEventNameStaysAboveTheBodyOnEveryPage)
         TOV_Report report(QString(), QStringLiteral("Report"));
         report.FReportData()->SetField("RPT_TYPE", "GUESTLIST_TABLE");
         report.FReportData()->SetField("RPT_ORIENTATION", orientation);
-        auto doc = CreateReportDocument(&report);
+        auto doc = CreateReportDocument(&mainForm.State(), &report);
         const QStringList pgx = doc->Execute();
         ASSERT_GE(pgx.count("NP"), 2); // the table goes on without the title
         EXPECT_EQ(TakeLibraryErrors(), QString());
@@ -166,7 +166,7 @@ TEST_F(ShippedReports, IncludesEndAtThemselvesAndAtTheDepthLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        auto doc = TOV_Document::FromText(&report, ReportTemplate(c.body));
+        auto doc = TOV_Document::FromText(&mainForm.State(), &report, ReportTemplate(c.body));
         // A second run meets the same bounds with the content read before.
         for (int run = 0; run < 2; ++run) {
             const QStringList texts = PgxTexts(doc->Execute());
@@ -196,9 +196,9 @@ TEST_F(ShippedReports, AMainTemplatePastTheSizeCapIsNotRead)
     const QString past = docsDir.filePath("past.xml");
     WriteFile(atCap, body + QByteArray(16 * 1024 * 1024 - body.size(), ' '));
     WriteFile(past, body + QByteArray(16 * 1024 * 1024 + 1 - body.size(), ' '));
-    EXPECT_EQ(PgxTexts(TOV_Document(&report, atCap).Execute()), QStringList{"large"});
+    EXPECT_EQ(PgxTexts(TOV_Document(&mainForm.State(), &report, atCap).Execute()), QStringList{"large"});
     try {
-        TOV_Document doc(&report, past);
+        TOV_Document doc(&mainForm.State(), &report, past);
         ADD_FAILURE() << "read";
     } catch (const EOvError& e) {
         EXPECT_TRUE(e.message().contains(past)) << e.message().toStdString();

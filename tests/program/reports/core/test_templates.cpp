@@ -20,7 +20,7 @@ protected:
 
     QStringList Run(const char* body)
     {
-        auto doc = TOV_Document::FromText(&report, ReportTemplate(body));
+        auto doc = TOV_Document::FromText(nullptr, &report, ReportTemplate(body));
         return PgxTexts(doc->Execute());
     }
 
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(Templates, ParserSortsAttributesKeepsTextAndEscapesPassThroughAgain)
 {
-    auto doc = TOV_Document::FromText(&report,
+    auto doc = TOV_Document::FromText(nullptr, &report,
                                       "<OV_REPORT><BLOCK b=\"2\" A=\"1\" c=\"3\">  two  words \n</BLOCK>"
                                       "<BLOCK>\n  \n</BLOCK>"
                                       "<OV_XML><B x=\"a&amp;b\">1 &lt; 2</B></OV_XML></OV_REPORT>");
@@ -49,9 +49,9 @@ TEST_F(Templates, ParserSortsAttributesKeepsTextAndEscapesPassThroughAgain)
     EXPECT_EQ(xml->Writer(), QStringLiteral("<B x=\"a&amp;b\" >\n1 &lt; 2</B>"));
 
     // Elements outside the root build nothing that runs (and nothing leaks).
-    auto stray = TOV_Document::FromText(&report, "<other><BLOCK>text</BLOCK></other>");
+    auto stray = TOV_Document::FromText(nullptr, &report, "<other><BLOCK>text</BLOCK></other>");
     EXPECT_EQ(stray->DocRoot(), nullptr);
-    EXPECT_THROW(TOV_Document::FromText(&report, "<OV_REPORT><BLOCK></OV_REPORT>"), EOvError);
+    EXPECT_THROW(TOV_Document::FromText(nullptr, &report, "<OV_REPORT><BLOCK></OV_REPORT>"), EOvError);
 }
 
 TEST_F(Templates, ValuesExpand)
@@ -60,7 +60,7 @@ TEST_F(Templates, ValuesExpand)
     data->SetField("NAMES", "Anna,Ben,Carla");
     data->SetField("I", "2");
     data->SetField("TITLE", "Summer ball");
-    auto doc = TOV_Document::FromText(&report, "<OV_REPORT/>");
+    auto doc = TOV_Document::FromText(nullptr, &report, "<OV_REPORT/>");
     const struct {
         const char* in;
         const char* out;
@@ -123,7 +123,7 @@ TEST_F(Templates, ControlCommands)
 TEST_F(Templates, PageFunctionsAndPageFieldsPerRun)
 {
     auto doc = TOV_Document::FromText(
-        &report,
+        nullptr, &report,
         ReportTemplate("<BLOCK><OV_EXPAND value=\"Page {page} of {pagecount}\"/></BLOCK>"
                        "<PAGE_STYLE page-width=\"21cm\" page-height=\"297\" body-margin-left=\"1in\"/>"));
     const QStringList pgx = doc->Execute();
@@ -132,7 +132,7 @@ TEST_F(Templates, PageFunctionsAndPageFieldsPerRun)
     EXPECT_FLOAT_EQ(doc->FBodyMarginLeft, 25.4f);
     EXPECT_EQ(TakeLibraryErrors(), QString());
 
-    auto plain = TOV_Document::FromText(&report, "<OV_REPORT><BLOCK>x</BLOCK></OV_REPORT>");
+    auto plain = TOV_Document::FromText(nullptr, &report, "<OV_REPORT><BLOCK>x</BLOCK></OV_REPORT>");
     plain->FPageWidth = 100;
     plain->Execute();
     EXPECT_EQ(plain->FPageWidth, 0.0f);
@@ -140,13 +140,13 @@ TEST_F(Templates, PageFunctionsAndPageFieldsPerRun)
 
 TEST_F(Templates, FailedRunDestroysItsLibraryDocument)
 {
-    auto doc = TOV_Document::FromText(&report,
+    auto doc = TOV_Document::FromText(nullptr, &report,
                                       ReportTemplate("<BLOCK>before</BLOCK>"
                                                      "<include template=\"no_such_template\"/>"));
     EXPECT_THROW(doc->Execute(), EOvError);
     EXPECT_EQ(OVLayoutDLL().doc_find(QStringLiteral("ovdoc")), 0u);
     // A template without a root gives an empty document.
-    auto empty = TOV_Document::FromText(&report, "<!-- nothing -->\n<other/>");
+    auto empty = TOV_Document::FromText(nullptr, &report, "<!-- nothing -->\n<other/>");
     EXPECT_TRUE(PgxTexts(empty->Execute()).isEmpty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(Templates, PdfRoadWritesPagesAndRefusesAReportWithout)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("report.pdf");
-    auto doc = TOV_Document::FromText(&report, ReportTemplate("<BLOCK>Guest list</BLOCK>"));
+    auto doc = TOV_Document::FromText(nullptr, &report, ReportTemplate("<BLOCK>Guest list</BLOCK>"));
     QString why;
     EXPECT_TRUE(doc->OutputToPDF(pdf, &why)) << why.toStdString();
     QFile f(pdf);
@@ -162,7 +162,7 @@ TEST_F(Templates, PdfRoadWritesPagesAndRefusesAReportWithout)
     EXPECT_TRUE(f.read(5) == "%PDF-");
 
     const QString none = dir.filePath("none.pdf");
-    auto empty = TOV_Document::FromText(&report, "<other/>");
+    auto empty = TOV_Document::FromText(nullptr, &report, "<other/>");
     EXPECT_FALSE(empty->OutputToPDF(none, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(QFile::exists(none));
@@ -177,7 +177,7 @@ TEST_F(Templates, LoopPassesOfARunAreBounded)
     // run stops where its budget is spent, says so, and the next run starts
     // afresh.
     auto doc = TOV_Document::FromText(
-        &report,
+        nullptr, &report,
         ReportTemplate("<set var=\"N\" value=\"0\"/>"
                        "<for var=\"I\" start=\"1\" end=\"10000\"><for var=\"J\" start=\"1\" end=\"10000\">"
                        "<for var=\"K\" start=\"1\" end=\"10000\"><add var=\"N\" value=\"1\"/></for></for></for>"
@@ -198,7 +198,7 @@ TEST_F(Templates, LoopPassesOfARunAreBounded)
     }
     // Loops within the bound leave no error.
     auto small = TOV_Document::FromText(
-        &report,
+        nullptr, &report,
         ReportTemplate("<for var=\"I\" start=\"1\" end=\"300\"><for var=\"J\" start=\"1\" end=\"300\">"
                        "<add var=\"M\" value=\"1\"/></for></for><BLOCK><OV_FIELD field-name=\"M\"/></BLOCK>"));
     EXPECT_EQ(PgxTexts(small->Execute()), QStringList({"90000"}));

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TOV_Report report{QStringLiteral("fuzz.xml"), QStringLiteral("Fuzz")};
         std::unique_ptr<TOV_Document> doc;
         try {
-            doc = TOV_Document::FromText(&report, text);
+            doc = TOV_Document::FromText(&g_environment->mainForm.State(), &report, text);
         } catch (const EOvError&) {
         }
         for (int run = 0; doc && run < 2; ++run) {

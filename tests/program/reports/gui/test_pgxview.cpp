@@ -48,7 +48,7 @@ TEST(PgxPainterControl, ZoomsCachesAndDrawsThePage)
 {
     UseBuiltLayoutLibrary();
     TOV_Report report(QString(), QStringLiteral("Guests"));
-    auto doc = TOV_Document::FromText(&report, LongGuestList(120));
+    auto doc = TOV_Document::FromText(nullptr, &report, LongGuestList(120));
     TPgxPainter painter;
     ASSERT_TRUE(painter.SetPgxData(doc->Execute())) << painter.PgxView().ErrorText().toStdString();
     ASSERT_GE(painter.PgxView().PageCount(), 2);
@@ -103,7 +103,7 @@ TEST(ReportPrinting, ThousandRowGuestListReachesTheCupsPdfQueue)
     OV_CUPS_QUEUE_OR_SKIP(cups);
     UseBuiltLayoutLibrary();
     TOV_Report report(QString(), QStringLiteral("Guests"));
-    auto doc = TOV_Document::FromText(&report, LongGuestList(1000));
+    auto doc = TOV_Document::FromText(nullptr, &report, LongGuestList(1000));
     TPgxView view;
     ASSERT_TRUE(view.SetPgxData(doc->Execute()));
     const int pages = view.PageCount();

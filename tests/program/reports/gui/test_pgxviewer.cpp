@@ -95,7 +95,7 @@ TEST(PreviewZoomSteps, StepUpAndDownFromAnyZoom)
 TEST_F(ReportPreview, PagesZoomAndPicture)
 {
     ov::ScriptedPromptService prompts;
-    TPgxViewer viewer;
+    TPgxViewer viewer(mainForm.State());
     viewer.SetEReport(SampleReport());
     EXPECT_EQ(viewer.windowTitle(), "Guest list by table");
     ASSERT_TRUE(viewer.ExecuteReport());
@@ -188,7 +188,7 @@ TEST_F(ReportPreview, PagesZoomAndPicture)
 TEST_F(ReportPreview, PrintsSavesAndSends)
 {
     PrintToFile prompts;
-    TPgxViewer viewer;
+    TPgxViewer viewer(mainForm.State());
     viewer.SetEReport(SampleReport());
     ASSERT_TRUE(viewer.ExecuteReport());
     const int pages = viewer.Painter()->PgxView().PageCount();
@@ -244,7 +244,7 @@ TEST_F(ReportPreview, SharedWindowSelectsAndRunsTheOtherReport)
     ov::ScriptedPromptService prompts;
     TOV_Report* budget = mainForm.event->ReportList()->AddReportInternal(QString(), "Budget");
     budget->FReportData()->SetField("RPT_TYPE", "BUDGET");
-    TPgxViewer viewer;
+    TPgxViewer viewer(mainForm.State());
     viewer.SetEReport(SampleReport());
     viewer.SetEMultiReportView(true);
     EXPECT_EQ(viewer.windowTitle(), "Report: Guest list by table");
@@ -264,7 +264,7 @@ TEST_F(ReportPreview, TheContextMenuComesFromTheMenuDefinitions)
     WriteFile(program("config/menus.xml"), R"(<menus><ContextMenu id="REPORT_CONTEXTMENU">
         <Item action="SHOW_RULER"/><Item type="Separator"/><Item action="XmlActionZoom50"/>
         <Item action="NO_SUCH_ACTION"/></ContextMenu></menus>)");
-    TPgxViewer viewer;
+    TPgxViewer viewer(mainForm.State());
     viewer.SetEReport(SampleReport());
     ASSERT_TRUE(viewer.ExecuteReport());
     viewer.resize(800, 600);
@@ -304,7 +304,7 @@ TEST_F(ReportPreview, TheContextMenuTakesTheCommandsOfTheMainWindowItWasHanded)
     } uninstalled;
     TPgxViewerServices services;
     services.mainForm = &mainForm;
-    TPgxViewer viewer(nullptr, std::move(services));
+    TPgxViewer viewer(mainForm.State(), nullptr, std::move(services));
     const QList<QAction*> entries = viewer.DocZoomPopupMenu()->actions();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0], viewer.Action("XmlActionZoom50"));
@@ -327,7 +327,7 @@ TEST_F(ReportPreview, TheZoomSettingChoosesTheZoomBoxEntryAndBoundsTheSteps)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
         sys->SetField("SYS_REPORTVIEW_ZOOMFACTOR", c.setting);
-        TPgxViewer viewer;
+        TPgxViewer viewer(mainForm.State());
         viewer.SetEReport(SampleReport());
         EXPECT_EQ(viewer.ZoomCombo()->currentText(), c.shown);
         EXPECT_EQ(viewer.Painter()->Zoomfactor(), 100); // the page itself starts at 100 %
@@ -340,7 +340,7 @@ TEST_F(ReportPreview, TheReportSelectorDrawsItsEntries)
 {
     ov::ScriptedPromptService prompts;
     mainForm.event->ReportList()->AddReportInternal(QString(), "Budget")->FReportData()->SetField("RPT_TYPE", "BUDGET");
-    TPgxViewer viewer;
+    TPgxViewer viewer(mainForm.State());
     viewer.SetEReport(SampleReport());
     viewer.SetEMultiReportView(true);
     viewer.resize(800, 500);
@@ -370,7 +370,7 @@ TEST_F(ReportPreview, WhatARunLeftOutIsTold)
               "<include template=\"RPT_BUDGET\"/></root>\n");
     TOV_Report* budget = mainForm.event->ReportList()->AddReportInternal(QString(), "Budget");
     budget->FReportData()->SetField("RPT_TYPE", "BUDGET");
-    TPgxViewer viewer;
+    TPgxViewer viewer(mainForm.State());
     viewer.SetEReport(budget);
     EXPECT_TRUE(viewer.ExecuteReport());
     EXPECT_GE(viewer.Painter()->PgxView().PageCount(), 1);
@@ -385,7 +385,7 @@ TEST(PgxPainterSelection, DraggingSelectsAndCopiesText)
 {
     UseBuiltLayoutLibrary();
     TOV_Report report(QString(), QStringLiteral("Selection"));
-    auto doc = TOV_Document::FromText(&report,
+    auto doc = TOV_Document::FromText(nullptr, &report,
                                       ReportTemplate("<BLOCK font=\"Arial\" font-size=\"12pt\">Alpha</BLOCK>"
                                                      "<BLOCK font=\"Arial\" font-size=\"12pt\">Gamma</BLOCK>"));
     TPgxPainter painter;
@@ -440,7 +440,7 @@ TEST(PgxPainterSelection, ShiftClickCarriesTheSelectionAcrossPages)
 {
     UseBuiltLayoutLibrary();
     TOV_Report report(QString(), QStringLiteral("Selection"));
-    auto doc = TOV_Document::FromText(&report,
+    auto doc = TOV_Document::FromText(nullptr, &report,
                                       ReportTemplate("<BLOCK font=\"Arial\" font-size=\"12pt\">Alpha</BLOCK>"
                                                      "<BLOCK font=\"Arial\" font-size=\"12pt\">Beta</BLOCK>"
                                                      "<PAGEBREAK/>"
@@ -535,7 +535,7 @@ TEST_F(ReportPreview, PrintsTheSampleGuestListToTheCupsPdfQueue)
     OV_CUPS_QUEUE_OR_SKIP(cups);
     PrintToQueue prompts;
     prompts.queue = cups.name;
-    TPgxViewer viewer;
+    TPgxViewer viewer(mainForm.State());
     viewer.SetEReport(SampleReport());
     ASSERT_TRUE(viewer.ExecuteReport());
     const int pages = viewer.Painter()->PgxView().PageCount();
