@@ -152,7 +152,7 @@ unused() {
     grep -v -e '::~' |
     # Instances of Qt's and the standard library's templates are theirs.
     grep -v -e '^std::' -e '^[^(]* std::' -e '^__gnu_cxx::' -e '^Q[A-Za-z0-9_]*[:<]' -e '^[^(]* Q[A-Za-z0-9_]*[:<]' \
-      -e '^operator' -e '^qt_' |
+      -e '^operator' -e '^qt_' -e '^[^(]* q[A-Z][A-Za-z0-9_]*<' |
     sed "s/^/$2: /"
 }
 
