@@ -111,7 +111,8 @@ step "checks and services"
 if [ "$quick" = 1 ]; then
   cmake --preset dev >/dev/null
   cmake --build --preset dev -j "$jobs"
-  check "functions nothing calls" ./scripts/check-unused.sh build/dev
+  # The check of functions nothing calls reads the debug information of the
+  # sanitizer build, which a quick run does not make.
   step "dev build"
   ctest --preset dev -j "$jobs" || tests_failed "dev tests" dev
   step "dev tests"
@@ -124,9 +125,6 @@ fi
 # defined twice (OV_ODR_CHECK).
 cmake --preset release -DOV_ODR_CHECK=ON >/dev/null
 cmake --build --preset release -j "$jobs"
-# No function that nothing in the program or the library calls, beyond the
-# known ones of scripts/unused-functions.txt.
-check "functions nothing calls" ./scripts/check-unused.sh build/release
 step "release build"
 ctest --preset release -j "$jobs" || tests_failed "release tests" release
 step "release tests"
@@ -138,6 +136,10 @@ step "release tests in random order"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
+# No function that nothing in the program or the library calls, beyond the
+# known ones of scripts/unused-functions.txt; the sanitizer build's debug
+# information shows the calls that were inlined.
+check "functions nothing calls" ./scripts/check-unused.sh build/asan
 step "sanitizer build"
 ctest --preset asan -j "$jobs" || tests_failed "sanitizer tests" asan
 step "sanitizer tests"

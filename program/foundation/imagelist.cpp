@@ -50,15 +50,6 @@ TCustomImageList::TCustomImageList(int width, int height) : width_(width), heigh
 
 TCustomImageList::~TCustomImageList() = default;
 
-void TCustomImageList::SetSize(int width, int height)
-{
-    if (width == width_ && height == height_)
-        return;
-    images_.clear();
-    width_ = width;
-    height_ = height;
-}
-
 int TCustomImageList::Add(const QImage& image)
 {
     QImage stored = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

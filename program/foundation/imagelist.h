@@ -49,8 +49,6 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // Changing the size empties the list, as the platform's list does.
-    void SetSize(int width, int height);
     int Count() const { return images_.size(); }
 
     // Appends a picture, stretched to the list's size when it differs;

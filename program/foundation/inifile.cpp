@@ -36,12 +36,6 @@ void TCustomIniFile::WriteBool(const QString& section, const QString& ident, boo
     WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QDate TCustomIniFile::ReadDate(const QString& section, const QString& ident, const QDate& def)
-{
-    const QDate d = StrToDateDefault(ReadString(section, ident, QString()));
-    return d.isValid() ? d : def;
-}
-
 bool TCustomIniFile::SectionExists(const QString& section)
 {
     QStringList keys;

@@ -65,9 +65,8 @@ public:
     // Typed values, all through ReadString / WriteString.
     int ReadInteger(const QString& section, const QString& ident, int def);
     void WriteInteger(const QString& section, const QString& ident, int value);
-    bool ReadBool(const QString& section, const QString& ident, bool def);          // an integer, not 0 = true
-    void WriteBool(const QString& section, const QString& ident, bool value);       // "1" / "0"
-    QDate ReadDate(const QString& section, const QString& ident, const QDate& def); // ISO, older forms read too
+    bool ReadBool(const QString& section, const QString& ident, bool def);    // an integer, not 0 = true
+    void WriteBool(const QString& section, const QString& ident, bool value); // "1" / "0"
     bool SectionExists(const QString& section);
 
 private:

@@ -68,14 +68,6 @@ void TPDFDocumentBase::WriteTrailer(std::string& out, TPDFRef* root, TPDFRef* in
     out += "\n>>\nstartxref\n" + std::to_string(m_xrefOffset) + "\n%%EOF\n";
 }
 
-void TPDFDocumentBase::WritePdfFile(std::string& out, TPDFRef* root, TPDFRef* info, bool pdfa)
-{
-    WriteHeader(out, pdfa);
-    WriteObjects(out);
-    WriteXref(out);
-    WriteTrailer(out, root, info, pdfa);
-}
-
 // ---------------------------------------------------------------------------
 // Fonts: the document's per-document fonts and how each kind of font writes
 // its dictionary into it. Built-in fonts write their names; the other kinds

@@ -56,8 +56,6 @@ public:
     // The trailer with /Size, /Root, in PDF/A mode the fixed /ID, and /Info
     // when an information dictionary is given.
     void WriteTrailer(std::string& out, TPDFRef* root, TPDFRef* info, bool pdfa);
-    // Header, objects, cross-reference table and trailer in one go.
-    void WritePdfFile(std::string& out, TPDFRef* root, TPDFRef* info, bool pdfa);
 
     uint64_t XrefOffset() const { return m_xrefOffset; }
 

@@ -95,13 +95,6 @@ void read_argument(char kind, TPgxLineReader& reader, TPgxRecord& record)
 
 TPgxCommand::TPgxCommand(TPgxParser* parser, const TPgxMnemonic* mnemonic) : m_parser(parser), m_mnemonic(mnemonic) {}
 
-TPgxRecord* TPgxCommand::MakeRecord(TPgxLineReader& reader)
-{
-    auto* record = new TPgxRecord(m_mnemonic->type);
-    ReadRecord(reader, *record);
-    return record;
-}
-
 void TPgxCommand::ReadRecord(TPgxLineReader& reader, TPgxRecord& recordOut) const
 {
     TPgxRecord* record = &recordOut;
@@ -158,13 +151,6 @@ TPgxCommand* TPgxParser::HandlerOf(TPgxLineReader& reader)
 {
     const int index = kMnemonicTable.Find(reader.Word());
     return index < 0 ? nullptr : m_handlers[static_cast<size_t>(index)].get();
-}
-
-TPgxRecord* TPgxParser::ParseLine(std::string_view line)
-{
-    TPgxLineReader reader(line);
-    TPgxCommand* handler = HandlerOf(reader);
-    return handler ? handler->MakeRecord(reader) : nullptr;
 }
 
 bool TPgxParser::ParseLineInto(std::string_view line, TPgxRecord& record)

@@ -131,9 +131,8 @@ class TPgxCommand {
 public:
     TPgxCommand(TPgxParser* parser, const TPgxMnemonic* mnemonic);
     virtual ~TPgxCommand() = default;
-    // A new record from the rest of a line whose mnemonic has been read.
-    virtual TPgxRecord* MakeRecord(TPgxLineReader& reader);
-    // The same into a record that is reset first.
+    // The record of the rest of a line whose mnemonic has been read, into a
+    // record that is reset first.
     void ReadRecord(TPgxLineReader& reader, TPgxRecord& record) const;
 
 private:
@@ -150,11 +149,9 @@ public:
     virtual ~TPgxParser();
 
     void SetTarget(TPgxRenderer* renderer) { m_target = renderer; }
-    // The record of one line, or null when its mnemonic is not read.
-    TPgxRecord* ParseLine(const std::string& line) { return ParseLine(std::string_view(line)); }
-    TPgxRecord* ParseLine(std::string_view line);
-    // The same into a record the caller keeps (lines read one after another
-    // need no record each); false when the mnemonic is not read.
+    // The record of one line, into a record the caller keeps (lines read one
+    // after another need no record each); false when the mnemonic is not
+    // read.
     bool ParseLineInto(std::string_view line, TPgxRecord& record);
 
 private:

@@ -74,7 +74,10 @@ public:
     std::string Write()
     {
         std::string out;
-        WritePdfFile(out, m_catalogRef.get(), m_infoRef.get(), m_pdfa);
+        WriteHeader(out, m_pdfa);
+        WriteObjects(out);
+        WriteXref(out);
+        WriteTrailer(out, m_catalogRef.get(), m_infoRef.get(), m_pdfa);
         return out;
     }
 

@@ -12,6 +12,17 @@
 
 namespace {
 
+// A whole file in the order the PDF document writes one.
+std::string write_pdf_file(TPDFDocumentBase& document, TPDFRef* root, TPDFRef* info, bool pdfa)
+{
+    std::string out;
+    TPDFDocumentBase::WriteHeader(out, pdfa);
+    document.WriteObjects(out);
+    document.WriteXref(out);
+    document.WriteTrailer(out, root, info, pdfa);
+    return out;
+}
+
 std::string inflate_all(const std::string& data)
 {
     std::string out(data.size() * 20 + 1024, '\0');
@@ -355,8 +366,7 @@ TEST(PdfObjects, XrefAndTrailer)
     std::vector<std::unique_ptr<TPDFRef>> refs;
     for (int i = 0; i < 4; ++i)
         refs.push_back(std::make_unique<TPDFRef>(&document, new TPDFNumber(i), true));
-    std::string out;
-    document.WritePdfFile(out, refs[0].get(), refs[3].get(), false);
+    const std::string out = write_pdf_file(document, refs[0].get(), refs[3].get(), false);
     EXPECT_EQ(out.rfind("%PDF-1.4\n1 0 obj\n0\nendobj\n2 0 obj\n1\nendobj\n", 0), 0u);
     const size_t xref = out.find("xref\n0 5\n0000000000 65535 f \n0000000009 00000 n \n0000000026 00000 n \n");
     ASSERT_NE(xref, std::string::npos);
@@ -368,8 +378,7 @@ TEST(PdfObjects, XrefAndTrailer)
 
     // A reference that goes away leaves a free entry; the others keep their numbers.
     refs[1].reset();
-    std::string again;
-    document.WritePdfFile(again, refs[0].get(), nullptr, true);
+    const std::string again = write_pdf_file(document, refs[0].get(), nullptr, true);
     EXPECT_EQ(again.rfind("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", 0), 0u);
     EXPECT_NE(again.find("xref\n0 5\n0000000000 65535 f \n0000000015 00000 n \n0000000000 65535 f \n"),
               std::string::npos);

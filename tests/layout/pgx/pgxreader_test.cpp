@@ -14,7 +14,10 @@ namespace {
 std::unique_ptr<TPgxRecord> parse(const std::string& line)
 {
     static TPgxParser parser;
-    return std::unique_ptr<TPgxRecord>(parser.ParseLine(line));
+    auto record = std::make_unique<TPgxRecord>(0);
+    if (!parser.ParseLineInto(line, *record))
+        return nullptr;
+    return record;
 }
 
 TEST(PgxLines, SplitsAtLineFeedsAndDropsOneCarriageReturn)

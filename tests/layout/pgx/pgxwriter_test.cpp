@@ -319,10 +319,11 @@ TEST_F(PgxWriterTest, EmptyEncodingLeavesTwoBlanksThatReadBackAsEmpty)
     const std::string line = "F \"Plain\" 0 400 11  10.500000";
     EXPECT_NE(out.find(line + "\n"), std::string::npos) << out;
     TPgxParser parser;
-    std::unique_ptr<TPgxRecord> record(parser.ParseLine(line));
-    ASSERT_EQ(record->ArgCount(), 6);
-    EXPECT_EQ(record->GetString(4), "");
-    EXPECT_EQ(record->GetDouble(5), 10.5);
+    TPgxRecord record(0);
+    ASSERT_TRUE(parser.ParseLineInto(line, record));
+    ASSERT_EQ(record.ArgCount(), 6);
+    EXPECT_EQ(record.GetString(4), "");
+    EXPECT_EQ(record.GetDouble(5), 10.5);
     font_registry().Reset();
 }
 

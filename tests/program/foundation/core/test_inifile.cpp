@@ -80,12 +80,8 @@ TEST_F(IniTest, TypedValues)
     TUTF8IniFile ini(path("c.ini"));
     ini.WriteInteger("S", "i", -12);
     ini.WriteBool("S", "b", true);
-    ini.WriteString("S", "d", "2026-03-01");
     EXPECT_EQ(ini.ReadInteger("S", "i", 0), -12);
     EXPECT_TRUE(ini.ReadBool("S", "b", false));
-    EXPECT_EQ(ini.ReadDate("S", "d", {}), QDate(2026, 3, 1));
-    ini.WriteString("S", "d2", "01.03.2026");
-    EXPECT_EQ(ini.ReadDate("S", "d2", {}), QDate(2026, 3, 1));
     EXPECT_EQ(ini.ReadInteger("S", "missing", 7), 7);
     EXPECT_TRUE(ini.ReadBool("S", "missing", true));
 }
