@@ -5,7 +5,8 @@
 #
 # Text: ProgramState() anywhere in the given folders or files, comments
 # included, fails and is named by file and line. A path that does not exist
-# fails too, so that a renamed folder is not passed over.
+# fails too, so that a renamed folder is not passed over. Allowed is only the
+# main window's check, as it goes, that the installed state is still its own.
 # Usage: no-fetched-state.sh PROGRAM_FOLDER PATH...
 set -eu
 program="$1"
@@ -20,7 +21,8 @@ for path in "$@"; do
         exit 1
     fi
 done
-found=$(cd "$program" && grep -rnE '(^|[^A-Za-z0-9_])ProgramState\(\)' "$@" || true)
+found=$(cd "$program" && grep -rnE '(^|[^A-Za-z0-9_])ProgramState\(\)' "$@" |
+    grep -vE '^shell/mainwindow\.cpp:[0-9]+: *if \(ProgramState\(\) == state_\.get\(\)\)$' || true)
 if [ -n "$found" ]; then
     echo "windows fetch the program's state instead of being handed it:" >&2
     echo "$found" >&2
