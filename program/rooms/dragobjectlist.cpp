@@ -30,3 +30,19 @@ TPoint TOV_DragObjectList::ClampStep(int x, int y) const
         return {x, y};
     return {EdgeStopStep(FRect.x, x, TEdgeStop::Hold), EdgeStopStep(FRect.y, y, TEdgeStop::Hold)};
 }
+
+void TOV_DragObjectList::MoveRelative(int x, int y)
+{
+    const TPoint step = ClampStep(x, y);
+    for (TOV_Object* o : FItems)
+        o->MoveRelative(step.x, step.y);
+    UpdateBounds();
+}
+
+void TOV_DragObjectList::MoveAbsolute(int x, int y)
+{
+    const auto step = [](int to, int from) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, INT_MIN, INT_MAX));
+    };
+    MoveRelative(step(x, FRect.x), step(y, FRect.y));
+}

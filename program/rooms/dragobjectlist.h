@@ -50,6 +50,9 @@ public:
     // The step (x, y) shortened so that the block's left and top do not go
     // below 0.
     TPoint ClampStep(int x, int y) const;
+    // Every item moves by the clamped step.
+    void MoveRelative(int x, int y);
+    void MoveAbsolute(int x, int y);
 
 private:
     QList<TOV_Object*> FItems;

@@ -176,7 +176,7 @@ TEST_F(DragObjectTest, DBEntriesAreOwned)
     EXPECT_EQ(drag.Entries().size(), 1); // freed with the drag (checked under ASan)
 }
 
-TEST_F(DragObjectTest, AListOfObjectsStepsAsABlockThatStopsAtTheTopAndLeftEdges)
+TEST_F(DragObjectTest, AListOfObjectsMovesAsABlockThatStopsAtTheTopAndLeftEdges)
 {
     QList<TOV_Object*> tables;
     room()->GetTables(tables);
@@ -184,12 +184,21 @@ TEST_F(DragObjectTest, AListOfObjectsStepsAsABlockThatStopsAtTheTopAndLeftEdges)
     const QList<TOV_Object*> two{tables[0], tables[1]};
     two[0]->MoveAbsolute(10, 50);
     two[1]->MoveAbsolute(60, 40);
-    const TOV_DragObjectList block(two);
+    TOV_DragObjectList block(two);
     EXPECT_EQ(block.ETopLeft(), (TPoint{10, 40}));
     EXPECT_EQ(block.ClampStep(-30, -10), (TPoint{-10, -10}));
     EXPECT_EQ(block.ClampStep(-5, -55), (TPoint{-5, -40}));
     // Away from the edges every step is taken whole.
     EXPECT_EQ(block.ClampStep(25, 3), (TPoint{25, 3}));
+    block.MoveRelative(-30, -10);
+    EXPECT_EQ(QPoint(two[0]->ELeft(), two[0]->ETop()), QPoint(0, 40));
+    EXPECT_EQ(QPoint(two[1]->ELeft(), two[1]->ETop()), QPoint(50, 30));
+    EXPECT_EQ(block.ETopLeft(), (TPoint{0, 30}));
+    block.MoveAbsolute(-5, 7);
+    EXPECT_EQ(QPoint(two[0]->ELeft(), two[0]->ETop()), QPoint(0, 17));
+    EXPECT_EQ(QPoint(two[1]->ELeft(), two[1]->ETop()), QPoint(50, 7));
+    block.MoveRelative(25, 3);
+    EXPECT_EQ(block.ETopLeft(), (TPoint{25, 10}));
 }
 
 TEST(EdgeStop, ABlockOverTheEdgeIsHeldInARoomAndPulledBackOnACard)
