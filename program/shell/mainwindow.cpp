@@ -400,6 +400,9 @@ TOVMainWindow::~TOVMainWindow()
     FreeFieldCatalogues();
     if (MainForm() == this)
         InstallMainForm(nullptr);
+    // The windows still open go while the state they were handed is whole
+    // (QWidget would free them only after the members below).
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     // The members that go after this body are no longer program state.
     if (ProgramState() == state_.get())
         InstallProgramState(nullptr);
