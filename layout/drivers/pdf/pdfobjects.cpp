@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <libdeflate.h>
@@ -218,11 +220,60 @@ bool TPDFASCII85Filter::Encode(std::string& data)
 
 namespace {
 
-// One compressor for the life of the thread: making one sets up tables of
-// several hundred KB, which would cost more than compressing a small stream.
-struct TDeflateCompressor {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kFlateLevel);
-    ~TDeflateCompressor() { libdeflate_free_compressor(compressor); }
+// Compressors are kept for reuse: making one sets up tables of several
+// hundred KB, which would cost more than compressing a small stream. A thread
+// borrows an idle one, or makes one when none is idle, and gives it back; so
+// there are never more than threads compressing at once. The library keeps no
+// thread-local storage: loaded at run time, it would get that storage from the
+// loader on first use, in blocks some leak checkers misread at exit.
+class TDeflaterPool {
+public:
+    ~TDeflaterPool()
+    {
+        for (libdeflate_compressor* compressor : idle_)
+            libdeflate_free_compressor(compressor);
+    }
+
+    libdeflate_compressor* Take()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (!idle_.empty()) {
+                libdeflate_compressor* compressor = idle_.back();
+                idle_.pop_back();
+                return compressor;
+            }
+        }
+        return libdeflate_alloc_compressor(kFlateLevel);
+    }
+
+    void Give(libdeflate_compressor* compressor)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        idle_.push_back(compressor);
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<libdeflate_compressor*> idle_;
+};
+
+TDeflaterPool& deflater_pool()
+{
+    static TDeflaterPool pool;
+    return pool;
+}
+
+// A compressor borrowed from the pool for one call, given back however the
+// call ends.
+struct TBorrowedDeflater {
+    TDeflaterPool& pool = deflater_pool();
+    libdeflate_compressor* compressor = pool.Take();
+    ~TBorrowedDeflater()
+    {
+        if (compressor)
+            pool.Give(compressor);
+    }
 };
 
 }  // namespace
@@ -231,15 +282,16 @@ bool flate_compress(std::string& data)
 {
     if (data.empty())
         return true;
-    thread_local TDeflateCompressor deflater;
-    if (!deflater.compressor)
+    TBorrowedDeflater deflater;
+    libdeflate_compressor* compressor = deflater.compressor;
+    if (!compressor)
         return false;
     // libdeflate compresses the whole buffer in one call into room of the
     // worst-case size; that room is left uninitialised (the compressor writes
     // it), and only the bytes it wrote are kept.
-    const size_t bound = libdeflate_zlib_compress_bound(deflater.compressor, data.size());
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
     std::unique_ptr<char[]> room(new char[bound]);
-    const size_t written = libdeflate_zlib_compress(deflater.compressor, data.data(), data.size(), room.get(), bound);
+    const size_t written = libdeflate_zlib_compress(compressor, data.data(), data.size(), room.get(), bound);
     if (written == 0)
         return false;
     data.assign(room.get(), written);
