@@ -252,6 +252,17 @@ TFormDBExplorer::TFormDBExplorer(TProgramState& state, TOVMainForm& services, QW
     split->setStretchFactor(1, 3);
     split->setSizes({220, 600});
 
+    createCommands();
+    createMenus();
+    connectViews();
+    UpdateFormUIL();
+    UpdateDatabaseTree();
+}
+
+TFormDBExplorer::~TFormDBExplorer() = default;
+
+void TFormDBExplorer::createCommands()
+{
     // The states follow the selected node and the shown rows.
     FCommands.Add({{QStringLiteral("DB_ADD_DATABASE"), [this] { DB_ADD_DATABASEExecute(); }},
                    {QStringLiteral("DB_MODIFY_DATABASE"), [this] { DB_MODIFY_DATABASEExecute(); },
@@ -281,7 +292,12 @@ TFormDBExplorer::TFormDBExplorer(TProgramState& state, TOVMainForm& services, QW
                         }
                     },
                     EnabledWhen([this] { return SelectedDatabase() != nullptr; })}});
+}
 
+// The tree's toolbar and menus, the result list's menu and the header's
+// menu of columns.
+void TFormDBExplorer::createMenus()
+{
     FTreeMenu = new QMenu(this);
     FResultMenu = new QMenu(this);
     auto lookup = [this](const QString& name) -> QAction* {
@@ -324,6 +340,10 @@ TFormDBExplorer::TFormDBExplorer(TProgramState& state, TOVMainForm& services, QW
         UpdateColumnActions();
         HeaderMenu->popup(ResultList->horizontalHeader()->mapToGlobal(p));
     });
+}
+
+void TFormDBExplorer::connectViews()
+{
     connect(ResultList->horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this](int, int from, int to) { columnMoved(from, to); });
     connect(ResultList->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -374,11 +394,7 @@ TFormDBExplorer::TFormDBExplorer(TProgramState& state, TOVMainForm& services, QW
             },
             Qt::QueuedConnection);
     });
-    UpdateFormUIL();
-    UpdateDatabaseTree();
 }
-
-TFormDBExplorer::~TFormDBExplorer() = default;
 
 void TFormDBExplorer::UpdateFormUIL()
 {

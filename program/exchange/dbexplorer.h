@@ -134,6 +134,10 @@ public:
     bool EditDataset(TOVDatabase* source, TOVDatabaseDataset* dataset, const QString& reason);
 
 private:
+    // The constructor's steps, after the widgets are made.
+    void createCommands();
+    void createMenus();
+    void connectViews();
     void storeColumns();
     void columnMoved(int from, int to);
     void columnResized(int logical, int size);
