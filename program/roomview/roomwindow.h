@@ -424,7 +424,7 @@ TOV_Filter* CurrentRoomFilter();
 // The filter "ROOMFILTER_NOFILTER" of the set (none when absent).
 void ResetRoomFilter();
 // ROOMVIEW_FILTER: the filter with that id (none when unknown) becomes the
-// current one and is applied.
-void SelectRoomFilter(const QString& filterId);
+// current one and is applied to the open event of `state`.
+void SelectRoomFilter(TProgramState& state, const QString& filterId);
 // The open event's guests are evaluated again and every room redraws.
-void ApplyRoomFilter();
+void ApplyRoomFilter(TProgramState& state);
