@@ -47,9 +47,9 @@ void BM_GuestListToFirstPage(benchmark::State& state)
     int pages = 0;
     for (auto _ : state) {
         auto doc = TOV_Document::FromText(&env->mainForm.State(), &env->report, kGuestList);
-        TPgxView view;
+        TPgxView view(doc->State());
         view.SetPgxData(doc->Execute());
-        QImage first = RenderPgxPage(view.Renderer(), 0, 96);
+        QImage first = RenderPgxPage(view.Renderer(), 0, 96, doc->Event());
         benchmark::DoNotOptimize(first.bits());
         pages = view.PageCount();
     }
@@ -61,12 +61,12 @@ BENCHMARK(BM_GuestListToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(10
 void BM_PageFlip(benchmark::State& state)
 {
     auto doc = TOV_Document::FromText(&env->mainForm.State(), &env->report, kGuestList);
-    TPgxView view;
+    TPgxView view(doc->State());
     view.SetPgxData(doc->Execute());
     int page = 0;
     for (auto _ : state) {
         page = (page + 1) % view.PageCount();
-        QImage img = RenderPgxPage(view.Renderer(), page, 96);
+        QImage img = RenderPgxPage(view.Renderer(), page, 96, doc->Event());
         benchmark::DoNotOptimize(img.bits());
     }
 }

@@ -4,7 +4,6 @@
 #include "event/eventdata.h"
 #include "event/personlist.h"
 #include "foundation/pathutils.h"
-#include "foundation/programstate.h"
 #include "rooms/guestoverlay.h"
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
@@ -41,10 +40,9 @@ QPolygonF Polygon(const std::vector<QPoint>& points)
     return poly;
 }
 
-// The room or table an object id names in the open event.
-TOV_Object* ObjectOfId(const QString& id)
+// The room or table an object id names in the event.
+TOV_Object* ObjectOfId(TEventDataset* event, const QString& id)
 {
-    TEventDataset* event = ProgramState() ? ProgramState()->EventData() : nullptr;
     if (!event)
         return nullptr;
     static const QRegularExpression re(QStringLiteral("^ROOM_(\\d+)(?::TABLE_(\\d+))?$"));
@@ -65,12 +63,12 @@ TOV_Object* ObjectOfId(const QString& id)
 
 // The object an id names, with the view options it carries ("seatno_large"
 // when it carries none); nullptr when it names none.
-TOV_Object* ObjectOfDrawingId(const QString& objectid, TViewOptions& vo)
+TOV_Object* ObjectOfDrawingId(TEventDataset* event, const QString& objectid, TViewOptions& vo)
 {
     const qsizetype bar = objectid.indexOf(u'|');
     const QString style = bar < 0 ? QString() : objectid.mid(bar + 1);
     vo = style.isEmpty() ? TViewOptions::FromBits(4096) : ParseViewOptions(style);
-    return ObjectOfId(bar < 0 ? objectid : objectid.left(bar));
+    return ObjectOfId(event, bar < 0 ? objectid : objectid.left(bar));
 }
 
 } // namespace
@@ -170,10 +168,10 @@ void DrawMeasured(QPainter& g, const QRectF& rect, const TRoomDrawing& d)
     g.restore();
 }
 
-void DrawRoomObject(QPainter& g, const QRectF& rect, const QString& objectid)
+void DrawRoomObject(TEventDataset* event, QPainter& g, const QRectF& rect, const QString& objectid)
 {
     TViewOptions vo;
-    TOV_Object* obj = ObjectOfDrawingId(objectid, vo);
+    TOV_Object* obj = ObjectOfDrawingId(event, objectid, vo);
     const TUprightTable upright(obj);
     TRoomDrawing d;
     if (MeasureRoomDrawing(obj, vo, d))
@@ -207,12 +205,6 @@ QHash<QString, QImage>& ImageCache()
 }
 
 } // namespace
-
-TPgxPainterDriver::TRenderObject& TPgxPainterDriver::RenderObjectHook()
-{
-    static TRenderObject hook = DrawRoomObject;
-    return hook;
-}
 
 TPgxPainterDriver::TImageLookup& TPgxPainterDriver::ImageLookupHook()
 {
@@ -410,8 +402,7 @@ void TPgxPainterDriver::drawline(int x1, int y1, int x2, int y2, int lw)
 
 void TPgxPainterDriver::drawexternalobject(int x, int y, int w, int h, const QString& objectid)
 {
-    if (const auto& hook = RenderObjectHook())
-        hook(g, QRectF(P(x), P(y), P(w), P(h)), objectid);
+    DrawRoomObject(fEvent, g, QRectF(P(x), P(y), P(w), P(h)), objectid);
 }
 
 QImage TPgxPainterDriver::Image(const QString& partition, const QString& filename)
@@ -596,10 +587,10 @@ QSize RoomObjectBitmapSize(double width, double height)
             std::max(1, static_cast<int>(std::lround(height * scale)))};
 }
 
-QImage RenderObjectBitmap(const QString& objectId)
+QImage RenderObjectBitmap(TEventDataset* event, const QString& objectId)
 {
     TViewOptions vo;
-    TOV_Object* obj = ObjectOfDrawingId(objectId, vo);
+    TOV_Object* obj = ObjectOfDrawingId(event, objectId, vo);
     const TUprightTable upright(obj);
     TRoomDrawing d;
     if (!MeasureRoomDrawing(obj, vo, d))
@@ -614,7 +605,7 @@ QImage RenderObjectBitmap(const QString& objectId)
     return bitmap;
 }
 
-QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi)
+QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi, TEventDataset* event)
 {
     const double wpt = renderer.GetPageWidth(pageidx) / kUnit, hpt = renderer.GetPageHeight(pageidx) / kUnit;
     QImage img(std::max(1, static_cast<int>(std::lround(wpt * dpi / 72))),
@@ -625,6 +616,7 @@ QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi)
     QPainter painter(&img);
     painter.scale(dpi / 72, dpi / 72);
     TPgxPainterDriver driver(painter);
+    driver.SetEvent(event);
     renderer.setOutputDevice(&driver);
     renderer.renderPage(pageidx);
     renderer.setOutputDevice(nullptr);

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QPainter;
+class TEventDataset;
 
 // One run of text on a page, kept for hit testing and selection. Page
 // points; FCharWidths holds, per character, the extent from the start of
@@ -48,12 +49,10 @@ public:
     void SetContextMap(TSVGContextMap* map) { fContextMap = map; }
     // The runs of text drawn go into the list when one is given.
     void SetTextRegions(std::vector<TPgxTextRegion>* regions) { fTextRegions = regions; }
-
-    // Draws a room object of the open event ("ROOM_0", "ROOM_0:TABLE_3",
-    // each optionally followed by "|" and view options) into a rectangle in
-    // points. The default draws from the event the main window holds.
-    using TRenderObject = std::function<void(QPainter&, const QRectF&, const QString&)>;
-    static TRenderObject& RenderObjectHook();
+    // The rooms and tables that external objects name ("ROOM_0",
+    // "ROOM_0:TABLE_3", each optionally followed by "|" and view options)
+    // are drawn from this event; without one they are left out.
+    void SetEvent(TEventDataset* event) { fEvent = event; }
     // Where a report image of a partition and name is found ("" when none).
     using TImageLookup = std::function<QString(const QString& partition, const QString& name)>;
     static TImageLookup& ImageLookupHook();
@@ -118,12 +117,14 @@ private:
     QHash<QString, bool> fMissingImages; // looked up once per page
     TSVGContextMap* fContextMap = nullptr;
     std::vector<TPgxTextRegion>* fTextRegions = nullptr;
+    TEventDataset* fEvent = nullptr;
     TSVGMetaInfo fMetaInfo;
 };
 
 // Draws one page of the renderer into a new picture at the resolution given
-// (dots per inch), white where the page has nothing.
-QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi);
+// (dots per inch), white where the page has nothing; its rooms and tables
+// come from `event` (see TPgxPainterDriver::SetEvent).
+QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi, TEventDataset* event);
 
 // The tables of a room in child order, object groups searched (a table
 // holding others counts once): the order in which report ids such as
@@ -162,10 +163,10 @@ struct TRoomDrawing {
 // picture drawn for the block is measured so, so both keep one aspect.
 bool MeasureRoomDrawing(TOV_Object* obj, const TViewOptions& vo, TRoomDrawing& d);
 
-// A room object of the open event (an id as the drawing hook takes it) in a
-// new transparent picture for the layout library's pictures: two pixels per
+// A room object of `event` (an id as external objects name it) in a new
+// transparent picture for the layout library's pictures: two pixels per
 // room unit, or 3,000 pixels on the longer side of a large room; a table
 // upright. A null picture when the id names nothing to draw.
-QImage RenderObjectBitmap(const QString& objectId);
+QImage RenderObjectBitmap(TEventDataset* event, const QString& objectId);
 // The picture size of a drawing of that extent (room units).
 QSize RoomObjectBitmapSize(double width, double height);

@@ -2,6 +2,7 @@
 
 #include "event/reportlist.h"
 #include "foundation/ovuil.h"
+#include "foundation/programstate.h"
 #include "reports/pgxpainter.h"
 #include "reports/reportdocument.h"
 
@@ -20,7 +21,7 @@
 
 #include <cmath>
 
-TPgxView::TPgxView() = default;
+TPgxView::TPgxView(TProgramState* state) : FState(state) {}
 TPgxView::~TPgxView() = default;
 
 bool TPgxView::SetPgxData(const QStringList& input)
@@ -30,6 +31,8 @@ bool TPgxView::SetPgxData(const QStringList& input)
     FErrorText = FParser.errorText();
     return ok;
 }
+
+TEventDataset* TPgxView::openEvent() const { return FState ? FState->EventData() : nullptr; }
 
 QString TPgxView::getPagePaperBin(int wPage) const
 {
@@ -43,6 +46,7 @@ void TPgxView::OutputPage(QPainter& g, int pageno, double zoomfactor, bool print
     g.save();
     g.scale(zoomfactor / 100.0, zoomfactor / 100.0);
     TPgxPainterDriver driver(g);
+    driver.SetEvent(openEvent());
     driver.SetPrinting(printing);
     driver.SetContextMap(contextMap);
     frenderer.setOutputDevice(&driver);
@@ -70,6 +74,7 @@ const std::vector<TPgxTextRegion>& TPgxView::TextRegions(int pageno)
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter g(&scratch);
     TPgxPainterDriver driver(g);
+    driver.SetEvent(openEvent());
     driver.SetTextRegions(&regions);
     frenderer.setOutputDevice(&driver);
     try {
@@ -83,7 +88,7 @@ const std::vector<TPgxTextRegion>& TPgxView::TextRegions(int pageno)
 
 // ---------------------------------------------------------------------------
 
-TPgxPainter::TPgxPainter(QWidget* parent) : QWidget(parent)
+TPgxPainter::TPgxPainter(TProgramState* state, QWidget* parent) : QWidget(parent), FPgxView(state)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -387,7 +392,7 @@ bool PrintPgxPages(TPgxView& view, QPrinter& printer, int from, int to, int orie
 
 bool OutputReportToPrinter(TOV_Document& document, QPrinter& printer, int orientation, QString* errorText)
 {
-    TPgxView view;
+    TPgxView view(document.State());
     if (!view.SetPgxData(document.Execute())) {
         if (errorText)
             *errorText = view.ErrorText();

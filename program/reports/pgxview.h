@@ -16,10 +16,14 @@
 class QPainter;
 class QPrinter;
 class TSVGContextMap;
+class TEventDataset;
+class TProgramState;
 
 class TPgxView {
 public:
-    TPgxView();
+    // Pictures of rooms and tables on the pages show the open event of
+    // `state` (nullptr: none are drawn).
+    explicit TPgxView(TProgramState* state);
     ~TPgxView();
 
     // Forgets the last document and reads the lines. False, with
@@ -63,6 +67,9 @@ public:
     const std::vector<TPgxTextRegion>& TextRegions(int pageno);
 
 private:
+    TEventDataset* openEvent() const;
+
+    TProgramState* FState;
     TPgxRenderer frenderer;
     std::map<int, std::vector<TPgxTextRegion>> FTextRegions;
     TPgxParser FParser{&frenderer};
@@ -74,7 +81,8 @@ enum TZoomFitType { zftNone, zftFitHeight, zftFitWidth };
 // The control that shows one page of a report at a zoom, with a shadow.
 class TPgxPainter : public QWidget {
 public:
-    explicit TPgxPainter(QWidget* parent = nullptr);
+    // Its pages show the rooms of the open event of `state` (see TPgxView).
+    explicit TPgxPainter(TProgramState* state, QWidget* parent = nullptr);
 
     bool SetPgxData(const QStringList& input);
     TPgxView& PgxView() { return FPgxView; }

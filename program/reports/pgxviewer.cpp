@@ -237,7 +237,7 @@ TPgxViewer::TPgxViewer(TProgramState& state, QWidget* parent, TPgxViewerServices
     FScrollBox->setFrameShape(QFrame::NoFrame);
     FScrollBox->setBackgroundRole(QPalette::Window);
     FScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    FPgxPainter = new TPgxPainter;
+    FPgxPainter = new TPgxPainter(&FState);
     FPgxPainter->setObjectName(QStringLiteral("PgxPainter"));
     FPgxPainter->resize(600, 600);
     FScrollBox->setWidget(FPgxPainter);

@@ -101,13 +101,6 @@ void showError(const QString& text)
 
 } // namespace
 
-QColor LibraryPreviewColour()
-{
-    if (TProgramState* state = ProgramState())
-        return ov::ColorToQColor(state->ColorMapColor());
-    return QColor(0xF0, 0xF0, 0xF0);
-}
-
 void DrawLibraryText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, bool ellipsis)
 {
     const QFontMetrics fm(p.font());
@@ -509,7 +502,7 @@ void TFormLibraryBase::UpdateFormUIL()
 void TFormLibraryBase::UpdateFormColors()
 {
     QPalette pal = FPreview->palette();
-    pal.setColor(QPalette::Window, LibraryPreviewColour());
+    pal.setColor(QPalette::Window, previewColour());
     FPreview->setPalette(pal);
     FPreview->setAutoFillBackground(true);
     FPreview->update();
@@ -674,10 +667,18 @@ QString TFormLibraryBase::previewIdleText() const
     return uiText("OBJECT_HINTS", QStringLiteral("GLOBAL"), QString());
 }
 
+QColor TFormLibraryBase::previewColour() const
+{
+    // The state of the room windows the library window was made among.
+    if (FRoomWindows)
+        return ov::ColorToQColor(FRoomWindows->State().ColorMapColor());
+    return QColor(0xF0, 0xF0, 0xF0);
+}
+
 QImage TFormLibraryBase::PreviewImage(const QSize& size) const
 {
     QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    img.fill(LibraryPreviewColour());
+    img.fill(previewColour());
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     int used = 0;

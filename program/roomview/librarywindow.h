@@ -188,6 +188,8 @@ private:
     void selectionChanged();
     void saveUserObjects();
     void startPreviewDrag();
+    // The colour of the main window's colour scheme (the previews' background).
+    QColor previewColour() const;
 
     TTableLibrary* FLibrary;
     QPointer<TRoomWindows> FRoomWindows;
@@ -228,8 +230,6 @@ public:
 void DrawLibraryText(QPainter& p, const QRect& r, const QString& text, const QColor& colour, bool ellipsis);
 // The height the whole text needs, word-wrapped at `width`.
 int LibraryTextHeight(const QFont& font, int width, const QString& text);
-// The colour of the main window's colour scheme (the previews' background).
-QColor LibraryPreviewColour();
 
 // SAVE_AS_FAVORITE of the room window: a copy of the canvas's one selected
 // object is stored in the library category "FAVORITES" after the user named

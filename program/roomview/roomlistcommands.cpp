@@ -259,16 +259,16 @@ void ResetRoomFilter()
     currentRoomFilter = roomFilters ? roomFilters->GetFilter(QStringLiteral("ROOMFILTER_NOFILTER")) : nullptr;
 }
 
-void SelectRoomFilter(const QString& filterId)
+void SelectRoomFilter(TProgramState& state, const QString& filterId)
 {
     currentRoomFilter = roomFilters ? roomFilters->GetFilter(filterId) : nullptr;
-    ApplyRoomFilter();
+    ApplyRoomFilter(state);
 }
 
-void ApplyRoomFilter()
+void ApplyRoomFilter(TProgramState& state)
 {
     // The filter is the program's: it applies to the open event.
-    TEventDataset* ev = ProgramState() ? ProgramState()->EventData() : nullptr;
+    TEventDataset* ev = state.EventData();
     if (!ev)
         return;
     ev->GuestList()->ApplyFilter(currentRoomFilter);

@@ -161,12 +161,10 @@ double RulerStep(TOVUnit unit, double s)
     }
 }
 
-double SeatScaleFactor()
+double SeatScaleFactor(TProgramState& state)
 {
     // Every ruler and status line of the program measures seats alike.
-    TProgramState* state = ProgramState();
-    const QString v = state ? systemSetting(*state, QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"))
-                            : QStringLiteral("60cm");
+    const QString v = systemSetting(state, QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"));
     QString digits;
     for (QChar c : v) {
         if (!c.isDigit())
@@ -227,7 +225,7 @@ void TRulerHost::PaintRuler(QPainter& p, Qt::Orientation o, int length) const
     const bool horz = o == Qt::Horizontal;
     const int scroll = horz ? RulerScrollPosition().x() : RulerScrollPosition().y();
     const double z = RulerZoomFactor() / 100.0;
-    const double t = RulerStep(RulerUnit(), SeatScaleFactor());
+    const double t = RulerStep(RulerUnit(), RulerSeatScale());
     if (!(z > 0) || !(t > 0))
         return;
     int every = 1, major = 10, majorExtra = 4, fiveExtra = 4, labelEvery = z >= 1 ? 10 : 20;
@@ -381,9 +379,8 @@ QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent) { return new TUnitBox(
 // ---------------------------------------------------------------------------
 // TEditHost
 
-QString UnitPairText(int a, int b, TOVUnit unit)
+QString UnitPairText(int a, int b, TOVUnit unit, double s)
 {
-    const double s = SeatScaleFactor();
     auto pair = [&](double div, const char* name) {
         return QString::asprintf("(%.1f; %.1f) [%s]", a / div, b / div, name);
     };
@@ -1006,7 +1003,8 @@ QStringList TRoomWindow::StatusTexts()
     if (!FOVView || FOVView->SelectionCount() <= 0)
         return {seats, QString(), QString()};
     const TXYWH r = FOVView->SelectionRect();
-    return {seats, UnitPairText(r.x, r.y, FRulerUnit), UnitPairText(r.x + r.width, r.y + r.height, FRulerUnit)};
+    return {seats, UnitPairText(r.x, r.y, FRulerUnit, RulerSeatScale()),
+            UnitPairText(r.x + r.width, r.y + r.height, FRulerUnit, RulerSeatScale())};
 }
 
 void TRoomWindow::UpdateStatus()

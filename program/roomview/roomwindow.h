@@ -48,8 +48,9 @@ int ZoomFromText(const QString& text, int current);
 // Room units per tenth of a unit on the rulers, for every unit; s is the
 // seat scale factor (room units per centimetre). Never zero.
 double RulerStep(TOVUnit unit, double seatScale);
-// Room units per centimetre from the SYS_SEATWIDTH setting ("60cm").
-double SeatScaleFactor();
+// Room units per centimetre from the SYS_SEATWIDTH setting of `state`
+// ("60cm").
+double SeatScaleFactor(TProgramState& state);
 // The unit after `unit` when the unit box is clicked.
 TOVUnit NextRulerUnit(TOVUnit unit);
 // A name made fit to propose as a file name: no path separators, reserved
@@ -78,6 +79,9 @@ public:
     virtual void RulerRelease(Qt::Orientation o, const QPoint& globalPos) = 0;
     // The unit a click on the unit box switches to (the room rulers' cycle).
     virtual TOVUnit NextUnit(TOVUnit unit) const { return NextRulerUnit(unit); }
+    // Room units per centimetre of the room rulers (SeatScaleFactor); the
+    // default is that of the default seat width.
+    virtual double RulerSeatScale() const { return 1.0; }
     // The ticks and numbers of a ruler `length` pixels long (the room
     // rulers' steps in room units by default).
     virtual void PaintRuler(QPainter& p, Qt::Orientation o, int length) const;
@@ -88,8 +92,9 @@ public:
 QWidget* CreateRuler(TRulerHost* host, Qt::Orientation o, QWidget* parent);
 QWidget* CreateUnitBox(TRulerHost* host, QWidget* parent);
 // The status line's text of a pair of room lengths in the rulers' unit:
-// "(x; y) [m]" and the like, room units for seats and unknown units.
-QString UnitPairText(int a, int b, TOVUnit unit);
+// "(x; y) [m]" and the like, room units for seats and unknown units; s is
+// the seat scale factor (room units per centimetre).
+QString UnitPairText(int a, int b, TOVUnit unit, double s);
 
 // What the room window, the table designer and the card designer have alike
 // around their canvas: the scroll box it stands in, the zoom box and its
@@ -240,6 +245,9 @@ public:
     // Those of the room windows it belongs to.
     TOVMainForm* HostMainWindow() const override;
     void BeforePaint() override { FollowEvent(); }
+
+    // ---- TRulerHost --------------------------------------------------------
+    double RulerSeatScale() const override { return SeatScaleFactor(FState); }
 
     TViewmode Viewmode() const { return FViewMode; }
     void SetViewmode(TViewmode mode);
@@ -424,7 +432,7 @@ TOV_Filter* CurrentRoomFilter();
 // The filter "ROOMFILTER_NOFILTER" of the set (none when absent).
 void ResetRoomFilter();
 // ROOMVIEW_FILTER: the filter with that id (none when unknown) becomes the
-// current one and is applied.
-void SelectRoomFilter(const QString& filterId);
+// current one and is applied to the open event of `state`.
+void SelectRoomFilter(TProgramState& state, const QString& filterId);
 // The open event's guests are evaluated again and every room redraws.
-void ApplyRoomFilter();
+void ApplyRoomFilter(TProgramState& state);

@@ -498,7 +498,8 @@ QStringList TTableDesignerView::StatusTexts()
     if (FOVView->SelectionCount() == 0)
         return {seats, QString(), QString()};
     const TXYWH r = FOVView->SelectionRect();
-    return {seats, UnitPairText(r.x, r.y, FRulerUnit), UnitPairText(r.width, r.height, FRulerUnit)};
+    return {seats, UnitPairText(r.x, r.y, FRulerUnit, RulerSeatScale()),
+            UnitPairText(r.width, r.height, FRulerUnit, RulerSeatScale())};
 }
 
 void TTableDesignerView::updateStatus()

@@ -56,6 +56,9 @@ public:
     void ContentModified() override { SetModified(true); }
     TOVMainForm* HostMainWindow() const override { return FMainWindow; }
 
+    // ---- TRulerHost ----------------------------------------------------------
+    double RulerSeatScale() const override { return SeatScaleFactor(FState); }
+
     // An empty design; nothing loaded, not modified.
     void NewTable();
     // A copy of the library table as loose segments; the table itself is

@@ -41,10 +41,10 @@
 
 namespace {
 
-// The report windows of every main window share the drawing of room
-// pictures for the PDF the library writes: it is installed while any of
-// them is there.
-int g_roomRendererUsers = 0;
+// The library draws the room pictures of the PDF it writes through one
+// renderer: that of the report windows made last, from the open event of
+// their main window, while they are there.
+const TReportWindows* g_roomRendererOwner = nullptr;
 
 QString Folder(TGenericDataSet* sys, const char* key)
 {
@@ -119,8 +119,10 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
 {
     // The rooms and tables of report pictures, for the PDF the library
     // writes (the preview draws them itself).
-    if (g_roomRendererUsers++ == 0)
-        SetRoomObjectRenderer(&RenderObjectBitmap);
+    g_roomRendererOwner = this;
+    SetRoomObjectRenderer([&state = FMainWindow.State()](const QString& objectId) {
+        return RenderObjectBitmap(state.EventData(), objectId);
+    });
     // A report imported into the open event gets its preview; the reports
     // of an opened event get theirs when it is open (eventReplaced).
     if (TEventNotifier* notices = FMainWindow.State().EventNotices()) {
@@ -186,8 +188,10 @@ TReportWindows::TReportWindows(TShellServices& mainWindow, QWidget* parent) : QW
 TReportWindows::~TReportWindows()
 {
     closeViews();
-    if (--g_roomRendererUsers == 0)
+    if (g_roomRendererOwner == this) {
+        g_roomRendererOwner = nullptr;
         SetRoomObjectRenderer({});
+    }
 }
 
 void TReportWindows::addSubMenu(const QString& name, std::function<void(TOV_Report*)> command)

@@ -391,7 +391,7 @@ void addRoomViewCommands(TShellServices* main)
                 continue;
             const QString id = f->FilterID();
             act->setCheckable(true);
-            act->OnExecute = [id](QAction*) { SelectRoomFilter(id); };
+            act->OnExecute = [main, id](QAction*) { SelectRoomFilter(main->State(), id); };
             act->OnUpdate = [main, id](QAction* sender) {
                 sender->setEnabled(main->State().EventData() != nullptr);
                 sender->setChecked(CurrentRoomFilter() && CurrentRoomFilter()->FilterID() == id);

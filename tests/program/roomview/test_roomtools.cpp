@@ -474,7 +474,7 @@ TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
     // The room filter greys the guests it leaves out; without one all show.
     TOV_FilterSet filters(ReadAll(SourceFile("config/filters.xml")), "filters.xml");
     SetRoomFilterSet(&filters);
-    SelectRoomFilter("ROOMVIEW_FILTER_FEMALE");
+    SelectRoomFilter(rooms.State(), "ROOMVIEW_FILTER_FEMALE");
     ASSERT_TRUE(CurrentRoomFilter());
     EXPECT_EQ(CurrentRoomFilterService(), static_cast<IGuestFilter*>(CurrentRoomFilter()));
     int greyed = 0;
@@ -485,7 +485,7 @@ TEST_F(RoomToolsTest, MoreRoomWindowsDesigningARoomAndTheRoomFilter)
     }
     EXPECT_GT(greyed, 0);
     savePicture("roomview_room_filter.png");
-    SelectRoomFilter("NO_SUCH_FILTER");
+    SelectRoomFilter(rooms.State(), "NO_SUCH_FILTER");
     EXPECT_EQ(CurrentRoomFilter(), nullptr);
     for (TOV_Guest* g : guests())
         EXPECT_EQ(g->FilterState(), fsSelected);

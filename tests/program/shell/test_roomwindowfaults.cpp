@@ -420,14 +420,14 @@ TEST_F(RoomFaultsTest, AReportPictureDrawnWhileTheDesignerPaintsShowsTheGuests)
         return img;
     };
     ASSERT_NE(drawIn(vmGuestMode), drawIn(vmRoomDesigner)) << "the table looks the same in both views";
-    const QImage guests = RenderObjectBitmap(id);
+    const QImage guests = RenderObjectBitmap(Window().State().EventData(), id);
     ASSERT_FALSE(guests.isNull());
     ASSERT_TRUE(Run(QStringLiteral("ROOM_DESIGNER")));
     TRoomWindow* w = CurrentRoomWindow();
     ASSERT_TRUE(w);
     ASSERT_EQ(w->Viewmode(), vmRoomDesigner);
     const QImage designer = w->Canvas()->grab().toImage();
-    EXPECT_EQ(RenderObjectBitmap(id), guests);
+    EXPECT_EQ(RenderObjectBitmap(Window().State().EventData(), id), guests);
     // And the designer keeps its own marks after the report drew.
     EXPECT_EQ(w->Canvas()->grab().toImage(), designer);
     SavePicture(w, QStringLiteral("room_window_designer_beside_report.png"));

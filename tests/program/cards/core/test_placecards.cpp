@@ -322,10 +322,10 @@ TEST_F(PlaceCards, TurnedTextsPrintAsTheDesignerShowsThem)
         QByteArray("<PLACECARDS layout=\"Turned\"><GUESTSELECTION><sel-condition value=\"GUESTID==") + key.toUtf8() +
         "\"/></GUESTSELECTION></PLACECARDS>");
     ASSERT_TRUE(doc->Errors().isEmpty()) << doc->Errors().join('\n').toStdString();
-    TPgxView view;
+    TPgxView view(doc->State());
     ASSERT_TRUE(view.SetPgxData(pgx));
     const double dpi = 150;
-    const QImage page = RenderPgxPage(view.Renderer(), 0, dpi);
+    const QImage page = RenderPgxPage(view.Renderer(), 0, dpi, doc->Event());
     const double px = dpi / 25.4;
     const QImage printed = page.copy(QRect(int(10 * px), int(10 * px), int(100 * px), int(60 * px)));
     // The card as the designer draws it, at the same scale.

@@ -158,7 +158,7 @@ protected:
         const QList<TPgxViewer*> viewers = Window().findChildren<TPgxViewer*>();
         if (viewers.isEmpty() || viewers.last()->Painter()->PgxView().PageCount() == 0)
             return {};
-        return RenderPgxPage(viewers.last()->Painter()->PgxView().Renderer(), 0, dpi);
+        return RenderPgxPage(viewers.last()->Painter()->PgxView().Renderer(), 0, dpi, Window().State().EventData());
     }
     // Dark pixels of the picture in the rectangle (millimetres at `dpi`).
     static int Ink(const QImage& page, const QRectF& mm, double dpi)

@@ -162,7 +162,7 @@ TEST_F(CardsInProgram, AFoldedPlaceCardIsDesignedPreviewedPrintedAndSaved)
     ASSERT_TRUE(viewer);
     const int pages = viewer->Painter()->PgxView().PageCount();
     EXPECT_EQ(pages, int((seated.size() + 3) / 4));
-    const QImage preview = RenderPgxPage(viewer->Painter()->PgxView().Renderer(), 0, 100);
+    const QImage preview = RenderPgxPage(viewer->Painter()->PgxView().Renderer(), 0, 100, w.State().EventData());
     EXPECT_TRUE(preview.save(CardPicturesFolder() + "/card_sheet_preview.png"));
     EXPECT_TRUE(viewer->grab().save(CardPicturesFolder() + "/card_sheet_window.png"));
 
@@ -435,7 +435,7 @@ TEST_F(CardsInProgram, TheShippedFoldedCardPrintsItsPictures)
     ASSERT_TRUE(viewer);
     ASSERT_GT(viewer->Painter()->PgxView().PageCount(), 0);
     const double dpi = 100;
-    const QImage preview = RenderPgxPage(viewer->Painter()->PgxView().Renderer(), 0, dpi);
+    const QImage preview = RenderPgxPage(viewer->Painter()->PgxView().Renderer(), 0, dpi, w.State().EventData());
     preview.save(CardPicturesFolder() + "/card_sheet_shipped_folded.png");
     // The gold rings above the name, and upside down above the name on the
     // card's other half (the first card stands at 5 mm, 48.5 mm).

@@ -24,7 +24,7 @@ QImage Draw(const QString& pgx, int page = 0)
     TPgxRenderer renderer;
     TPgxParser parser(&renderer);
     EXPECT_TRUE(parser.parse(pgx.split(u'\n'))) << parser.errorText().toStdString();
-    return RenderPgxPage(renderer, page, 72);
+    return RenderPgxPage(renderer, page, 72, nullptr);
 }
 
 } // namespace
@@ -125,10 +125,10 @@ TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
         TPgxParser parser(&renderer);
         ASSERT_TRUE(parser.parse(doc->Execute())) << parser.errorText().toStdString();
         ASSERT_GE(renderer.PageCount(), 1);
-        const QImage page = RenderPgxPage(renderer, 0, 100);
+        const QImage page = RenderPgxPage(renderer, 0, 100, doc->Event());
         // The second page: the table goes on under the page header.
         if (QByteArray(type) == "GUESTLIST_TABLE" && renderer.PageCount() > 1) {
-            EXPECT_TRUE(RenderPgxPage(renderer, 1, 100).save(PicturesFolder() + "/report_guestlist_table_2.png"));
+            EXPECT_TRUE(RenderPgxPage(renderer, 1, 100, doc->Event()).save(PicturesFolder() + "/report_guestlist_table_2.png"));
         }
         EXPECT_TRUE(page.save(PicturesFolder() + "/report_" + QString::fromLatin1(type).toLower() + ".png"));
         // Something besides the white page is drawn.
@@ -165,11 +165,13 @@ TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
 
 TEST_F(ReportPictures, RoomDrawingsShowGuestNamesAroundTheirTables)
 {
-    auto draw = [](const QString& id) {
+    auto draw = [this](const QString& id) {
         QImage img(600, 600, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter g(&img);
-        TPgxPainterDriver::RenderObjectHook()(g, QRectF(0, 0, 600, 600), id);
+        TPgxPainterDriver driver(g);
+        driver.SetEvent(mainForm.State().EventData());
+        driver.drawexternalobject(0, 0, 600000, 600000, id);
         return img;
     };
     ASSERT_NE(mainForm.State().EventData(), nullptr);
@@ -211,7 +213,7 @@ TEST_F(ReportPictures, RoomBitmapsForTheLayoutLibraryAreTransparentDrawings)
 {
     for (const QString& id :
          {QStringLiteral("ROOM_0:TABLE_1"), QStringLiteral("ROOM_0:TABLE_0|tablenames guestnames")}) {
-        const QImage bitmap = RenderObjectBitmap(id);
+        const QImage bitmap = RenderObjectBitmap(mainForm.event, id);
         ASSERT_FALSE(bitmap.isNull()) << id.toStdString();
         EXPECT_TRUE(bitmap.hasAlphaChannel());
         int opaque = 0;
@@ -222,11 +224,11 @@ TEST_F(ReportPictures, RoomBitmapsForTheLayoutLibraryAreTransparentDrawings)
         EXPECT_GT(opaque, bitmap.width() * bitmap.height() / 50) << id.toStdString();
         EXPECT_EQ(qAlpha(bitmap.pixel(0, bitmap.height() - 1)), 0) << id.toStdString();
     }
-    const QImage table = RenderObjectBitmap("ROOM_0:TABLE_1");
+    const QImage table = RenderObjectBitmap(mainForm.event, "ROOM_0:TABLE_1");
     EXPECT_TRUE(table.save(PicturesFolder() + "/report_bitmap_table.png"));
-    EXPECT_TRUE(RenderObjectBitmap("ROOM_0").save(PicturesFolder() + "/report_bitmap_room.png"));
-    EXPECT_TRUE(RenderObjectBitmap("ROOM_9:TABLE_0").isNull());
-    EXPECT_TRUE(RenderObjectBitmap("ROOM_0:TABLE_999").isNull());
+    EXPECT_TRUE(RenderObjectBitmap(mainForm.event, "ROOM_0").save(PicturesFolder() + "/report_bitmap_room.png"));
+    EXPECT_TRUE(RenderObjectBitmap(mainForm.event, "ROOM_9:TABLE_0").isNull());
+    EXPECT_TRUE(RenderObjectBitmap(mainForm.event, "ROOM_0:TABLE_999").isNull());
 }
 
 namespace {
@@ -270,7 +272,7 @@ TEST_F(ReportPictures, ATurnedTableIsShownUprightInItsBlockAndItsPicture)
     // the table upright is the one after that.
     table->SetAngle(90);
     table->SetAngle(0);
-    const QSize upright = RenderObjectBitmap(id).size();
+    const QSize upright = RenderObjectBitmap(mainForm.event, id).size();
     ASSERT_GT(upright.width(), upright.height()) << "the sample's long table lies landscape";
     TOV_Report report(QStringLiteral("test.xml"), QStringLiteral("Test"));
     auto doc = TOV_Document::FromText(
@@ -283,7 +285,7 @@ TEST_F(ReportPictures, ATurnedTableIsShownUprightInItsBlockAndItsPicture)
         const QString before = TableShape(table);
 
         // The picture lies landscape, whatever the table's turn.
-        const QSize picture = RenderObjectBitmap(id).size();
+        const QSize picture = RenderObjectBitmap(mainForm.event, id).size();
         EXPECT_NEAR(picture.width(), upright.width(), 4);
         EXPECT_NEAR(picture.height(), upright.height(), 4);
         EXPECT_EQ(TableShape(table), before);

@@ -85,7 +85,7 @@ TEST(SvgContextMap, EventScriptsLoseTheirQuotes)
 
 TEST(SvgContextMap, FilledWhileAPageIsDrawn)
 {
-    TPgxView view;
+    TPgxView view(nullptr);
     ASSERT_TRUE(view.SetPgxData(
         QStringLiteral("PF 200000 200000\nNP\nSVGbg 4 \"\"\nSVGbp 0 0 \"\"\nDPb\nDPm 0 0\nDPl 100000 0\n"
                        "DPl 100000 100000\nDPl 0 100000\nDPz\nDPf 1 0 0 0 0 0 400\nSVGep\n"

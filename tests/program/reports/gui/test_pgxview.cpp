@@ -49,7 +49,7 @@ TEST(PgxPainterControl, ZoomsCachesAndDrawsThePage)
     UseBuiltLayoutLibrary();
     TOV_Report report(QString(), QStringLiteral("Guests"));
     auto doc = TOV_Document::FromText(nullptr, &report, LongGuestList(120));
-    TPgxPainter painter;
+    TPgxPainter painter(doc->State());
     ASSERT_TRUE(painter.SetPgxData(doc->Execute())) << painter.PgxView().ErrorText().toStdString();
     ASSERT_GE(painter.PgxView().PageCount(), 2);
     EXPECT_EQ(painter.PgxView().TwipsPageWidth(), 11905);
@@ -83,7 +83,7 @@ TEST(PgxPainterControl, PrintingLeavesOutImagesMarkedPrintIgnore)
     red.save(dir.filePath("logo.png"));
     auto saved = TPgxPainterDriver::ImageLookupHook();
     TPgxPainterDriver::ImageLookupHook() = [&](const QString&, const QString& name) { return dir.filePath(name); };
-    TPgxView view;
+    TPgxView view(nullptr);
     ASSERT_TRUE(view.SetPgxData(QString("PF 100000 100000\nNP\nPI 1\nDB 0 0 100000 100000 0 0 \"system\" \"\" "
                                         "\"logo.png\"\nEP")
                                     .split(u'\n')));
@@ -104,7 +104,7 @@ TEST(ReportPrinting, ThousandRowGuestListReachesTheCupsPdfQueue)
     UseBuiltLayoutLibrary();
     TOV_Report report(QString(), QStringLiteral("Guests"));
     auto doc = TOV_Document::FromText(nullptr, &report, LongGuestList(1000));
-    TPgxView view;
+    TPgxView view(doc->State());
     ASSERT_TRUE(view.SetPgxData(doc->Execute()));
     const int pages = view.PageCount();
     ASSERT_GT(pages, 20);

@@ -388,7 +388,7 @@ TEST(PgxPainterSelection, DraggingSelectsAndCopiesText)
     auto doc = TOV_Document::FromText(nullptr, &report,
                                       ReportTemplate("<BLOCK font=\"Arial\" font-size=\"12pt\">Alpha</BLOCK>"
                                                      "<BLOCK font=\"Arial\" font-size=\"12pt\">Gamma</BLOCK>"));
-    TPgxPainter painter;
+    TPgxPainter painter(doc->State());
     ASSERT_TRUE(painter.SetPgxData(doc->Execute()));
     painter.resize(painter.sizeHint());
     const auto& regions = painter.PgxView().TextRegions(0);
@@ -446,7 +446,7 @@ TEST(PgxPainterSelection, ShiftClickCarriesTheSelectionAcrossPages)
                                                      "<PAGEBREAK/>"
                                                      "<BLOCK font=\"Arial\" font-size=\"12pt\">Gamma</BLOCK>"
                                                      "<BLOCK font=\"Arial\" font-size=\"12pt\">Delta</BLOCK>"));
-    TPgxPainter painter;
+    TPgxPainter painter(doc->State());
     ASSERT_TRUE(painter.SetPgxData(doc->Execute()));
     ASSERT_EQ(painter.PgxView().PageCount(), 2);
     painter.resize(painter.sizeHint());
@@ -493,7 +493,7 @@ TEST(PgxPrinting, AWidePageGoesOnALandscapeSheet)
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "pdfinfo missing";
     // The document's printer orientation says portrait, the page is wide.
-    TPgxView view;
+    TPgxView view(nullptr);
     ASSERT_TRUE(view.SetPgxData(QStringLiteral("V 1.0\nP \"printer-orientation\" \"portrait\"\nNP\nPF 841890 595276\n"
                                                "FCg 0\nFR 0 0 841890 595276\nEP")
                                     .split(u'\n')));
@@ -506,7 +506,7 @@ TEST(PgxPrinting, TheOrientationOverrideAnswersForAPageSize)
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "pdfinfo missing";
     // An A4 page, high and without an orientation of its own.
-    TPgxView view;
+    TPgxView view(nullptr);
     ASSERT_TRUE(
         view.SetPgxData(QStringLiteral("V 1.0\nNP\nPF 595276 841890\nFCg 0\nFR 0 0 100000 100000\nEP").split(u'\n')));
     EXPECT_EQ(view.PageOrientation(0), 0);

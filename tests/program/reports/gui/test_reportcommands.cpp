@@ -435,7 +435,7 @@ TEST_F(ReportCommands, RoomPlanPdfHasTheRoomPictures)
     ASSERT_NE(plan, nullptr);
     TPgxViewer* view = commands->ViewFor(plan);
     ASSERT_GE(view->Painter()->PgxView().PageCount(), 1);
-    const QImage preview = RenderPgxPage(view->Painter()->PgxView().Renderer(), 0, 100);
+    const QImage preview = RenderPgxPage(view->Painter()->PgxView().Renderer(), 0, 100, w.State().EventData());
 
     // The library asks the program for the pictures of the rooms.
     if (OVLayoutDLL().OnInitialize)
