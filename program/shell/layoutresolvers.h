@@ -26,7 +26,8 @@ void OnLayoutEngineInitialize(TOVLayoutDLL* sender);
 using TFontMapProvider = std::function<const TTruetypeFontMap*()>;
 void SetResolverFontMap(TFontMapProvider provider);
 // Draws a room object ("ROOM_<i>[:TABLE_<j>][|options]") for a report; a
-// null image when there is nothing to draw. Set by the room windows' module.
+// null image when there is nothing to draw. Set by the report windows, with
+// their main window's event.
 using TRoomObjectRenderer = std::function<QImage(const QString& objectId)>;
 void SetRoomObjectRenderer(TRoomObjectRenderer renderer);
 
