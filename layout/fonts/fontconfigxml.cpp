@@ -324,8 +324,6 @@ void TFontParseHandlers::StartProperty()
 // ---------------------------------------------------------------------------
 // TFontXmlParser
 
-TFontXmlParser::TFontXmlParser() : TFontXmlParser(font_registry()) {}
-
 TFontXmlParser::TFontXmlParser(TPRTFontInfo& registry) : m_handlers(registry)
 {
     InstallFontFileKinds(registry);

@@ -81,7 +81,6 @@ private:
 // Reads one configuration text into the registry.
 class TFontXmlParser {
 public:
-    TFontXmlParser();
     explicit TFontXmlParser(TPRTFontInfo& registry);
     TFontXmlParser(const TFontXmlParser&) = delete;
     TFontXmlParser& operator=(const TFontXmlParser&) = delete;

@@ -256,12 +256,6 @@ TPRT_BaseFont* TPRTFontInfo::FindFontByKey(const std::string& key)
     return m_fontsByKey.Find(key, nullptr);
 }
 
-TPRT_BaseFont* TPRTFontInfo::GetDefaultFont()
-{
-    EnsureInitialised();
-    return m_defaultFont;
-}
-
 void TPRTFontInfo::SetFontFileConstructor(TFontFileKind kind, TFontFileConstructor constructor)
 {
     if (kind >= 0 && kind < fontFileKindCount)
@@ -348,8 +342,6 @@ void TPRTFontInfo::AddFallbackById(TPRT_BaseFont* font, const std::string& id)
 }
 
 void TPRTFontInfo::SetProperty(const std::string& name, const std::string& value) { m_properties.Put(name, value); }
-
-std::string TPRTFontInfo::GetProperty(const std::string& name) const { return m_properties.Find(name, std::string()); }
 
 TPRTFontInstance* TPRTFontInfo::GetFontInstance(TPRT_BaseFont* font, float size)
 {

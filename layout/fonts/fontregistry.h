@@ -59,7 +59,6 @@ public:
     TPRT_BaseFont* FindFontById(const std::string& id);
     // The entry under the exact key, no steps, no default; null when none.
     TPRT_BaseFont* FindFontByKey(const std::string& key);
-    TPRT_BaseFont* GetDefaultFont();
 
     // --- What the font configuration fills ---
 
@@ -82,7 +81,6 @@ public:
     void AddFallbackByKey(TPRT_BaseFont* font, const std::string& name, int weight, bool italic);
     void AddFallbackById(TPRT_BaseFont* font, const std::string& id);
     void SetProperty(const std::string& name, const std::string& value);
-    std::string GetProperty(const std::string& name) const;
     // One setproperty per stored property with a non-empty name and value,
     // in the map's order (any output driver).
     template <class Driver>

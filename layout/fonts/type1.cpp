@@ -359,8 +359,6 @@ void TPRT_T1Font::ParseAfm(std::string_view text)
     throw format_error("'EndKernPairs' missing");
 }
 
-const std::vector<TKerningInfo>* TPRT_T1Font::KerningOf(const std::string& first) const { return m_kerning.Get(first); }
-
 int TPRT_T1Font::GetCharMetrics(int code, int character, const std::string& glyphName)
 {
     (void)character;

@@ -84,7 +84,6 @@ public:
     const int* GetFontBox() const { return m_fontBox; }
     int GetFirstChar() const { return 0; }
     int GetLastChar() const { return 255; }
-    const std::vector<TKerningInfo>* KerningOf(const std::string& first) const;
 
 private:
     void Finish();

@@ -51,7 +51,6 @@ TPRTArea* make_paragraph_area(TPRTArea* target, TPRTFOObj* child)
 
 TLayoutDepthGuard::TLayoutDepthGuard(int limit) { m_ok = ++g_layoutDepth <= limit; }
 TLayoutDepthGuard::~TLayoutDepthGuard() { --g_layoutDepth; }
-int TLayoutDepthGuard::Depth() { return g_layoutDepth; }
 
 void layout_box_copy(TPRTArea* area, const TPRTFOObj* object)
 {

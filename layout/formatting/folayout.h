@@ -24,7 +24,6 @@ public:
     TLayoutDepthGuard(const TLayoutDepthGuard&) = delete;
     TLayoutDepthGuard& operator=(const TLayoutDepthGuard&) = delete;
     bool ok() const { return m_ok; }
-    static int Depth();
 
 private:
     bool m_ok;

@@ -272,5 +272,3 @@ void TPRTPageFlow::FlushGroup()
     FlowGroup(area, group->breaks.orphans, group->breaks.widows);
     TPRTFOObj::Release(group);
 }
-
-void TPRTPageFlow::Finish() { FlushGroup(); }

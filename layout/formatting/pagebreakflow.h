@@ -35,7 +35,8 @@ public:
 class TPRTPageFlow {
 public:
     TPRTPageFlow(TPRTPageSink& sink, TPRTDocument* document);
-    // Releases an open keep group without laying it out (call Finish first).
+    // Releases an open keep group without laying it out (at the end of the
+    // document, FlushGroup first).
     ~TPRTPageFlow();
     TPRTPageFlow(const TPRTPageFlow&) = delete;
     TPRTPageFlow& operator=(const TPRTPageFlow&) = delete;
@@ -83,15 +84,13 @@ public:
     // container (never split unless a page of its own does not hold it).
     TPRTFOGroup* OpenProtectedGroup(TPRTFOObj* container);
     // Lays the open group out into a group area on the body region, flows
-    // it and deletes the group object.
+    // it and deletes the group object. At the end of the document a keep
+    // group still open is flushed so, not dropped.
     void FlushGroup();
     // A formatting object being deleted: the flow forgets it when it is the
     // open keep group.
     void ForgetObject(const TPRTFOObj* object);
     TPRTFOGroup* KeepGroup() const { return m_group; }
-    // The end of the document: a keep group still open is laid out and
-    // flowed, not dropped.
-    void Finish();
 
 private:
     // True while the current page holds nothing but a repeated header.

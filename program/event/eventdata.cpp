@@ -15,7 +15,6 @@
 #include "foundation/pathutils.h"
 #include "foundation/programstate.h"
 #include "foundation/refvariant.h"
-#include "platform/folders.h"
 #include "rooms/dancefloor.h"
 #include "rooms/graphics.h"
 #include "rooms/guestgroup.h"
@@ -29,7 +28,6 @@
 #include "rooms/shapes.h"
 #include "rooms/table.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -37,9 +35,6 @@
 #include <limits>
 
 namespace {
-
-// Room files larger than this are refused unread.
-constexpr qint64 MaxRoomFileSize = 256LL * 1024 * 1024;
 
 const QString kCountPrefix = QStringLiteral("COUNT_");
 const QString kCostPrefix = QStringLiteral("COSTSUM_");
@@ -74,26 +69,6 @@ qint64 AmountOf(const QString& text)
 {
     const double v = StrToAmountDefault(text, 0);
     return static_cast<qint64>(std::llround(v * 10000.0));
-}
-
-QByteArray ReadRoomFileBytes(const QString& path)
-{
-    if (!ov::IsRegularFileWithin(path, MaxRoomFileSize))
-        throw EEventFileError(path + QStringLiteral(": not a readable room file"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EEventFileError(path + QStringLiteral(": ") + f.errorString());
-    return f.readAll();
-}
-
-std::unique_ptr<TOV_Group> ParseRoomFileAt(const QString& path)
-{
-    const QByteArray bytes = ReadRoomFileBytes(path);
-    try {
-        return ParseRoomXml(bytes);
-    } catch (const EEventFileError& e) {
-        throw EEventFileError(path + QStringLiteral(": ") + e.message());
-    }
 }
 
 } // namespace
@@ -199,7 +174,7 @@ TOV_Group* TRoomList::AddRoom(const QString& roomname)
     const QString templ = RoomFilePath(QStringLiteral("defaultroom.xml"));
     std::unique_ptr<TOV_Group> group;
     if (QFileInfo::exists(templ))
-        group = ParseRoomFileAt(templ);
+        group = ParseRoomFile(templ);
     else
         group = std::make_unique<TOV_Group>(nullptr, TXYWH{0, 0, 600, 600});
     group->SetEName(roomname);
@@ -210,7 +185,7 @@ TOV_Group* TRoomList::ImportRoom(const QString& roomfile)
 {
     if (!QFileInfo::exists(roomfile))
         return nullptr;
-    std::unique_ptr<TOV_Group> group = ParseRoomFileAt(roomfile);
+    std::unique_ptr<TOV_Group> group = ParseRoomFile(roomfile);
     return AddRoomGroup(group.release(), true);
 }
 

@@ -17,18 +17,6 @@ constexpr qint64 MaxRoomFileSize = 256LL * 1024 * 1024;
 
 } // namespace
 
-TRoomReadResult ReadRoomXml(const QByteArray& data)
-{
-    TRoomReadResult result;
-    try {
-        result.root = ParseRoomXml(data);
-    } catch (const EOvError& e) {
-        result.root.reset();
-        result.error = e.message();
-    }
-    return result;
-}
-
 TRoomReadResult ReadRoomObjects(const QByteArray& data, IEventData* guestEvent)
 {
     TRoomReadResult result;
@@ -46,22 +34,19 @@ TRoomReadResult ReadRoomObjects(const QByteArray& data, IEventData* guestEvent)
     return result;
 }
 
-TRoomReadResult ReadRoomFile(const QString& fileName)
+std::unique_ptr<TOV_Group> ParseRoomFile(const QString& path)
 {
-    TRoomReadResult result;
-    if (!ov::IsRegularFileWithin(fileName, MaxRoomFileSize)) {
-        result.error = fileName + QStringLiteral(": not a readable room file");
-        return result;
+    if (!ov::IsRegularFileWithin(path, MaxRoomFileSize))
+        throw EEventFileError(path + QStringLiteral(": not a readable room file"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EEventFileError(path + QStringLiteral(": ") + f.errorString());
+    const QByteArray bytes = f.readAll();
+    try {
+        return ParseRoomXml(bytes);
+    } catch (const EEventFileError& e) {
+        throw EEventFileError(path + QStringLiteral(": ") + e.message());
     }
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        result.error = fileName + QStringLiteral(": ") + f.errorString();
-        return result;
-    }
-    result = ReadRoomXml(f.readAll());
-    if (!result.root)
-        result.error = fileName + QStringLiteral(": ") + result.error;
-    return result;
 }
 
 void InstallRoomObjectReader()

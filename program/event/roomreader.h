@@ -19,12 +19,13 @@ struct TRoomReadResult {
     QString error;                   // "message (line L, col C)" when root is nullptr
 };
 
-// A room file: a room root named after the room element's description, with
-// its help lines (and print areas, when the text has them) and objects.
-// Seats come back empty: guests belong to an event, not to a room file.
-TRoomReadResult ReadRoomXml(const QByteArray& data);
-// Reads and parses the file; the error names the file.
-TRoomReadResult ReadRoomFile(const QString& fileName);
+// A room file (the room template, a room the user imports): a room root
+// named after the room element's description, with its help lines (and
+// print areas, when the text has them) and objects, as ParseRoomXml
+// (event/eventparser.h) reads the text. Seats come back empty: guests belong
+// to an event, not to a room file. A file that cannot be read or parsed
+// raises EEventFileError naming the file.
+std::unique_ptr<TOV_Group> ParseRoomFile(const QString& path);
 
 // The objects of XML text holding object elements (a clipboard text, one
 // library object), built under a new root whose children they are. Guest

@@ -120,16 +120,6 @@ int DecodeRelationCell(int cell)
     return cell;
 }
 
-float SeatingDistanceScore(int relation, float distance)
-{
-    return SeatingDistanceScore(SeatingDistanceTables(), relation, distance);
-}
-
-float SeatingPairScore(int r1, int r2, float distance)
-{
-    return SeatingPairScore(SeatingDistanceTables(), r1, r2, distance);
-}
-
 float SeatingSeatScore(int roleScore, float guestScore, int totalRank)
 {
     float s = 100.f;

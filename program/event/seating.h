@@ -72,12 +72,8 @@ int EscortRelationCell(int preference);
 // The relation (-6..6) a cell stands for.
 int DecodeRelationCell(int cell);
 
-// DS(r, d): the distance score of relation r at seat distance d.
-float SeatingDistanceScore(int relation, float distance);
-// 100 DS(r1, d) when r1 != 0, plus 100 DS(r2, d) when r2 != 0.
-float SeatingPairScore(int r1, int r2, float distance);
-
-// The same over given tables (a run works on a copy taken at its start).
+// DS(r, d): the distance score of relation r at seat distance d, over the
+// given tables (a run works on a copy taken at its start).
 inline float SeatingDistanceScore(const TSeatingDistanceTables& t, int relation, float distance)
 {
     const int i = (relation < -6 ? -6 : relation > 6 ? 6 : relation) + 6;
@@ -90,6 +86,7 @@ inline float SeatingDistanceScore(const TSeatingDistanceTables& t, int relation,
     return t.vfar[i];
 }
 
+// 100 DS(r1, d) when r1 != 0, plus 100 DS(r2, d) when r2 != 0.
 inline float SeatingPairScore(const TSeatingDistanceTables& t, int r1, int r2, float distance)
 {
     float s = 0;

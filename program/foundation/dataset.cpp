@@ -480,15 +480,6 @@ QStringList TGenericDataSet::FieldNames() const
     return out;
 }
 
-QStringList TGenericDataSet::ToLines() const
-{
-    QStringList out;
-    for (const Field& f : fields_)
-        if (f.live)
-            out.append(f.name + u'=' + f.value);
-    return out;
-}
-
 TOVDatatype GuestFieldType(const QString& dsetname, const QString& fieldname)
 {
     if (dsetname != QLatin1String("GUESTDATA") || !g_guestFieldType)

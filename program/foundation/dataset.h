@@ -95,7 +95,6 @@ public:
     const QString& NameAt(int i) const;
     const QString& ValueAt(int i) const;
     QStringList FieldNames() const;
-    QStringList ToLines() const; // name=value
     // Moves the named fields, those present, to the front in the order
     // given; the others follow in their order. No change event.
     void MoveFieldsToFront(const QStringList& names);

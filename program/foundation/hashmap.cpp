@@ -17,8 +17,6 @@ THashMapBase::THashMapBase(std::uint32_t capacity, std::uint32_t loadFactor)
 {
 }
 
-THashMapBase::THashMapBase(const THashMapBase& map) : THashMapBase(map.FCapacity, map.FLoadFactor) { Assign(&map); }
-
 THashMapBase::~THashMapBase() { Clear(); }
 
 void THashMapBase::Assign(const THashMapBase* map)

@@ -47,7 +47,7 @@ public:
 
 protected:
     explicit THashMapBase(std::uint32_t capacity, std::uint32_t loadFactor);
-    THashMapBase(const THashMapBase& map);
+    THashMapBase(const THashMapBase& map) = delete;
     THashMapBase& operator=(const THashMapBase& map)
     {
         Assign(&map);
@@ -88,7 +88,7 @@ public:
     explicit THashMap(std::uint32_t capacity = 500, std::uint32_t loadFactor = 75) : THashMapBase(capacity, loadFactor)
     {
     }
-    THashMap(const THashMap& map) = default;
+    THashMap(const THashMap& map) = delete;
     THashMap& operator=(const THashMap& map) = default;
     ~THashMap() override = default;
 

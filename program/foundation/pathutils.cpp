@@ -45,7 +45,6 @@ QString variantLookup(const QString& folder, const QString& name)
 
 const QString& VariantId() { return g_variantId; }
 const QString& CustomizationId() { return g_customizationId; }
-void SetVariantId(const QString& id) { g_variantId = id; }
 void SetCustomizationId(const QString& id) { g_customizationId = id; }
 
 void InitProgramIds()

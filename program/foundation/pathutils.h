@@ -22,7 +22,6 @@
 // Variant and customization ids; set once at start-up (InitProgramIds).
 const QString& VariantId();
 const QString& CustomizationId();
-void SetVariantId(const QString& id);
 void SetCustomizationId(const QString& id);
 // VariantId "pro"; CustomizationId from key "PartnerId" of section
 // "Product Customization" of ovconfig.ini, "pro" when absent.

@@ -74,14 +74,6 @@ void RunModuleShutdown()
     order.clear();
 }
 
-QStringList ModuleStartupNames()
-{
-    QStringList out;
-    for (const Step* s : sorted())
-        out << s->name;
-    return out;
-}
-
 QString RegisterClipboardFormat(const QString& name)
 {
     QString id;

@@ -39,8 +39,6 @@ bool RegisterModuleStartup(int order, const char* name, TStartupFunc init, TStar
 void RunModuleStartup();
 // Undoes the steps that ran, in reverse order.
 void RunModuleShutdown();
-// The names of the registered steps in the order they run.
-QStringList ModuleStartupNames();
 
 #define OV_MODULE_STARTUP(order, name, init, fini)                                                                     \
     [[maybe_unused]] static const bool ovModuleStartup_##name = RegisterModuleStartup(order, #name, init, fini)

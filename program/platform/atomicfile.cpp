@@ -122,8 +122,6 @@ bool AtomicFileWriter::open()
     return true;
 }
 
-QIODevice* AtomicFileWriter::device() { return file_.get(); }
-
 bool AtomicFileWriter::write(const QByteArray& data)
 {
     if (!file_ || failed_)

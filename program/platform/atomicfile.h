@@ -12,7 +12,7 @@
 //
 //   ov::AtomicFileWriter w(path, ov::ReplaceExtension(path, ".ove.bak"));
 //   if (!w.open()) report(w.errorString());
-//   w.device()->write(bytes);
+//   if (!w.write(bytes)) report(w.errorString());
 //   if (!w.commit()) report(w.errorString());   // old file untouched
 
 #include <QByteArray>
@@ -20,7 +20,6 @@
 
 #include <memory>
 
-class QIODevice;
 class QSaveFile;
 
 namespace ov {
@@ -53,7 +52,6 @@ public:
     QString backupError() const { return backupError_; }
 
     bool open();
-    QIODevice* device(); // valid after a successful open()
     bool write(const QByteArray& data);
 
     // Flushes, syncs, keeps the backup and renames into place. False with

@@ -156,11 +156,6 @@ TMessageForm::TMessageForm(const MessageRequest& r, QWidget* parent) : QDialog(p
 
 void TMessageForm::SetHelpHandler(HelpHandler handler) { helpHandler() = std::move(handler); }
 
-QPushButton* TMessageForm::button(int bit) const
-{
-    return bit >= 0 && bit < kMessageButtonCount ? buttons_[bit] : nullptr;
-}
-
 QString TMessageForm::clipboardText() const
 {
     const QString divider = QStringLiteral("---------------------------\r\n");

@@ -26,7 +26,6 @@ public:
 
     QLabel* Message() const { return message_; }
     QCheckBox* Checkbox() const { return checkbox_; }
-    QPushButton* button(int bit) const; // nullptr when not requested
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* defaultButton() const { return default_; }
 

@@ -283,8 +283,6 @@ void TInfoEvaluator::Release()
         delete this;
 }
 
-int TInfoEvaluator::LiveCount() { return static_cast<int>(Dictionary().size()); }
-
 // ---------------------------------------------------------------------------
 // TOV_LabelObject
 

@@ -52,8 +52,6 @@ public:
     // Count - 1; freed at 0.
     void Release();
     int RefCount() const { return FRefCount; }
-    // Number of templates compiled and alive (tests).
-    static int LiveCount();
 
 private:
     explicit TInfoEvaluator(const QString& expression);

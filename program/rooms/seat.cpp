@@ -495,11 +495,10 @@ void TOV_Seat::DrawGPObject(QPainter& g, int /*x*/, int /*y*/, TViewOptions view
         DrawSeatedGuest(g, *FGuest, r, viewoptions, drawstate, FCircSeat, FSeatOrient);
 
     if ((!FGuest || viewmode == vmRoomDesigner) && FSeatRole > 0) {
-        IEventData* ev = Event();
-        IRoleConfig* rc = RoleConfigOf(ev);
-        if (IRole* role = FindGuestRole(FSeatRole, ev); role && rc && rc->GPRoleImages()) {
+        IRoleConfig* rc = RoleConfigOf(Event());
+        if (const int image = SeatRoleImageIndex(); image >= 0 && rc && rc->GPRoleImages()) {
             const QRectF ri = Shrunk(r, 15);
-            rc->GPRoleImages()->DrawTransparent(g, role->ImageIndex(), ri.left(), ri.top(), 20, 20);
+            rc->GPRoleImages()->DrawTransparent(g, image, ri.left(), ri.top(), 20, 20);
         }
     }
 

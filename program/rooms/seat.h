@@ -66,7 +66,8 @@ public:
     void SetESeatRole(int value);
     // Stores the role id as read (files, the factory); no check, no image.
     void SetSeatRoleRaw(int value) { FSeatRole = static_cast<TSeatRole>(value); }
-    // The picture of the seat's role as the role has it now; -1 without one.
+    // The picture of the seat's role as the role has it now, the one the seat
+    // paints; -1 without one.
     int SeatRoleImageIndex();
     TSeatOrientation ESeatOrient() const { return FSeatOrient; }
     void SetESeatOrient(TSeatOrientation o) { FSeatOrient = o; } // table turns and mirrors

@@ -386,16 +386,6 @@ TOV_Object* TTableLibrary::FindObject(const QString& name) const
     return nullptr;
 }
 
-QStringList TTableLibrary::Categories() const
-{
-    QStringList out;
-    for (const Entry& e : FObjectList)
-        for (const QString& c : SplitCategories(e.obj->ECategory()))
-            if (!out.contains(c, Qt::CaseInsensitive))
-                out.append(c);
-    return out;
-}
-
 int TTableLibrary::IndexOf(const TOV_Object* obj) const
 {
     for (int i = 0; i < FObjectList.size(); ++i)

@@ -46,8 +46,6 @@ public:
     const QString& NameAt(int index) const { return FObjectList.at(index).name; }
     // The first object of that name (letter case ignored), or nullptr.
     TOV_Object* FindObject(const QString& name) const;
-    // The categories named by the objects, in order of first appearance.
-    QStringList Categories() const;
     bool UserObjectsModified() const { return FUserObjectsModified; }
 
     void ModifyUserObject(TOV_Object* selobj);

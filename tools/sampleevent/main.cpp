@@ -48,7 +48,6 @@ QByteArray SampleEventText()
     ov::SetProgramFolder(programDir.path());
     ov::SetUserDataFolder(userDir.path() + QStringLiteral("/Orvanel"));
     ov::SetDocumentsFolder(docsDir.path());
-    SetVariantId(QStringLiteral("pro"));
     SetCustomizationId(QString());
 
     TFakeMainForm mainForm;

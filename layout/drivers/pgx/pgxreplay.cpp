@@ -139,8 +139,6 @@ TPgxRenderer::TPgxRenderer() : m_messages(&std::cerr) {}
 
 TPgxRenderer::~TPgxRenderer()
 {
-    for (TPgxRecord* record : m_records)
-        record->Release();
     free_path_commands(m_drawPath);
     free_path_commands(m_clipPath);
 }
@@ -149,13 +147,6 @@ void TPgxRenderer::SetDriver(TPRTOutputDriver* driver, bool documentStarted)
 {
     m_driver = driver;
     m_documentStarted = documentStarted;
-}
-
-void TPgxRenderer::Replay()
-{
-    for (const TPgxRecord* record : m_records)
-        ReplayRecord(*record);
-    EndReplay();
 }
 
 void TPgxRenderer::ReplayRecord(const TPgxRecord& record)

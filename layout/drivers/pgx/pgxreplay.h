@@ -52,13 +52,8 @@ public:
     // tells whether its startdocument has run already; a DS record then does
     // nothing.
     void SetDriver(TPRTOutputDriver* driver, bool documentStarted);
-    // Takes over the parser's reference.
-    void AddRecord(TPgxRecord* record) { m_records.Add(record); }
-    int RecordCount() const { return m_records.Count(); }
-    // Plays every record in order, then calls enddocument once.
-    void Replay();
-    // The same a record at a time: each record played as it comes (the
-    // caller keeps it), then the end once.
+    // Plays each record as it comes (the caller keeps it), then the end
+    // once: enddocument.
     void ReplayRecord(const TPgxRecord& record);
     void EndReplay();
     // Where messages about unhandled records go (standard error by default).
@@ -74,7 +69,6 @@ private:
     void BuildPoints(const TPgxRecord& record, TPRTPointList& points) const;
     const uwstring& Text(const TPgxRecord& record, int index);
 
-    TList<TPgxRecord*> m_records;
     uwstring m_text;
     TPRTOutputDriver* m_driver = nullptr;
     bool m_documentStarted = false;

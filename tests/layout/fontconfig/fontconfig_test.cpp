@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "drivers/recordingdriver.h"
 #include "fonts/fontconfigxml.h"
 #include "fonts/fontregistry.h"
 #include "fonts/truetype.h"
@@ -27,6 +28,8 @@ protected:
 
     bool Parse(const std::string& text) { return TFontXmlParser(registry).ParseText(text); }
     TPRT_BaseFont* Key(const std::string& key) { return registry.FindFontByKey(key); }
+    // No font has the empty ID: its look-up answers the default font.
+    TPRT_BaseFont* Default() { return registry.FindFontById(""); }
 
     TPRTFontInfo registry;
 };
@@ -140,7 +143,7 @@ TEST_F(FontConfig, CollectionEntryIsPassedOn)
 
 TEST_F(FontConfig, FontsThatCannotBeMadeAreNoError)
 {
-    registry.GetDefaultFont();
+    Default();
     const int before = registry.OwnedFontCount();
     EXPECT_TRUE(Parse(one_font("name='S' filename='symbol.pfb'")));
     EXPECT_TRUE(Parse(one_font("name='S' filename='no-such-font-file.ttf'")));
@@ -176,13 +179,13 @@ TEST_F(FontConfig, FontSetsAndFallbacks)
         "</fonts>"));
     TPRT_BaseFont* times = Key("TIMES_NORMAL_400");
     TPRT_BaseFont* uni = registry.FindFontById("uni");
-    ASSERT_NE(uni, registry.GetDefaultFont());
+    ASSERT_NE(uni, Default());
     // A FALLBACK without NAME appends the font of the set's own key: itself.
     ASSERT_EQ(times->GetFallbackFonts().Count(), 3);
     EXPECT_EQ(times->GetFallbackFonts()[1], uni);
     EXPECT_EQ(times->GetFallbackFonts()[2], times);
     // A set that matches nothing is the default font, and gets the fallbacks.
-    TPRT_BaseFont* helvetica = registry.GetDefaultFont();
+    TPRT_BaseFont* helvetica = Default();
     ASSERT_EQ(helvetica->GetFallbackFonts().Count(), 2);
     EXPECT_EQ(helvetica->GetFallbackFonts()[1], Key("COURIER_NORMAL_400"));
     ASSERT_EQ(uni->GetFallbackFonts().Count(), 2);
@@ -250,10 +253,11 @@ TEST_F(FontConfig, Properties)
     ASSERT_TRUE(Parse("<fonts><property name='OUTSIDE' value='1'/><pgxinfo>"
                       "<property name='Key' value=' v '/><property name='Empty' value=''/>"
                       "<property value='x'/></pgxinfo><property name='After' value='1'/></fonts>"));
-    EXPECT_EQ(registry.GetProperty("KEY"), "v");
-    EXPECT_EQ(registry.GetProperty("Empty"), "");
-    EXPECT_EQ(registry.GetProperty("OUTSIDE"), "");
-    EXPECT_EQ(registry.GetProperty("After"), "");
+    // Only the named properties inside PGXINFO count, their values trimmed;
+    // one without a value is not handed on.
+    TRecordingDriver rec;
+    registry.ApplyPgxProperties(&rec);
+    EXPECT_EQ(rec.Text(), "setproperty \"Key\" \"v\"\n");
 }
 
 TEST_F(FontConfig, MalformedTextKeepsWhatWasRead)

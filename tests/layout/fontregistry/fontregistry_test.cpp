@@ -76,6 +76,8 @@ protected:
         g_log.registry = &registry;
     }
     TPRT_BaseFont* Key(const std::string& key) { return registry.FindFontByKey(key); }
+    // No font has the empty ID: its look-up answers the default font.
+    TPRT_BaseFont* Default() { return registry.FindFontById(""); }
 
     TPRTFontInfo registry;
 };
@@ -83,7 +85,7 @@ protected:
 TEST_F(FontRegistryTest, BuiltInFontsRegisterUnderTheirKeysWithHelveticaAsDefault)
 {
     EXPECT_FALSE(registry.IsInitialised());
-    TPRT_BaseFont* def = registry.GetDefaultFont();
+    TPRT_BaseFont* def = Default();
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->GetKey(), "HELVETICA_NORMAL_400");
     EXPECT_EQ(registry.OwnedFontCount(), 14);
@@ -119,11 +121,11 @@ TEST_F(FontRegistryTest, LookupsTryWeightStepsAndCacheUnderTheRequestedKey)
         if (c.foundKey)
             EXPECT_EQ(font, Key(c.foundKey));
         else
-            EXPECT_EQ(font, registry.GetDefaultFont());
+            EXPECT_EQ(font, Default());
     }
     // The requested keys now answer at once.
     EXPECT_EQ(Key("TIMES_NORMAL_500"), Key("TIMES_NORMAL_400"));
-    EXPECT_EQ(Key("COURIER-NEW_NORMAL_400"), registry.GetDefaultFont());
+    EXPECT_EQ(Key("COURIER-NEW_NORMAL_400"), Default());
 }
 
 TEST_F(FontRegistryTest, ResolverIsAskedOncePerMissingKeyWithTheNameAsPassed)
@@ -154,7 +156,7 @@ TEST_F(FontRegistryTest, ResolverLookingUpTheSameKeyAgainDoesNotRecurse)
     registry.SetFontResolver(resolver);
     g_log.mode = 2;
     TPRT_BaseFont* font = registry.FindFont("Garamond", 400, false);
-    EXPECT_EQ(font, registry.GetDefaultFont());
+    EXPECT_EQ(font, Default());
     EXPECT_EQ(g_log.calls.size(), 1u);
     // The outer lookup cached the key; the resolver is not asked again.
     registry.FindFont("Garamond", 400, false);
@@ -176,14 +178,14 @@ TEST_F(FontRegistryTest, IdsAliasesAndFallbacks)
     auto* fake = new FakeFont("Fancy", 400, false);
     registry.RegisterFont(fake, "fancy-id");
     EXPECT_EQ(registry.FindFontById("FANCY-ID"), fake);
-    EXPECT_EQ(registry.FindFontById("nothing"), registry.GetDefaultFont());
+    EXPECT_EQ(registry.FindFontById("nothing"), Default());
 
     registry.RegisterAlias(fake, "Other Name", 700, true);
     EXPECT_EQ(registry.FindFont("other name", 700, true), fake);
     registry.RegisterAlias(nullptr, "Null", 400, false);
     EXPECT_EQ(Key("NULL_NORMAL_400"), nullptr);
 
-    TPRT_BaseFont* helvetica = registry.GetDefaultFont();
+    TPRT_BaseFont* helvetica = Default();
     registry.AddFallbackByKey(helvetica, "Fancy", 400, false);
     registry.AddFallbackByKey(helvetica, "Fancy", 500, false);  // exact key only
     registry.AddFallbackById(helvetica, "fancy-id");
@@ -198,7 +200,7 @@ TEST_F(FontRegistryTest, IdsAliasesAndFallbacks)
 TEST_F(FontRegistryTest, ReplacedFontStaysAliveUntilReset)
 {
     const int aliveBefore = FakeFont::s_alive;
-    TPRT_BaseFont* oldHelvetica = registry.GetDefaultFont();
+    TPRT_BaseFont* oldHelvetica = Default();
     auto* first = new FakeFont("Fancy", 400, false);
     registry.RegisterFont(first, "f1");
     registry.RegisterAlias(first, "Alias", 400, false);
@@ -213,7 +215,7 @@ TEST_F(FontRegistryTest, ReplacedFontStaysAliveUntilReset)
     // A configured font taking the default font's key leaves the default alive.
     auto* helvetica = new FakeFont("Helvetica", 400, false);
     registry.RegisterFont(helvetica, "");
-    EXPECT_EQ(registry.GetDefaultFont(), oldHelvetica);
+    EXPECT_EQ(Default(), oldHelvetica);
     EXPECT_EQ(oldHelvetica->GetPostScriptName(), "Helvetica");
     EXPECT_EQ(registry.FindFont("Helvetica", 400, false), helvetica);
     EXPECT_EQ(FakeFont::s_alive, aliveBefore + 3);
@@ -232,8 +234,10 @@ TEST_F(FontRegistryTest, ResetKeepsPropertiesAndResolverAndForgetsEverythingElse
     EXPECT_EQ(registry.OwnedFontCount(), 14);
     EXPECT_EQ(Key("FANCY_NORMAL_400"), nullptr);
     EXPECT_EQ(Key("TIMES_NORMAL_500"), nullptr);
-    EXPECT_EQ(registry.FindFontById("fancy"), registry.GetDefaultFont());
-    EXPECT_EQ(registry.GetProperty("company"), "Orvanel");
+    EXPECT_EQ(registry.FindFontById("fancy"), Default());
+    TRecordingDriver rec;
+    registry.ApplyPgxProperties(&rec);
+    EXPECT_EQ(rec.Text(), "setproperty \"Company\" \"Orvanel\"\n");
     EXPECT_EQ(registry.GetFontResolver(), &resolver);
 }
 
@@ -316,7 +320,7 @@ TEST_F(FontRegistryTest, CreateFontDropsAFailedFontAndNeedsAConstructor)
     EXPECT_EQ(registry.CreateFont("missing.ttf", "", false, false, "", "", "Arial", -1, -1, "x"), nullptr);
     g_makeFailed = false;
     EXPECT_EQ(FakeFont::s_alive, alive);
-    EXPECT_EQ(registry.FindFontById("x"), registry.GetDefaultFont());
+    EXPECT_EQ(registry.FindFontById("x"), Default());
     // Without configured weight and italic the font's own values make the key.
     TPRT_BaseFont* font = registry.CreateFont("arial.ttf", "", false, false, "", "", "", -1, -1, "");
     ASSERT_NE(font, nullptr);
@@ -325,7 +329,7 @@ TEST_F(FontRegistryTest, CreateFontDropsAFailedFontAndNeedsAConstructor)
 
 TEST_F(FontRegistryTest, FontInstancesAreCachedByKeyAndSize)
 {
-    TPRT_BaseFont* helvetica = registry.GetDefaultFont();
+    TPRT_BaseFont* helvetica = Default();
     TPRTFontInstance* a = registry.GetFontInstance(helvetica, 12.0f);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetFont(), helvetica);

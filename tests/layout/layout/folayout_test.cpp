@@ -419,7 +419,7 @@ TEST(ParagraphLayout, ComplexScriptsGoToTheParagraphLayoutFromVersionFiveOne)
 
 TEST(LayoutLimits, DeepNestingLaysOutNothingBeyondTheLimit)
 {
-    EXPECT_EQ(TLayoutDepthGuard::Depth(), 0);
+    EXPECT_TRUE(TLayoutDepthGuard(1).ok());  // nothing is being laid out
     {
         TLayoutDepthGuard outer(2);
         TLayoutDepthGuard inner(2);
@@ -428,7 +428,7 @@ TEST(LayoutLimits, DeepNestingLaysOutNothingBeyondTheLimit)
         EXPECT_TRUE(inner.ok());
         EXPECT_FALSE(beyond.ok());
     }
-    EXPECT_EQ(TLayoutDepthGuard::Depth(), 0);
+    EXPECT_TRUE(TLayoutDepthGuard(1).ok());  // each guard gave its level back
 }
 
 }  // namespace

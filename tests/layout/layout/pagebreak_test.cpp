@@ -541,7 +541,7 @@ TEST(PageFlow, KeepGroupsJoinAndTheLastOneIsNotDropped)
     add_block(false, false, u"four");
     add_block(false, false, u"five");
     ASSERT_EQ(pages.pages[0].size(), 2u);  // "four" flushed when "five" came
-    flow.Finish();
+    flow.FlushGroup();
     ASSERT_EQ(pages.pages[0].size(), 3u);  // the open group is laid out at the end
     EXPECT_EQ(flow.KeepGroup(), nullptr);
     EXPECT_EQ(container->children.Count(), 0);
@@ -554,7 +554,7 @@ TEST(PageFlow, KeepGroupsJoinAndTheLastOneIsNotDropped)
     flow.ForgetObject(protectedGroup);
     TPRTFOObj::Release(protectedGroup);
     EXPECT_EQ(flow.KeepGroup(), nullptr);
-    flow.Finish();
+    flow.FlushGroup();
     EXPECT_EQ(pages.pages[0].size(), 3u);
     TPRTFOObj::Release(container);
 }

@@ -111,7 +111,7 @@ public:
 
     void Finish()
     {
-        flow->Finish();
+        flow->FlushGroup();
         finishing = true;
         for (size_t i = 0; i < pages.size(); ++i) {
             renderer->SelectPage(static_cast<int>(i) + 1);

@@ -12,6 +12,7 @@
 #include "drivers/pdf/pdfdriver.h"
 #include "fonts/cjkfont.h"
 #include "fonts/fontconfigxml.h"
+#include "fonts/fontregistry.h"
 #include "support/testfolder.h"
 #include "support/tools.h"
 
@@ -147,7 +148,7 @@ TEST(CjkFont, ChineseAndJapaneseTextInPdfIsListedAndReadBack)
 {
     if (!have_tool("pdffonts") || !have_tool("pdftotext") || !have_tool("qpdf"))
         GTEST_SKIP() << "poppler-utils or qpdf missing";
-    TFontXmlParser parser;
+    TFontXmlParser parser(font_registry());
     ASSERT_TRUE(parser.ParseText("<?xml version=\"1.0\"?><fonts>"
                                  "<font name='CJK Song' filename='" +
                                  font_file("STSong-Light") +

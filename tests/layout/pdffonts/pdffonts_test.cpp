@@ -47,7 +47,7 @@ std::string write_file(const std::string& name, const std::string& bytes)
 
 void configure(const std::string& fonts)
 {
-    TFontXmlParser parser;
+    TFontXmlParser parser(font_registry());
     ASSERT_TRUE(parser.ParseText("<?xml version=\"1.0\"?><fonts>" + fonts + "</fonts>")) << fonts;
 }
 

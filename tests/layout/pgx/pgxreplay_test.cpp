@@ -164,12 +164,9 @@ TEST(PgxReplay, UnhandledRecordsAreReportedAndSkipped)
     TPgxRenderer renderer;
     renderer.SetMessageStream(&messages);
     renderer.SetDriver(&rec, true);
-    renderer.AddRecord(new TPgxRecord(0));
-    renderer.AddRecord(new TPgxRecord(57));
-    renderer.AddRecord(new TPgxRecord(9));
-    renderer.AddRecord(new TPgxRecord(22));
-    renderer.AddRecord(new TPgxRecord(39));
-    renderer.Replay();
+    for (int type : {0, 57, 9, 22, 39})
+        renderer.ReplayRecord(TPgxRecord(type));
+    renderer.EndReplay();
     EXPECT_EQ(messages.str(), "PGX record of type 0 not handled.\nPGX record of type 57 not handled.\n");
     EXPECT_EQ(rec.Lines(), (Lines{"enddocument"}));
 }
@@ -187,17 +184,17 @@ TEST(PgxReplay, HugeCountsCannotExhaustMemory)
     TRecordingDriver rec;
     TPgxRenderer renderer;
     renderer.SetDriver(&rec, true);
-    auto* record = new TPgxRecord(26);
-    record->AddArg(new TPgxInteger(INT32_MAX));
-    record->AddArg(new TPgxInteger(1));
-    record->AddArg(new TPgxInteger(2));
-    renderer.AddRecord(record);
-    auto* gradient = new TPgxRecord(46);
+    TPgxRecord record(26);
+    record.AddArg(new TPgxInteger(INT32_MAX));
+    record.AddArg(new TPgxInteger(1));
+    record.AddArg(new TPgxInteger(2));
+    renderer.ReplayRecord(record);
+    TPgxRecord gradient(46);
     for (int k = 0; k < 6; ++k)
-        gradient->AddArg(new TPgxInteger(0));
-    gradient->AddArg(new TPgxInteger(INT32_MAX));
-    renderer.AddRecord(gradient);
-    renderer.Replay();
+        gradient.AddArg(new TPgxInteger(0));
+    gradient.AddArg(new TPgxInteger(INT32_MAX));
+    renderer.ReplayRecord(gradient);
+    renderer.EndReplay();
     const Lines lines = rec.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "fillpoly [1,2]");

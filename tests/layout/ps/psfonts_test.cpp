@@ -12,6 +12,7 @@
 #include "drivers/ps/psdriver.h"
 #include "drivers/ps/psfontwriter.h"
 #include "fonts/fontconfigxml.h"
+#include "fonts/fontregistry.h"
 #include "support/testfolder.h"
 #include "support/tools.h"
 
@@ -105,7 +106,7 @@ protected:
         // a .ttf name reaches the CFF writer.
         const std::string cffCopy = (fonts_dir() / "nimbus-cff.ttf").string();
         copy_file_whole(kNimbusSansOtf, cffCopy);  // tests of this suite run in parallel
-        TFontXmlParser parser;
+        TFontXmlParser parser(font_registry());
         ASSERT_TRUE(parser.ParseText(
             "<?xml version=\"1.0\"?><fonts>" + font_element("PS Uni", kDejaVuSans, "Identity-H", "embedded='true'") +
             font_element("PS Uni", kDejaVuSansBold, "Identity-H", "weight='bold' embedded='true'") +
@@ -200,7 +201,7 @@ TEST_F(PsFonts, CffFontsAndMissingProgramsStillPrint)
         GTEST_SKIP() << "ghostscript or poppler-utils missing";
     const std::string gone = (fonts_dir() / "gone.ttf").string();
     fs::copy_file(kLiberationSans, gone, fs::copy_options::overwrite_existing);
-    TFontXmlParser parser;
+    TFontXmlParser parser(font_registry());
     ASSERT_TRUE(parser.ParseText("<?xml version=\"1.0\"?><fonts>" +
                                  font_element("PS Gone", gone, "Cp1252", "embedded='true' subset='true'") +
                                  "</fonts>"));
@@ -235,7 +236,7 @@ TEST(PsType1Fonts, AReportInAType1FontPrintsWithoutSubstitutionAndGivesItsNamesB
     const std::string afm = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm";
     if (!fs::exists(afm))
         GTEST_SKIP() << "fonts-urw-base35 missing";
-    TFontXmlParser parser;
+    TFontXmlParser parser(font_registry());
     ASSERT_TRUE(parser.ParseText("<?xml version=\"1.0\"?><fonts>" +
                                  font_element("PS Nimbus", afm, "Cp1252", "embedded='true'") +
                                  font_element("PS Nimbus Latin2", afm, "Cp1250", "embedded='true'") + "</fonts>"));
@@ -338,7 +339,7 @@ TEST(PsFontNames, AFontWithADamagedNameTablePrints)
     if (!have_tools())
         GTEST_SKIP() << "ghostscript or poppler-utils missing";
     const std::string damaged = with_postscript_name(kLiberationSans, "Bad) (\n/%x{", "damaged-name.ttf");
-    TFontXmlParser parser;
+    TFontXmlParser parser(font_registry());
     ASSERT_TRUE(parser.ParseText("<?xml version=\"1.0\"?><fonts>" +
                                  font_element("PS Damaged", damaged, "Cp1252", "embedded='true' subset='true'") +
                                  font_element("PS Damaged Uni", damaged, "Identity-H", "embedded='true'") +

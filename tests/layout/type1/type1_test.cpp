@@ -56,9 +56,6 @@ TEST(Type1Afm, HeaderMetricsAndKerning)
     EXPECT_EQ(font.GetCharMetrics(0, 0, "B"), 0);
     EXPECT_EQ(font.GetCharMetrics(65, 0, ".notdef"), 0);
     EXPECT_EQ(font.CodeWidth(65), 600);  // 'A' through Cp1252 and its glyph name
-    ASSERT_NE(font.KerningOf("A"), nullptr);
-    EXPECT_EQ((*font.KerningOf("A"))[0].adjustment, -40);
-    EXPECT_EQ(font.KerningOf("B"), nullptr);
 
     // No kerning data: EndFontMetrics right after the metrics.
     TPRT_T1Font plain(TPRT_T1Font::TAfmText{afm("FontName Helvetica\n", kMetrics, "EndFontMetrics\n")}, "h.afm", "",

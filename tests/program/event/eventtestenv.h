@@ -87,7 +87,6 @@ protected:
         ov::SetDocumentsFolder(docsDir.path());
         QDir(programDir.path()).mkpath("config");
         QDir(programDir.path()).mkpath("rooms");
-        SetVariantId("pro");
         SetCustomizationId(QString());
         mainForm.State().SystemData()->SetField("LANGUAGE", "EN");
         mainForm.notices = &notices;

@@ -20,6 +20,7 @@
 #include "rooms/shapes.h"
 #include "rooms/table.h"
 #include "rooms/tablefactory.h"
+#include "support/program/datasetlines.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ QStringList Summary(TEventDataset* ev)
                      .arg(g->Escort() ? g->Escort()->Key() : QString())
                      .arg(g->ERole())
                      .arg(int(g->GuestState()));
-        lines << g->GuestData()->ToLines();
+        lines << DataSetLines(*g->GuestData());
     }
     for (int i = 0; i < ev->GroupList()->count(); ++i) {
         TOV_GuestGroup* grp = ev->GroupList()->GroupAt(i);

@@ -122,12 +122,11 @@ protected:
     // The refusal of a file, or "" when it is read.
     static QString Refusal(const QString& path)
     {
-        if (path.endsWith(".ovr")) {
-            TRoomReadResult room = ReadRoomFile(path);
-            return room.root ? QString() : room.error;
-        }
         try {
-            LoadEventFile(path);
+            if (path.endsWith(".ovr"))
+                ParseRoomFile(path);
+            else
+                LoadEventFile(path);
         } catch (const EEventFileError& e) {
             return e.message();
         }

@@ -208,13 +208,12 @@ TEST_F(WriterTest, RoomFileCarriesEveryText)
         const QString file = program(QString("rooms/random%1.ovr").arg(round));
         ASSERT_TRUE(room.SaveRoomData(file));
         EXPECT_EQ(XmlLint(file), "");
-        TRoomReadResult back = ReadRoomFile(file);
-        ASSERT_NE(back.root, nullptr) << back.error.toStdString();
-        EXPECT_EQ(back.root->EName(), room.EName());
-        ASSERT_EQ(back.root->ChildCount(), 3);
+        const std::unique_ptr<TOV_Group> back = ParseRoomFile(file);
+        EXPECT_EQ(back->EName(), room.EName());
+        ASSERT_EQ(back->ChildCount(), 3);
         for (int t = 0; t < 3; ++t) {
-            expectTexts(back.root->ChildAt(t), texts[t]);
-            expectFields(back.root->ChildAt(t)->EMetaData(), meta[t], "metadata");
+            expectTexts(back->ChildAt(t), texts[t]);
+            expectFields(back->ChildAt(t)->EMetaData(), meta[t], "metadata");
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "foundation/dataset.h"
 #include "foundation/inifile.h"
 #include "program/event/eventtestenv.h"
+#include "support/program/datasetlines.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -72,7 +73,7 @@ protected:
     // A data set's fields as sorted name=value lines.
     static QStringList fieldsOf(TGenericDataSet* ds)
     {
-        QStringList lines = ds->ToLines();
+        QStringList lines = DataSetLines(*ds);
         lines.sort();
         return lines;
     }

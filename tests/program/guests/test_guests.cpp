@@ -6,6 +6,7 @@
 #include "platform/xmlreader.h"
 #include "rooms/eventservices.h"
 #include "rooms/table.h"
+#include "support/program/datasetlines.h"
 
 #include <QProcess>
 #include <QTemporaryFile>
@@ -444,7 +445,7 @@ TEST_F(GuestTest, XmlRoundTrip)
     EXPECT_EQ(back->Key(), "12");
     EXPECT_EQ(back->ERole(), 5);
     EXPECT_EQ(back->TicketNumber(), 9);
-    EXPECT_EQ(back->GuestData()->ToLines(), g->GuestData()->ToLines());
+    EXPECT_EQ(DataSetLines(*back->GuestData()), DataSetLines(*g->GuestData()));
     EXPECT_EQ(back->GuestName(), "Zoë & Co <Berg>");
     EXPECT_EQ(back->GuestState(), csConfirmed);
     EXPECT_EQ(back->GuestlinkCount(), 1);

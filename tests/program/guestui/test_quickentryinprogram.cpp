@@ -16,6 +16,7 @@
 #include "guestui/guestwindows.h"
 #include "guestui/quickentry.h"
 #include "rooms/guest.h"
+#include "support/program/datasetlines.h"
 #include "support/program/numberhint.h"
 
 #include <QDialog>
@@ -197,7 +198,7 @@ TEST_F(QuickEntryInProgram, AGuestChosenInTheListLeavesTheKeyboardThere)
     auto snapshot = [guests] {
         QStringList out;
         for (int i = 0; i < guests->count(); ++i)
-            out << guests->GuestAt(i)->GuestData()->ToLines();
+            out << DataSetLines(*guests->GuestAt(i)->GuestData());
         return out;
     };
     // First the grid has the keyboard, as after typing there.

@@ -111,15 +111,14 @@ TEST_F(RoomFileFixture, TheFileIsWellFormedAndReadsBack)
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     }
 
-    TRoomReadResult r = ReadRoomFile(path("Saal.ovr"));
-    ASSERT_TRUE(r.root) << r.error.toStdString();
-    EXPECT_EQ(r.root->EName(), room.EName());
-    ASSERT_EQ(r.root->ChildCount(), 1);
-    EXPECT_EQ(r.root->ChildAt(0)->RotationAngle(), 270);
-    EXPECT_EQ(r.root->ChildAt(0)->RawHint(), QStringLiteral("a\nb"));
-    EXPECT_EQ(r.root->HelpLines()->Count(), 1);
+    const std::unique_ptr<TOV_Group> r = ParseRoomFile(path("Saal.ovr"));
+    EXPECT_EQ(r->EName(), room.EName());
+    ASSERT_EQ(r->ChildCount(), 1);
+    EXPECT_EQ(r->ChildAt(0)->RotationAngle(), 270);
+    EXPECT_EQ(r->ChildAt(0)->RawHint(), QStringLiteral("a\nb"));
+    EXPECT_EQ(r->HelpLines()->Count(), 1);
     // Writing what was read gives the same file.
-    r.root->SetERect(room.ERect());
-    ASSERT_TRUE(r.root->SaveRoomData(path("Saal2.ovr")));
+    r->SetERect(room.ERect());
+    ASSERT_TRUE(r->SaveRoomData(path("Saal2.ovr")));
     EXPECT_EQ(RoomTestEnv::read(path("Saal2.ovr")), RoomTestEnv::read(path("Saal.ovr")));
 }

@@ -3,6 +3,7 @@
 
 #include "roomtestenv.h"
 
+#include "event/eventparser.h"
 #include "event/roomreader.h"
 #include "foundation/dataset.h"
 #include "foundation/txtutils.h"
@@ -271,10 +272,9 @@ TEST(RoomXmlReader, BuildsGroupsMetadataHelpLinesAndRegisteredElements)
         "<unknown-thing><table left=\"1\" top=\"1\" width=\"1\" height=\"1\" /></unknown-thing>\r\n"
         "</group>\r\n"
         "</room>\r\n";
-    TRoomReadResult r = ReadRoomXml(xml);
+    const std::unique_ptr<TOV_Group> read = ParseRoomXml(xml);
     UnregisterRoomElement(QStringLiteral("table"));
-    ASSERT_TRUE(r.root) << r.error.toStdString();
-    TOV_Group& room = *r.root;
+    TOV_Group& room = *read;
     EXPECT_EQ(room.EName(), QStringLiteral("Bar & Grill"));
     // The group element's attributes are not read: the room takes the size
     // of its content when the room element ends.
@@ -299,13 +299,18 @@ TEST(RoomXmlReader, BuildsGroupsMetadataHelpLinesAndRegisteredElements)
 
 TEST(RoomXmlReader, RefusesTextThatDoesNotParse)
 {
-    TRoomReadResult r = ReadRoomXml("<room description=\"x\"><group></room>");
-    EXPECT_EQ(r.root, nullptr);
-    EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_TRUE(r.error.contains("line")) << r.error.toStdString();
-    TRoomReadResult missing = ReadRoomFile(QStringLiteral("/nonexistent/room.ovr"));
-    EXPECT_EQ(missing.root, nullptr);
-    EXPECT_TRUE(missing.error.startsWith("/nonexistent/room.ovr"));
+    try {
+        ParseRoomXml("<room description=\"x\"><group></room>");
+        ADD_FAILURE() << "read";
+    } catch (const EEventFileError& e) {
+        EXPECT_TRUE(e.message().contains("line")) << e.message().toStdString();
+    }
+    try {
+        ParseRoomFile(QStringLiteral("/nonexistent/room.ovr"));
+        ADD_FAILURE() << "read";
+    } catch (const EEventFileError& e) {
+        EXPECT_TRUE(e.message().startsWith("/nonexistent/room.ovr")) << e.message().toStdString();
+    }
 }
 
 TEST(RoomXmlReader, ObjectTextGivesItsObjects)
@@ -349,11 +354,12 @@ TEST(RoomXmlReader, DamagedTextNeverCrashes)
             default: bad.insert(pos, bad.mid(static_cast<int>(next() % static_cast<quint32>(bad.size())), 12)); break;
             }
         }
-        TRoomReadResult r = ReadRoomXml(bad);
-        EXPECT_TRUE(r.root || !r.error.isEmpty());
-        if (r.root) {
+        try {
+            const std::unique_ptr<TOV_Group> root = ParseRoomXml(bad);
             ++parsed;
-            XmlOf(*r.root); // what was read can be written
+            XmlOf(*root); // what was read can be written
+        } catch (const EOvError& e) {
+            EXPECT_FALSE(e.message().isEmpty());
         }
     }
     EXPECT_GT(parsed, 0);
@@ -365,6 +371,5 @@ TEST(RoomXmlReader, DamagedTextNeverCrashes)
     for (int i = 0; i < 400; ++i)
         deep += "</object-group>";
     deep += "</group></room>";
-    TRoomReadResult r = ReadRoomXml(deep);
-    EXPECT_EQ(r.root, nullptr);
+    EXPECT_THROW(ParseRoomXml(deep), EEventFileError);
 }

@@ -60,9 +60,6 @@ TEST(ObjectLibrary, ShippedLibraryBuildsEveryTemplateIntoARoom)
     TTableLibrary lib;
     lib.ReadTablesXML(QStringLiteral(OV_SOURCE_DIR "/config/objects.xml"), false);
     ASSERT_GE(lib.ObjectCount(), 30);
-    EXPECT_EQ(lib.Categories(),
-              (QStringList{"TABLES_ROUND", "TABLES_RECT", "SEATING", "DANCEFLOORS", "DECORATION", "SEGMENT_TABLES",
-                           "SEGMENT_SEATS"}));
 
     TOV_Group room(nullptr, TXYWH{0, 0, 3000, 2000});
     int x = 0, y = 0, rowHeight = 0;

@@ -3,6 +3,7 @@
 
 #include "roomobjtest.h"
 
+#include "event/eventparser.h"
 #include "rooms/dancefloor.h"
 #include "rooms/graphics.h"
 #include "rooms/infolabel.h"
@@ -61,14 +62,13 @@ TEST(RoomPicture, EveryObjectKindDrawsAndRoundTrips)
     EXPECT_EQ(img.pixel(800, 460), 0xFF2E8B57u); // the picture
 
     const QByteArray xml = XmlOf(room);
-    TRoomReadResult back = ReadRoomXml("<room description=\"All kinds\">" + xml + "</room>");
-    ASSERT_NE(back.root, nullptr) << back.error.toStdString();
-    EXPECT_EQ(back.root->ChildCount(), room.ChildCount());
+    const std::unique_ptr<TOV_Group> back = ParseRoomXml("<room description=\"All kinds\">" + xml + "</room>");
+    EXPECT_EQ(back->ChildCount(), room.ChildCount());
     // The room takes its size from its objects; the objects come back as
     // written (table segments read an outline of width 0 as opaque).
     for (int i = 0; i < room.ChildCount(); ++i) {
         QByteArray expected = XmlOf(*room.ChildAt(i));
         expected.replace("linewidth=\"0\" linecolor=\"#00000000\"", "linewidth=\"0\" linecolor=\"#FF000000\"");
-        EXPECT_EQ(XmlOf(*back.root->ChildAt(i)).toStdString(), expected.toStdString()) << i;
+        EXPECT_EQ(XmlOf(*back->ChildAt(i)).toStdString(), expected.toStdString()) << i;
     }
 }

@@ -320,7 +320,7 @@ TEST_F(RoomToolsTest, AFavouriteGoesIntoTheUsersLibrary)
     EXPECT_NE(copy, table);
     EXPECT_EQ(copy->ETopLeft(), (TPoint{0, 0}));
     EXPECT_EQ(table->ETopLeft(), at); // the original stays
-    EXPECT_TRUE(library.Categories().contains("FAVORITES"));
+    EXPECT_TRUE(SplitCategories(copy->ECategory()).contains("FAVORITES"));
     QFile saved(userDir.path() + "/Orvanel/config/user_objects.xml");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("Our round table"));

@@ -44,7 +44,6 @@ public:
         ov::SetUserDataFolder(userDir.path() + "/Orvanel");
         ov::SetDocumentsFolder(docsDir.path());
         QDir(programDir.path()).mkpath("config");
-        SetVariantId("pro");
         SetCustomizationId(QString());
         for (const char* name : {"ovlang_DE.ini", "ovlang_EN.ini", "ovconfig.ini", "ovdefaults.ini", "filters.xml",
                                  "defaulting.xml", "firstnames.map"})

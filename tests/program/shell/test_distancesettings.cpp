@@ -84,13 +84,13 @@ TEST_F(DistanceSettingsTest, TheProgramsDistanceSettingsMoveTheScoresAndTheSeati
 {
     for (const TDistanceCase& c : kDistanceCases) {
         EXPECT_FLOAT_EQ(GuestLinkValue(c.preference, c.distance), c.builtIn) << c.key;
-        EXPECT_FLOAT_EQ(SeatingDistanceScore(c.preference, c.distance), c.builtIn) << c.key;
+        EXPECT_FLOAT_EQ(SeatingDistanceScore(SeatingDistanceTables(), c.preference, c.distance), c.builtIn) << c.key;
     }
     Ov(SampleCopy());
     for (const TDistanceCase& c : kDistanceCases) {
         EXPECT_EQ(ProgramState()->SystemData()->GetField(QString::fromLatin1(c.key)), QLatin1String(c.value)) << c.key;
         EXPECT_FLOAT_EQ(GuestLinkValue(c.preference, c.distance), c.set) << c.key;
-        EXPECT_FLOAT_EQ(SeatingDistanceScore(c.preference, c.distance), c.set) << c.key;
+        EXPECT_FLOAT_EQ(SeatingDistanceScore(SeatingDistanceTables(), c.preference, c.distance), c.set) << c.key;
     }
 }
 

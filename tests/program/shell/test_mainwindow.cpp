@@ -635,14 +635,15 @@ TEST_F(ShellTest, MessageBoxHelpButtonOpensTheHelp)
     ov::TMessageForm::SetHelpHandler({}); // a window an earlier test made may have left its own
     {
         ov::TMessageForm without(request);
-        EXPECT_EQ(without.button(10), nullptr);
+        EXPECT_EQ(without.findChild<QPushButton*>(QStringLiteral("Help")), nullptr);
     }
     Window();
     int asked = -1;
     ov::TMessageForm::SetHelpHandler([&](int context) { asked = context; });
     ov::TMessageForm form(request);
-    ASSERT_NE(form.button(10), nullptr);
-    form.button(10)->click();
+    auto* help = form.findChild<QPushButton*>(QStringLiteral("Help"));
+    ASSERT_NE(help, nullptr);
+    help->click();
     EXPECT_EQ(asked, 7);
     EXPECT_EQ(form.result(), 0); // the box stays open
     ov::TMessageForm::SetHelpHandler({});
@@ -719,9 +720,15 @@ TEST_F(ShellTest, NamedImagesAreAddedOnceAtTheListsSize)
     EXPECT_TRUE(recent.isVisible());
 }
 
-TEST(ShellStart, MainWindowStartupStepIsRegistered)
+TEST(ShellStart, MainWindowStartupStepGivesMessageBoxesTheirHelpButton)
 {
-    EXPECT_TRUE(ModuleStartupNames().contains(QStringLiteral("MainWindow")));
+    RunModuleShutdown(); // the steps an earlier test started run again below
+    ov::MessageRequest request;
+    request.buttons = ov::mbOK | ov::mbHelp;
+    EXPECT_EQ(ov::TMessageForm(request).findChild<QPushButton*>(QStringLiteral("Help")), nullptr);
+    RunModuleStartup();
+    EXPECT_NE(ov::TMessageForm(request).findChild<QPushButton*>(QStringLiteral("Help")), nullptr);
+    RunModuleShutdown();
 }
 
 TEST_F(ShellTest, ObjectLibraryHoldsTheShippedObjectsAndKeepsTheUsersOwn)

@@ -238,13 +238,12 @@ TEST(RoomOfTables, DrawnWrittenCheckedAndReadBack)
 
     // Read back: the same tables, seats and names; written again the same
     // (seats come back empty: the guests belong to the event, not the file).
-    TRoomReadResult read = ReadRoomFile(file);
-    ASSERT_TRUE(read.root) << read.error.toStdString();
-    EXPECT_EQ(read.root->EName(), "Festsaal & Bar");
-    ASSERT_EQ(read.root->ChildCount(), room->ChildCount());
+    const std::unique_ptr<TOV_Group> read = ParseRoomFile(file);
+    EXPECT_EQ(read->EName(), "Festsaal & Bar");
+    ASSERT_EQ(read->ChildCount(), room->ChildCount());
     for (int i = 0; i < room->ChildCount(); ++i) {
         auto* a = static_cast<TOV_Table*>(room->ChildAt(i));
-        auto* b = dynamic_cast<TOV_Table*>(read.root->ChildAt(i));
+        auto* b = dynamic_cast<TOV_Table*>(read->ChildAt(i));
         ASSERT_NE(b, nullptr) << i;
         EXPECT_EQ(b->ERect(), a->ERect()) << i;
         EXPECT_EQ(b->angle(), a->angle()) << i;
@@ -255,7 +254,7 @@ TEST(RoomOfTables, DrawnWrittenCheckedAndReadBack)
     }
     QBuffer again;
     again.open(QIODevice::WriteOnly);
-    read.root->WriteRoomXML(again);
+    read->WriteRoomXML(again);
     // The tables as written first, with the outline colours of invisible
     // outlines opaque (as every reader makes them) and no guests.
     auto tables = [](QByteArray xml) {

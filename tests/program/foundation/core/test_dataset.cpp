@@ -5,6 +5,7 @@
 #include "foundation/programstate.h"
 
 #include "support/hostileinput.h"
+#include "support/program/datasetlines.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -46,7 +47,7 @@ TEST_F(DataSetTest, FieldsKeepTheirOrder)
     ds.SetField("a", "10"); // keeps its place
     ds.SetField("B", "");
     ds.SetField("B", "20"); // appended again
-    EXPECT_EQ(ds.ToLines(), (QStringList{"A=10", "C=3", "B=20"}));
+    EXPECT_EQ(DataSetLines(ds), (QStringList{"A=10", "C=3", "B=20"}));
     ds.SetField("X", "a=b");
     EXPECT_EQ(ds.GetField("X"), "a=b");
 }
@@ -111,7 +112,7 @@ TEST_F(DataSetTest, AssignAndUpdateFrom)
     other.SetField("X", "2");
     ds.SetField("OLD", "o");
     ds.Assign(&other);
-    EXPECT_EQ(ds.ToLines(), (QStringList{"SYS_A=1", "X=2"}));
+    EXPECT_EQ(DataSetLines(ds), (QStringList{"SYS_A=1", "X=2"}));
     EXPECT_EQ(changes.last(), "X:>2"); // events fire with an empty old value
     ds.Assign(nullptr);
     EXPECT_EQ(ds.Count(), 2);
@@ -120,7 +121,7 @@ TEST_F(DataSetTest, AssignAndUpdateFrom)
     target.SetField("KEEP", "k");
     other.SetField("sys_b", "3");
     target.UpdateFrom(&other, "SYS_");
-    EXPECT_EQ(target.ToLines(), (QStringList{"KEEP=k", "SYS_A=1", "sys_b=3"}));
+    EXPECT_EQ(DataSetLines(target), (QStringList{"KEEP=k", "SYS_A=1", "sys_b=3"}));
     target.UpdateFrom(&other, "");
     EXPECT_EQ(target.GetField("X"), "2");
 }
@@ -148,7 +149,7 @@ TEST_F(DataSetTest, WritesXmlLinesAndSkipsPrivateFields)
 TEST_F(DataSetTest, CommaListsInAndOut)
 {
     ds.SetDataSet("A,B,C", "1,\"two words\"");
-    EXPECT_EQ(ds.ToLines(), (QStringList{"A=1", "B=two words"}));
+    EXPECT_EQ(DataSetLines(ds), (QStringList{"A=1", "B=two words"}));
     EXPECT_EQ(ds.GetDataSet("B,MISSING,A"), "\"two words\",,1");
     EXPECT_EQ(ds.MakeKeyFromFields({"A", "B"}), "1,\"two words\"");
 }
@@ -161,7 +162,7 @@ TEST_F(DataSetTest, DefaultsFromTheDefaultsFileWithTranslatedValueLists)
     SwitchLanguage("DE");
     OpenProgramSettingsFiles();
     ds.LoadDefaults("SYSTEMDATA");
-    EXPECT_EQ(ds.ToLines(), (QStringList{"SYS_SEATWIDTH=60cm", "GENDERS=Mann,FEMALE", "$=x"}));
+    EXPECT_EQ(DataSetLines(ds), (QStringList{"SYS_SEATWIDTH=60cm", "GENDERS=Mann,FEMALE", "$=x"}));
 }
 
 TEST_F(DataSetTest, MappedEntriesFollowTheSaveMaps)
@@ -247,7 +248,7 @@ TEST_F(DataSetTest, ImportLinesSplitNamesAndApplyValueMaps)
     d2.SetField_Import("GENDER", "M");
     d2.SetField_Import("CITY", "m");
     d2.SetField_Import("NAME", "Pieter Dam");
-    EXPECT_EQ(d2.ToLines(), (QStringList{"GENDER=MALE", "CITY=m", "FIRSTNAME=Pieter", "SURNAME=Dam"}));
+    EXPECT_EQ(DataSetLines(d2), (QStringList{"GENDER=MALE", "CITY=m", "FIRSTNAME=Pieter", "SURNAME=Dam"}));
     SetDataSetNameSplitter(nullptr);
     d2.SetField_Import("NAME", "Einwort Name");
     EXPECT_EQ(d2.GetField("FIRSTNAME"), "");

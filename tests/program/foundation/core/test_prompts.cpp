@@ -3,6 +3,7 @@
 #include "foundation/ovmsgdlg.h"
 #include "foundation/ovprompts.h"
 
+#include "support/program/datasetlines.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST_F(PromptTest, QueryDialogsAndDynamicPromptsPassValuesThroughTheService)
     EXPECT_EQ(env.prompts.formPrompts().last().validateAction, env.mainForm.NEWGROUPNAME_VALIDATE());
     env.prompts.queueForm(true, {{"GROUPNAME", "Freunde"}});
     EXPECT_TRUE(ShowDynamicPrompt("GROUPDATA", p));
-    EXPECT_EQ(group.ToLines(), (QStringList{"GROUPNAME=Freunde", "COLOR=1"}));
+    EXPECT_EQ(DataSetLines(group), (QStringList{"GROUPNAME=Freunde", "COLOR=1"}));
     EXPECT_TRUE(changes.contains("GROUPNAME"));
 
     TGenericDataSet* created = nullptr;

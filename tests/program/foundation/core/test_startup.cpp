@@ -18,15 +18,6 @@ OV_MODULE_STARTUP(StartupLayoutBinding - 1, TestEarly, initA, finiA);
 
 TEST(ModuleStartup, StepsRunInOrderOnceAndAreUndoneInReverse)
 {
-    const QStringList names = ModuleStartupNames();
-    const qsizetype early = names.indexOf("TestEarly");
-    const qsizetype locale = names.indexOf("LocaleFormats");
-    const qsizetype late = names.indexOf("TestLate");
-    ASSERT_GE(early, 0);
-    ASSERT_GE(locale, 0);
-    EXPECT_LT(early, locale);
-    EXPECT_LT(locale, late);
-
     g_log.clear();
     RunModuleStartup();
     RunModuleStartup(); // nothing runs twice

@@ -27,7 +27,6 @@ struct FoundationTestEnv {
         ov::SetUserDataFolder(userDir.path() + "/Orvanel");
         ov::SetDocumentsFolder(docsDir.path());
         QDir(programDir.path()).mkpath("config");
-        SetVariantId("pro");
         SetCustomizationId(QString());
     }
 

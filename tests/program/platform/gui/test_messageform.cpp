@@ -25,6 +25,13 @@ MessageRequest request(unsigned buttons, int def = 0)
     return r;
 }
 
+void clickButton(TMessageForm& form, const char* name)
+{
+    auto* b = form.findChild<QPushButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+}
+
 } // namespace
 
 TEST(MessageForm, CancelButtonIsCancelThenNoThenOk)
@@ -37,7 +44,7 @@ TEST(MessageForm, CancelButtonIsCancelThenNoThenOk)
 TEST(MessageForm, ButtonsCloseWithTheirResultAndEscapeActsAsCancel)
 {
     TMessageForm yes(request(mbYes | mbNo | mbCancel));
-    yes.button(0)->click();
+    clickButton(yes, "Yes");
     EXPECT_EQ(yes.answer().result, mrYes);
 
     TMessageForm esc(request(mbYes | mbNo | mbCancel));
@@ -48,10 +55,10 @@ TEST(MessageForm, ButtonsCloseWithTheirResultAndEscapeActsAsCancel)
     TMessageForm box(request(mbYes | mbNo | mbDoNotAskAgain));
     ASSERT_NE(box.Checkbox(), nullptr);
     box.Checkbox()->setChecked(true);
-    box.button(1)->click();
+    clickButton(box, "No");
     EXPECT_EQ(box.answer().result, mrNo);
     EXPECT_TRUE(box.answer().checked);
-    EXPECT_EQ(box.defaultButton(), box.button(0));
+    EXPECT_EQ(box.defaultButton(), box.findChild<QPushButton*>("Yes"));
     EXPECT_EQ(box.windowTitle(), "Speichern");
 }
 
@@ -84,8 +91,7 @@ TEST(MessageForm, CtrlCCopiesCaptionMessageAndButtons)
 TEST(MessageForm, NoHelpButtonWhileThereIsNoHelp)
 {
     TMessageForm f(request(mbOK | mbHelp, 2));
-    EXPECT_EQ(f.button(10), nullptr);
     EXPECT_EQ(f.findChild<QPushButton*>("Help"), nullptr);
-    EXPECT_NE(f.button(2), nullptr);
+    EXPECT_NE(f.findChild<QPushButton*>("OK"), nullptr);
     EXPECT_EQ(f.findChildren<QPushButton*>().size(), 1);
 }

@@ -102,7 +102,7 @@ private:
             const int r2 = relOut_[h * P_ + p];
             if (r1 == 0 && r2 == 0)
                 continue;
-            c += SeatingPairScore(r1, r2, dist_[q * n_ + j]) * (inv_[p] + inv_[h]);
+            c += SeatingPairScore(SeatingDistanceTables(), r1, r2, dist_[q * n_ + j]) * (inv_[p] + inv_[h]);
         }
         pos_[p] = q;
         return c;

@@ -192,7 +192,8 @@ private:
         float sum = 0;
         for (int j = 0; j < n; ++j)
             if (j != s && cand[j])
-                sum += SeatingPairScore(Relation(cand[s], cand[j]), Relation(cand[j], cand[s]), D[s * n + j]);
+                sum += SeatingPairScore(SeatingDistanceTables(), Relation(cand[s], cand[j]), Relation(cand[j], cand[s]),
+                                        D[s * n + j]);
         return sum;
     }
 

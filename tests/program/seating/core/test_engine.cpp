@@ -37,14 +37,14 @@ TEST(SeatingArithmetic, RelationCellsDecodeGuestLinksAsThemselves)
 TEST(SeatingArithmetic, DistanceAndPairScores)
 {
     ResetSeatingDistanceTables();
-    EXPECT_EQ(SeatingDistanceScore(-2, 4.9f), -1.f);
-    EXPECT_EQ(SeatingDistanceScore(-2, 5.1f), 1.f);
-    EXPECT_EQ(SeatingPairScore(-2, -2, 4.9f), -200.f);
-    EXPECT_EQ(SeatingPairScore(5, 5, 1.0f), 200.f);
-    EXPECT_EQ(SeatingPairScore(5, 5, 3.0f), -200.f);
-    EXPECT_EQ(SeatingPairScore(5, 0, 1.0f), 100.f);
-    EXPECT_EQ(SeatingPairScore(0, 0, 1.0f), 0.f);
-    EXPECT_FLOAT_EQ(SeatingDistanceScore(3, 10.f), 0.f);
+    EXPECT_EQ(SeatingDistanceScore(SeatingDistanceTables(), -2, 4.9f), -1.f);
+    EXPECT_EQ(SeatingDistanceScore(SeatingDistanceTables(), -2, 5.1f), 1.f);
+    EXPECT_EQ(SeatingPairScore(SeatingDistanceTables(), -2, -2, 4.9f), -200.f);
+    EXPECT_EQ(SeatingPairScore(SeatingDistanceTables(), 5, 5, 1.0f), 200.f);
+    EXPECT_EQ(SeatingPairScore(SeatingDistanceTables(), 5, 5, 3.0f), -200.f);
+    EXPECT_EQ(SeatingPairScore(SeatingDistanceTables(), 5, 0, 1.0f), 100.f);
+    EXPECT_EQ(SeatingPairScore(SeatingDistanceTables(), 0, 0, 1.0f), 0.f);
+    EXPECT_FLOAT_EQ(SeatingDistanceScore(SeatingDistanceTables(), 3, 10.f), 0.f);
     // 100 + 100 role + 50 guest score, over TotalRank + 1.
     EXPECT_FLOAT_EQ(SeatingSeatScore(100, 50.f, 4), 50.f);
     EXPECT_FLOAT_EQ(SeatingSeatScore(0, 20.f, 0), 120.f);
@@ -416,7 +416,7 @@ TEST_F(SeatingTest, GuestScoresSumInSeatOrder)
     auto guestOrder = [](float x, float t1, float t2) { return ((((0.f + x) + t1) + t2) + 100.f); };
     int L = 0;
     for (int l = 241; l < 960 && !L; ++l) {
-        const float x = SeatingPairScore(3, 0, static_cast<float>(l) / 60);
+        const float x = SeatingPairScore(SeatingDistanceTables(), 3, 0, static_cast<float>(l) / 60);
         if (guestOrder(x, -200.f, 200.f) > guestOrder(x, 200.f, -200.f))
             L = l;
     }
