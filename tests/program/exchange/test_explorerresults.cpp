@@ -8,6 +8,7 @@
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "roomview/roomwindow.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

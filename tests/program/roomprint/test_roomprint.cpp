@@ -11,6 +11,7 @@
 #include "foundation/settingsfiles.h"
 #include "rooms/printarea.h"
 #include "roomview/roomprint.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

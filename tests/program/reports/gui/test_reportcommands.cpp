@@ -16,6 +16,7 @@
 #include "shell/actionregistry.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_reports.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QComboBox>
 #include <QMenu>

@@ -23,6 +23,7 @@
 #include "rooms/guest.h"
 #include "shell/windows_reports.h"
 #include "shell/workflow.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QContextMenuEvent>
 #include <QDockWidget>
