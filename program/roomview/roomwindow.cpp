@@ -957,12 +957,6 @@ void TRoomWindow::SetEZoomFactor(int z)
         FZoomCombo->setEditText(QString::asprintf("%3d", z) + u'%');
 }
 
-QString TRoomWindow::ZoomText() const
-{
-    const_cast<TRoomWindow*>(this)->EnsureBuilt();
-    return FZoomCombo->currentText();
-}
-
 void TRoomWindow::CommitZoomText(const QString& text)
 {
     EnsureBuilt();
@@ -1048,7 +1042,6 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------
 // Automatic scrolling while dragging
 
-void TRoomWindow::DragEnded() { FAutoScroll->DragEnded(); }
 void TRoomWindow::ScrollTick() { FAutoScroll->Tick(); }
 bool TRoomWindow::ScrollTimerActive() const { return FAutoScroll->Active(); }
 bool TRoomWindow::Dragging() const { return FAutoScroll && FAutoScroll->Dragging(); }
