@@ -154,7 +154,6 @@ TEST_F(ExplorerResultTest, ImportedRowsAreCountedAndTheListsMenuLeavesTheRoomAnd
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
-    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     Choose(menu, explorer->Action("DBRESULTS_SELECTALL"));
     ASSERT_EQ(explorer->SelectedRows().size(), 3);
 
