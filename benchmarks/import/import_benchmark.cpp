@@ -30,6 +30,7 @@
 #include "shell/mainwindow.h"
 #include "shell/programwindows.h"
 #include "shell/workflow.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QAction>
 #include <QDialog>

@@ -19,6 +19,7 @@
 #include "shell/eventdocument.h"
 #include "shell/mainwindow.h"
 #include "shell/programwindows.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QBuffer>
 #include <QFile>

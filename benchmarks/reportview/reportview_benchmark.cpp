@@ -11,6 +11,7 @@
 #include "reports/pgxpainter.h"
 #include "reports/pgxview.h"
 #include "reports/reportdocument.h"
+#include "support/program/pgxpage.h"
 
 #include <memory>
 

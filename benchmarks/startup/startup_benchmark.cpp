@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "shell/eventdocument.h"
 #include "shell/mainwindow.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QFile>
 #include <QTemporaryDir>

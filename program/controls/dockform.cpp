@@ -130,10 +130,6 @@ TDockZone TDockSitePanel::GetDockEdge(int y, int height)
 
 // ---- Dock drags --------------------------------------------------------------------------------
 
-namespace {
-TDockDragTracker* g_currentDrag = nullptr;
-}
-
 TDockDragTracker::TDockDragTracker(IDockSites* sites, QWidget* window, QPoint pressGlobal)
     : FSites(sites), FWindow(window), FPress(pressGlobal)
 {
@@ -145,13 +141,7 @@ TDockDragTracker::TDockDragTracker(IDockSites* sites, QWidget* window, QPoint pr
     }
 }
 
-TDockDragTracker::~TDockDragTracker()
-{
-    if (g_currentDrag == this)
-        g_currentDrag = nullptr;
-}
-
-TDockDragTracker* TDockDragTracker::Current() { return g_currentDrag; }
+TDockDragTracker::~TDockDragTracker() = default;
 
 void TDockDragTracker::update(QPoint globalPos)
 {
@@ -178,7 +168,6 @@ void TDockDragTracker::Move(QPoint globalPos)
         if ((globalPos - FPress).manhattanLength() < kThreshold)
             return;
         FDrag = std::make_unique<TDragDockObjectEx_AlphaBlend>(FWindow);
-        g_currentDrag = this;
     }
     update(globalPos);
 }
@@ -192,8 +181,6 @@ bool TDockDragTracker::Release(QPoint globalPos)
     update(globalPos);
     const QRect rect = FDrag->DockRect;
     FDrag.reset(); // the picture goes before the window lands
-    if (g_currentDrag == this)
-        g_currentDrag = nullptr;
     if (FSites)
         FSites->DockDrop(FWindow, globalPos, rect);
     return true;

@@ -129,8 +129,6 @@ public:
     // Ends the drag: drops the window when it was dragged. True when it was.
     bool Release(QPoint globalPos);
     TDragDockObjectEx_AlphaBlend* DragObject() const { return FDrag.get(); }
-    // The drag in progress, for tests and pictures; nullptr when none.
-    static TDockDragTracker* Current();
 
 private:
     void update(QPoint globalPos);

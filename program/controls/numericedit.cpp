@@ -626,13 +626,6 @@ QLocale TAmountStaticEdit::numberLocale() const { return UserLocale(); }
 
 void TAmountStaticEdit::refuseKey() { ShowNumberHint(this, AmountRangeHint()); }
 
-void TAmountStaticEdit::SetAmountValue(double v)
-{
-    qint64 units = 0;
-    if (AmountUnitsOf(v, units))
-        SetAmount(units);
-}
-
 void TAmountStaticEdit::textEdited()
 {
     // What cannot be an amount was not taken; what is left is one.

@@ -221,8 +221,6 @@ public:
     qint64 Amount() const { return fAmount; }
     void SetAmount(qint64 amount);
     double AmountValue() const { return double(fAmount) / 10000.0; }
-    // A value beyond MaxAmountValue leaves the amount as it is.
-    void SetAmountValue(double v);
 
 protected:
     void focusInEvent(QFocusEvent* e) override;

@@ -23,14 +23,6 @@ TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent)
 
 TOVToolbar::TOVToolbar(QWidget* parent) : QToolBar(parent) { setAutoFillBackground(true); }
 
-void TOVToolbar::SetColor(const QColor& color)
-{
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, color);
-    pal.setColor(QPalette::Button, color);
-    setPalette(pal);
-}
-
 TOVToolbutton::TOVToolbutton(QToolBar* bar) : QToolButton(bar)
 {
     setPopupMode(QToolButton::MenuButtonPopup);
@@ -42,13 +34,6 @@ TOVToolbutton::TOVToolbutton(QToolBar* bar) : QToolButton(bar)
 }
 
 TOVColoredStatusBar::TOVColoredStatusBar(QWidget* parent) : QStatusBar(parent) { setAutoFillBackground(true); }
-
-void TOVColoredStatusBar::SetColor(const QColor& color)
-{
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, color);
-    setPalette(pal);
-}
 
 // ---- TActionTabControl --------------------------------------------------------------------------
 

@@ -27,7 +27,6 @@ class TOVToolbar : public QToolBar {
     Q_OBJECT
 public:
     explicit TOVToolbar(QWidget* parent = nullptr);
-    void SetColor(const QColor& color);
 };
 
 // A button of a tool bar filled from the menu definitions: its action's
@@ -43,7 +42,6 @@ class TOVColoredStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     explicit TOVColoredStatusBar(QWidget* parent = nullptr);
-    void SetColor(const QColor& color);
 };
 
 // Tabs that carry an action: its caption is the tab's text and a disabled

@@ -81,10 +81,8 @@ void TOVFindDialog::SetBackgroundColor(ov::TColor color)
 }
 
 QString TOVFindDialog::FindText() const { return FEdit->text(); }
-void TOVFindDialog::SetFindText(const QString& text) { FEdit->setText(text); }
 bool TOVFindDialog::MatchCase() const { return FMatchCase->isChecked(); }
 bool TOVFindDialog::Down() const { return FDown->isChecked(); }
-void TOVFindDialog::SetDown(bool down) { (down ? FDown : FUp)->setChecked(true); }
 
 // ---- TGDIPImage ---------------------------------------------------------------------------------
 

@@ -33,11 +33,9 @@ public:
     ov::TColor BackgroundColor() const { return FBackgroundColor; }
     void SetBackgroundColor(ov::TColor color);
     QString FindText() const;
-    void SetFindText(const QString& text);
     bool MatchCase() const;
     // The search direction: down (the default) or up.
     bool Down() const;
-    void SetDown(bool down);
 
 signals:
     void findNext();

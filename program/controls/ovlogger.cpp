@@ -37,8 +37,6 @@ TLogConsoleForm::TLogConsoleForm(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void TLogConsoleForm::Log(const QString& msg) { Memo1->appendPlainText(msg); }
 
-QString TLogConsoleForm::Text() const { return Memo1->toPlainText(); }
-
 void TOVLogger::Log(const QString& key, std::initializer_list<ov::FormatArg> args)
 {
     console()->Log(LocalizedTextFmt(QStringLiteral("LOG_MESSAGES"), key, key, args)
@@ -46,7 +44,5 @@ void TOVLogger::Log(const QString& key, std::initializer_list<ov::FormatArg> arg
 }
 
 void TOVLogger::Log(const QString& msg) { console()->Log(msg); }
-
-TLogConsoleForm* TOVLogger::Console() { return g_console; }
 
 void TOVLogger::FreeConsole() { delete g_console.data(); }

@@ -17,7 +17,6 @@ class TLogConsoleForm : public QWidget {
 public:
     explicit TLogConsoleForm(QWidget* parent = nullptr);
     void Log(const QString& msg);
-    QString Text() const;
 
 private:
     QPlainTextEdit* Memo1 = nullptr;
@@ -31,8 +30,6 @@ public:
     // One line as it is.
     static void Log(const QString& msg);
     static bool LogEnabled() { return true; }
-    // The console, nullptr before the first line.
-    static TLogConsoleForm* Console();
     // Frees the console (at the end of the program and in tests).
     static void FreeConsole();
 };

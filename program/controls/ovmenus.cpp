@@ -244,27 +244,12 @@ TOV_MenuList::TOV_MenuList(const QString& templatename)
     parse(file.readAll(), templatename);
 }
 
-std::unique_ptr<TOV_MenuList> TOV_MenuList::FromText(const QByteArray& text)
-{
-    std::unique_ptr<TOV_MenuList> list(new TOV_MenuList());
-    list->parse(text, QStringLiteral("menus"));
-    return list;
-}
-
 TOV_MenuList::~TOV_MenuList() = default;
 
 TOV_MenuItem* TOV_MenuList::GetItemById(const QString& id) const
 {
     auto it = FMenuList.find(id.toUpper());
     return it == FMenuList.end() ? nullptr : it->second.get();
-}
-
-QStringList TOV_MenuList::Ids() const
-{
-    QStringList ids;
-    for (const auto& [id, item] : FMenuList)
-        ids << id;
-    return ids;
 }
 
 bool ConfigurePopupMenuFromDefinitions(QMenu* menu, const QString& id, const TActionLookup& lookup)

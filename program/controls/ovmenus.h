@@ -69,15 +69,11 @@ public:
     // Reads and parses the file; throws EOvError when it cannot be read or
     // is not well-formed.
     explicit TOV_MenuList(const QString& templatename);
-    // Parses a text (tests, and the constructor).
-    static std::unique_ptr<TOV_MenuList> FromText(const QByteArray& text);
     ~TOV_MenuList();
 
     TOV_MenuItem* GetItemById(const QString& id) const;
-    QStringList Ids() const;
 
 private:
-    TOV_MenuList() = default;
     void parse(const QByteArray& text, const QString& name);
     std::map<QString, std::unique_ptr<TOV_MenuItem>> FMenuList; // upper-case id
     friend class TOV_MenuParser;

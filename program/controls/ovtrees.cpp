@@ -28,14 +28,6 @@ bool TOVVirtualStringTree::edit(const QModelIndex& index, EditTrigger trigger, Q
     return result;
 }
 
-int TOVVirtualStringTree::CorrectedIndent(int level) const
-{
-    int result = 0;
-    if (OnCorrectFirstLevelIndent)
-        OnCorrectFirstLevelIndent(const_cast<TOVVirtualStringTree*>(this), level, result, indentation());
-    return result;
-}
-
 bool TOVVirtualStringTree::ExecuteAction(const QString& action)
 {
     bool handled = false;

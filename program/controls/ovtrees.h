@@ -38,7 +38,6 @@ public:
     // The correction of the indentation of a node level (0 without a
     // handler).
     std::function<void(TOVVirtualStringTree* sender, int level, int& result, int indent)> OnCorrectFirstLevelIndent;
-    int CorrectedIndent(int level) const;
     // For forms that assign them; the tree itself does not call them.
     std::function<void(TOVVirtualStringTree* sender, const QModelIndex& node)> OnCheckClick;
 

@@ -535,10 +535,6 @@ void TPlainRelationsGrid::SetEnabled(bool value)
 
 void TPlainRelationsGrid::FocusControl() { FTable->setFocus(); }
 
-int TPlainRelationsGrid::StrengthAt(int row) const { return FLinks[size_t(row)].second->value(); }
-
-void TPlainRelationsGrid::SetStrengthAt(int row, int strength) { FLinks[size_t(row)].second->setValue(strength); }
-
 QString TPlainRelationsGrid::GetControlData() const
 {
     QStringList entries;

@@ -111,8 +111,6 @@ public:
 
     int RelationCount() const { return int(FLinks.size()); }
     TOV_Guest* GuestAt(int row) const { return FLinks[size_t(row)].first.get(); }
-    int StrengthAt(int row) const;
-    void SetStrengthAt(int row, int strength);
     QTableWidget* Table() const { return FTable; }
 
 private:

@@ -341,25 +341,7 @@ TOV_Export::TOV_Export(const QString& templatename) : TOV_Export()
     }
 }
 
-std::unique_ptr<TOV_Export> TOV_Export::FromText(const QByteArray& script)
-{
-    std::unique_ptr<TOV_Export> e(new TOV_Export());
-    e->parse(script, QStringLiteral("process_export.xml"));
-    return e;
-}
-
 TOV_Export::~TOV_Export() = default;
-
-void TOV_Export::parse(const QByteArray& bytes, const QString& name)
-{
-    TOV_ExportParser parser(this);
-    try {
-        ParseScriptText(bytes, name, parser);
-    } catch (const EScriptFileError& e) {
-        FDocRoot.reset();
-        FError = e.message();
-    }
-}
 
 QStringList TOV_Export::ExecuteExport(TGenericDataSet* exportdata, TEventDataset* event)
 {

@@ -57,8 +57,6 @@ public:
     // Reads the script file; a file that cannot be read or parsed gives a
     // script without root (no output); error() tells why.
     explicit TOV_Export(const QString& templatename);
-    // A script given as text.
-    static std::unique_ptr<TOV_Export> FromText(const QByteArray& script);
     ~TOV_Export();
 
     // Runs the script against `event` (nullptr: no event) with a fresh copy
@@ -80,7 +78,6 @@ public:
 
 private:
     TOV_Export();
-    void parse(const QByteArray& bytes, const QString& name);
     QString expandAt(const QString& value, int depth) const;
     friend class TOV_ExportParser;
     std::unique_ptr<TExportDataset> FExportData;

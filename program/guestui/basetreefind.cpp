@@ -101,8 +101,6 @@ void TBaseTreeviewFrame::ShowFindBar()
     FindEdit->setFocus();
 }
 
-void TBaseTreeviewFrame::SetFindText(const QString& text) { FindEdit->setText(text); }
-
 void TBaseTreeviewFrame::findEditChanged(const QString& text)
 {
     FFindText = text;

@@ -244,7 +244,6 @@ public:
 
     // Find bar.
     void ShowFindBar();
-    void SetFindText(const QString& text);
     bool HasNextResult() const { return FHasNextResult; }
     bool HasPrevResult() const { return FHasPrevResult; }
     void UpdateFindState();

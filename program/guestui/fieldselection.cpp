@@ -51,8 +51,6 @@ void TFormFieldSel::SetDataSet(TGenericDataSet* data)
     fdynform->SetFormEnabled(true);
 }
 
-TGenericDataSet* TFormFieldSel::LocalData() const { return fdynform->LocalFormData(); }
-
 int ShowFieldSelection(TProgramState* state, QString& fields, const QString& fieldmap)
 {
     TGenericDataSet data;

@@ -25,9 +25,8 @@ public:
     void SetDataSet(TGenericDataSet* data);
     QAction* CloseOk() const { return FieldSelFormActions.value(0); }
     QAction* CloseCancel() const { return FieldSelFormActions.value(1); }
+    // The form; its local data are the values the dialog edits.
     TdynamicFrame* Frame() const { return fdynform; }
-    // The values the dialog edits.
-    TGenericDataSet* LocalData() const;
 
 private:
     TdynamicFrame* fdynform = nullptr;

@@ -222,19 +222,7 @@ QAction* TGuestFormWindow::FindAction(const QString& name) const { return comman
 
 bool TGuestFormWindow::FormEnabled() const { return fdynform->FormEnabled(); }
 
-QWidget* TGuestFormWindow::FieldControl(const QString& fid) const
-{
-    TFormField* f = fdynform->GetField(fid);
-    return f ? f->GetWinControl() : nullptr;
-}
-
-bool TGuestFormWindow::ShowPage(const QString& page) { return fdynform->ShowPage(page); }
-
-TGenericDataSet* TGuestFormWindow::LocalData() const { return fdynform->LocalFormData(); }
-TGenericDataSet* TGuestFormWindow::BoundDataSet() const { return fdynform->ExternalDataset(); }
-TOV_Guest* TGuestFormWindow::BoundGuest() const { return fdynform->UserData.As<TOV_Guest>(); }
 bool TGuestFormWindow::IsModified() const { return fdynform->IsModified(); }
-QAction* TGuestFormWindow::ApplyAction() const { return fdynform->ApplyData(); }
 QAction* TGuestFormWindow::RevertAction() const { return fdynform->RevertData(); }
 
 void TGuestFormWindow::ModifyGuest()

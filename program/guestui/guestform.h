@@ -59,16 +59,8 @@ public:
     void UpdateFormColors() override {}
 
     TdynamicFrame* Frame() const { return fdynform; }
-    // Brings the form's page of that name to the front.
-    bool ShowPage(const QString& page);
     // The form's state, for callers that do not see the form's classes.
-    QWidget* FieldControl(const QString& fid) const;
-    TGenericDataSet* LocalData() const;
-    TGenericDataSet* BoundDataSet() const;
-    // The guest the form is bound to while it is there.
-    TOV_Guest* BoundGuest() const;
     bool IsModified() const;
-    QAction* ApplyAction() const;
     QAction* RevertAction() const;
     // The form's own actions (field events, MODIFYBUTTON and CANCELBUTTON).
     QAction* FindAction(const QString& name) const;

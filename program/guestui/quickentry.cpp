@@ -624,8 +624,6 @@ TQuickEntryModel* TQuickEntryGrid::Model() const { return static_cast<TQuickEntr
 
 int TQuickEntryGrid::rowCount() const { return model() ? model()->rowCount() : 0; }
 
-int TQuickEntryGrid::columnCount() const { return model() ? model()->columnCount() : 0; }
-
 QString TQuickEntryGrid::Cell(int col, int row) const { return Model() ? Model()->Cell(col, row) : QString(); }
 
 void TQuickEntryGrid::setCurrentCell(int row, int col)

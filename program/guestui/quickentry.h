@@ -136,7 +136,6 @@ public:
 
     TQuickEntryModel* Model() const;
     int rowCount() const;
-    int columnCount() const;
     int currentRow() const { return currentIndex().row(); }
     int currentColumn() const { return currentIndex().column(); }
     // Makes the cell current (-1: none).

@@ -803,8 +803,6 @@ bool TRelationMatrixWindow::OpenRelationMenu(int row, int col)
     return true;
 }
 
-QString TRelationMatrixWindow::StatusText() const { return StatusBar1->text(); }
-
 void TRelationMatrixWindow::CellSelected(const QModelIndex& current)
 {
     TOV_Guest* r = current.isValid() ? FRelationMatrix.GetRowGuest(current.row()) : nullptr;

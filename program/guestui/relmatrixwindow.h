@@ -81,7 +81,6 @@ public:
     TProgramState* State() const { return FState; }
     TRelationGridView* Grid() const { return OVRelGrid; }
     QMenu* RelationMenu() const { return FRelationMenu; }
-    QString StatusText() const;
     // The window's command of that name (case does not matter), or nullptr.
     QAction* Action(const QString& name) const;
     QList<TRelationAction*> RelationActions() const;

@@ -90,14 +90,6 @@ TOV_RoleImage* TRoleImageListModel::ImageAt(const QModelIndex& index) const
     return FRows[static_cast<size_t>(index.row())].get();
 }
 
-QModelIndex TRoleImageListModel::IndexOf(const TOV_RoleImage* image) const
-{
-    for (size_t i = 0; image && i < FRows.size(); ++i)
-        if (FRows[i].get() == image)
-            return index(static_cast<int>(i));
-    return {};
-}
-
 TNamedImageList* TRoleImageListModel::PictureList() const
 {
     TRoleConfig* roles = Roles();

@@ -61,7 +61,6 @@ public:
     // Brings the rows in line with the role pictures.
     void Sync();
     TOV_RoleImage* ImageAt(const QModelIndex& index) const;
-    QModelIndex IndexOf(const TOV_RoleImage* image) const;
 
 private:
     std::vector<TRef<TOV_RoleImage>> FRows;

@@ -616,14 +616,6 @@ void TFrameRoleTree::FillCategoryRoleTree(TRoleConfig* roles)
     UpdateActions();
 }
 
-QModelIndexList TFrameRoleTree::IndexesOf(const TOV_Role* role) const
-{
-    QModelIndexList indexes;
-    for (const TRoleNode* node : FModel->NodesOf(role))
-        indexes << FModel->IndexOf(node);
-    return indexes;
-}
-
 void TFrameRoleTree::UpdateRole(TOV_Role* role)
 {
     FModel->Sync(Roles());

@@ -144,8 +144,6 @@ public:
     void ModifySelectedRole();
     bool RemoveSelectedRoles();
     void UpdateRole(TOV_Role* role);
-    // The indexes of every node of the role, in tree order.
-    QModelIndexList IndexesOf(const TOV_Role* role) const;
     void UpdateActions();
     void UpdateFormUIL();
 

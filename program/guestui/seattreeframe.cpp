@@ -352,8 +352,6 @@ void TSeatTreeviewFrame::ObjectRemoving(TOV_Object* obj)
         updateStatusBar();
 }
 
-TTreeNode* TSeatTreeviewFrame::NodeOfSeat(TOV_Seat* seat) const { return Model()->NodeOfSeat(seat); }
-
 void TSeatTreeviewFrame::ApplyListFilter()
 {
     TOV_Filter* f = FCurrentFilter;

@@ -54,7 +54,6 @@ public:
     void FINDSEATBYGUESTExecute();
     void FINDSEATBYGUESTUpdate(QAction* action);
     void UnseatSelectedSeats();
-    TTreeNode* NodeOfSeat(TOV_Seat* seat) const;
     // The drop of guests on a node (the seat list's drop rules).
     bool DropGuests(const QList<TOV_Guest*>& guests, TTreeNode* target);
 

@@ -71,14 +71,6 @@ public:
     }
 };
 
-template <class T>
-T popFront(std::deque<T>& queue)
-{
-    T value = std::move(queue.front());
-    queue.pop_front();
-    return value;
-}
-
 } // namespace
 
 QString MessageButtonName(int bit)
@@ -115,7 +107,12 @@ PromptService& Prompts()
     return unattended;
 }
 
-void InstallPromptService(PromptService* service) { g_installed = service; }
+PromptService* InstallPromptService(PromptService* service)
+{
+    PromptService* previous = g_installed;
+    g_installed = service;
+    return previous;
+}
 
 void SetPromptMainWindow(QWidget* window) { g_mainWindow = window; }
 
@@ -243,160 +240,6 @@ int QtPromptService::runDialog(QDialog& dialog)
         return u.runDialog(dialog);
     }
     return dialog.exec();
-}
-
-// ---- ScriptedPromptService ---------------------------------------------------
-
-ScriptedPromptService::ScriptedPromptService() : previous_(g_installed) { InstallPromptService(this); }
-
-ScriptedPromptService::~ScriptedPromptService()
-{
-    if (g_installed == this)
-        InstallPromptService(previous_);
-}
-
-void ScriptedPromptService::queueMessage(int result, bool checked) { messageAnswers_.push_back({result, checked}); }
-void ScriptedPromptService::queueText(std::optional<QString> answer) { textAnswers_.push_back(std::move(answer)); }
-void ScriptedPromptService::queueForm(bool ok, QList<QPair<QString, QString>> values)
-{
-    formAnswers_.emplace_back(ok, std::move(values));
-}
-void ScriptedPromptService::queueFiles(std::optional<QStringList> answer) { fileAnswers_.push_back(std::move(answer)); }
-void ScriptedPromptService::queueFolder(std::optional<QString> answer) { folderAnswers_.push_back(std::move(answer)); }
-void ScriptedPromptService::queuePrint(bool ok, int fromPage, int toPage)
-{
-    printAnswers_.emplace_back(ok, fromPage, toPage);
-}
-void ScriptedPromptService::queueColor(std::optional<QColor> answer) { colorAnswers_.push_back(std::move(answer)); }
-void ScriptedPromptService::queueDialog(std::function<int(QDialog&)> answer)
-{
-    dialogAnswers_.push_back(std::move(answer));
-}
-
-MessageAnswer ScriptedPromptService::message(const MessageRequest& request)
-{
-    messages_.append(request);
-    if (messageAnswers_.empty()) {
-        ++unanswered_;
-        return MessageAnswer{MessageButtonResult(request.defaultButton), false};
-    }
-    const MessageAnswer a = messageAnswers_.front();
-    messageAnswers_.pop_front();
-    return a;
-}
-
-std::optional<QString> ScriptedPromptService::promptText(const TextPromptRequest& request)
-{
-    texts_.append(request);
-    if (textAnswers_.empty()) {
-        ++unanswered_;
-        return std::nullopt;
-    }
-    return popFront(textAnswers_);
-}
-
-bool ScriptedPromptService::promptForm(FormPromptRequest& request)
-{
-    forms_.append(request);
-    if (formAnswers_.empty()) {
-        ++unanswered_;
-        return false;
-    }
-    auto [ok, values] = formAnswers_.front();
-    formAnswers_.pop_front();
-    if (!ok)
-        return false;
-    for (const auto& v : values) {
-        bool found = false;
-        for (auto& have : request.values) {
-            if (have.first.compare(v.first, Qt::CaseInsensitive) == 0) {
-                have.second = v.second;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            request.values.append(v);
-    }
-    return true;
-}
-
-std::optional<QStringList> ScriptedPromptService::chooseFiles(const FileChooserRequest& request)
-{
-    files_.append(request);
-    if (fileAnswers_.empty()) {
-        ++unanswered_;
-        return std::nullopt;
-    }
-    return popFront(fileAnswers_);
-}
-
-std::optional<QString> ScriptedPromptService::chooseFolder(const FolderChooserRequest& request)
-{
-    folders_.append(request);
-    if (folderAnswers_.empty()) {
-        ++unanswered_;
-        return std::nullopt;
-    }
-    return popFront(folderAnswers_);
-}
-
-bool ScriptedPromptService::choosePrinter(PrintDialogRequest& request)
-{
-    prints_.append(request);
-    if (printAnswers_.empty()) {
-        ++unanswered_;
-        return false;
-    }
-    const auto [ok, from, to] = popFront(printAnswers_);
-    if (ok && from > 0)
-        request.fromPage = from;
-    if (ok && to > 0)
-        request.toPage = to;
-    return ok;
-}
-
-std::optional<QColor> ScriptedPromptService::chooseColor(ColorChooserRequest& request)
-{
-    colors_.append(request);
-    if (colorAnswers_.empty()) {
-        ++unanswered_;
-        return std::nullopt;
-    }
-    return popFront(colorAnswers_);
-}
-
-int ScriptedPromptService::runDialog(QDialog& dialog)
-{
-    dialogs_.append(dialog.objectName());
-    if (dialogAnswers_.empty()) {
-        ++unanswered_;
-        return QDialog::Rejected;
-    }
-    const auto answer = popFront(dialogAnswers_);
-    dialog.show();
-    const int result = answer(dialog);
-    dialog.hide();
-    return result;
-}
-
-int ScriptedPromptService::totalAsked() const
-{
-    return static_cast<int>(messages_.size() + texts_.size() + forms_.size() + files_.size() + folders_.size() +
-                            prints_.size() + colors_.size() + dialogs_.size());
-}
-
-void ScriptedPromptService::clearRecord()
-{
-    messages_.clear();
-    texts_.clear();
-    forms_.clear();
-    files_.clear();
-    folders_.clear();
-    prints_.clear();
-    colors_.clear();
-    dialogs_.clear();
-    unanswered_ = 0;
 }
 
 } // namespace ov

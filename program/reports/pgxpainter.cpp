@@ -604,21 +604,3 @@ QImage RenderObjectBitmap(TEventDataset* event, const QString& objectId)
     g.end();
     return bitmap;
 }
-
-QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi, TEventDataset* event)
-{
-    const double wpt = renderer.GetPageWidth(pageidx) / kUnit, hpt = renderer.GetPageHeight(pageidx) / kUnit;
-    QImage img(std::max(1, static_cast<int>(std::lround(wpt * dpi / 72))),
-               std::max(1, static_cast<int>(std::lround(hpt * dpi / 72))), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    img.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
-    img.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-    QPainter painter(&img);
-    painter.scale(dpi / 72, dpi / 72);
-    TPgxPainterDriver driver(painter);
-    driver.SetEvent(event);
-    renderer.setOutputDevice(&driver);
-    renderer.renderPage(pageidx);
-    renderer.setOutputDevice(nullptr);
-    return img;
-}

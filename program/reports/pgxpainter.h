@@ -121,11 +121,6 @@ private:
     TSVGMetaInfo fMetaInfo;
 };
 
-// Draws one page of the renderer into a new picture at the resolution given
-// (dots per inch), white where the page has nothing; its rooms and tables
-// come from `event` (see TPgxPainterDriver::SetEvent).
-QImage RenderPgxPage(TPgxRenderer& renderer, int pageidx, double dpi, TEventDataset* event);
-
 // The tables of a room in child order, object groups searched (a table
 // holding others counts once): the order in which report ids such as
 // "ROOM_0:TABLE_3" count them.

@@ -533,8 +533,6 @@ QString TFormLibraryBase::CurrentCategory() const
     return i >= 0 && i < FCategories.size() ? FCategories.at(i) : QString();
 }
 
-void TFormLibraryBase::SetCurrentCategory(int index) { FTabs->setCurrentIndex(index); }
-
 void TFormLibraryBase::UpdateListView()
 {
     const TRef<TOV_Object> selected = SelectedObject();
@@ -579,13 +577,6 @@ void TFormLibraryBase::SelectObject(const TOV_Object* obj)
     else
         view->clearSelection();
     selectionChanged();
-}
-
-bool TFormLibraryBase::IconView() const { return FViews->currentWidget() == FIconView; }
-
-void TFormLibraryBase::SetIconView(bool icons)
-{
-    SetViewStyle(icons ? TLibraryViewStyle::Icons : TLibraryViewStyle::Details);
 }
 
 void TFormLibraryBase::SetViewStyle(TLibraryViewStyle style)

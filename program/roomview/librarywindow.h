@@ -125,14 +125,11 @@ public:
     // The category ids of the tabs, the current one.
     const QStringList& Categories() const { return FCategories; }
     QString CurrentCategory() const;
-    void SetCurrentCategory(int index);
     TLibraryListModel* Model() const { return FModel; }
     TTableLibrary* Library() const { return FLibrary; }
     // The object of the selected item, nullptr without one.
     TOV_Object* SelectedObject() const;
     void SelectObject(const TOV_Object* obj);
-    bool IconView() const;
-    void SetIconView(bool icons);
     TLibraryViewStyle ViewStyle() const { return FViewStyle; }
     void SetViewStyle(TLibraryViewStyle style);
     // The view that shows the list now (report or icon view).

@@ -124,14 +124,6 @@ QAction* TRoomWindow::Command(const QString& name) const
     return FCommands.Find(name);
 }
 
-void TRoomWindow::Execute(const QString& name)
-{
-    EnsureBuilt();
-    UpdateActions();
-    if (QAction* a = Command(name); a && a->isEnabled())
-        a->trigger();
-}
-
 void TRoomWindow::UpdateActions() { FCommands.Update(); }
 
 void TRoomWindow::createViewCommands()

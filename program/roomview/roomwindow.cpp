@@ -954,12 +954,6 @@ void TRoomWindow::SetEZoomFactor(int z)
         FZoomCombo->setEditText(QString::asprintf("%3d", z) + u'%');
 }
 
-QString TRoomWindow::ZoomText() const
-{
-    const_cast<TRoomWindow*>(this)->EnsureBuilt();
-    return FZoomCombo->currentText();
-}
-
 void TRoomWindow::CommitZoomText(const QString& text)
 {
     EnsureBuilt();
@@ -1046,7 +1040,6 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------
 // Automatic scrolling while dragging
 
-void TRoomWindow::DragEnded() { FAutoScroll->DragEnded(); }
 void TRoomWindow::ScrollTick() { FAutoScroll->Tick(); }
 bool TRoomWindow::ScrollTimerActive() const { return FAutoScroll->Active(); }
 bool TRoomWindow::Dragging() const { return FAutoScroll && FAutoScroll->Dragging(); }

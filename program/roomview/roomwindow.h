@@ -253,7 +253,6 @@ public:
     void SetViewmode(TViewmode mode);
     void SetZoomFactor(int z);
     void SetEZoomFactor(int z) override;
-    QString ZoomText() const;
     // Commits a text typed into the zoom box.
     void CommitZoomText(const QString& text);
     void ZoomIn();
@@ -267,7 +266,6 @@ public:
     // The window's commands by name (nullptr when unknown), run as the tool
     // bars and menus run them, and their enabled and checked states.
     QAction* Command(const QString& name) const;
-    void Execute(const QString& name);
     void UpdateActions();
     // Saves the selection as an objects file; false when cancelled or failed.
     bool SaveSelection();
@@ -292,9 +290,8 @@ public:
     // went (a multi-room window).
     void FollowEvent();
 
-    // Automatic scrolling while something is dragged over the canvas: a
-    // drag's end and one timer tick.
-    void DragEnded();
+    // Automatic scrolling while something is dragged over the canvas: one
+    // timer tick.
     void ScrollTick();
     bool ScrollTimerActive() const;
 

@@ -100,8 +100,6 @@ TFormTableWizard::TFormTableWizard(TRoomWindows& windows, QWidget* parent)
 
 TFormTableWizard::~TFormTableWizard() = default;
 
-QAction* TFormTableWizard::FindAction(const QString& name) const { return FCommands.Find(name); }
-
 void TFormTableWizard::UpdateActions() { FCommands.Update(); }
 
 void TFormTableWizard::applyTypeDefaults(const QString& type)

@@ -47,8 +47,6 @@ public:
 
     TdynamicFrame* Frame() const { return fdynform; }
     TGenericDataSet* DataSet() const { return fdataset.get(); }
-    // The wizard's action of that name (letter case ignored), or nullptr.
-    QAction* FindAction(const QString& name) const;
     // Runs the actions' enabled rules.
     void UpdateActions();
 

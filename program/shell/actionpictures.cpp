@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const kImageIndex = "ovImageIndex";
-
 // "name.png" -> "name_L.png".
 QString largeName(const QString& file)
 {
@@ -33,7 +31,6 @@ void setPicture(QAction* action, const QString& file, TOVMainForm* mf, TNamedIma
     if (!images)
         return;
     const int index = AddNamedImageFile(images, file, QStringLiteral("actions"));
-    action->setProperty(kImageIndex, index);
     if (index < 0)
         return;
     QIcon icon(QPixmap::fromImage(images->GetImage(index)));
@@ -80,10 +77,4 @@ void TranslateActionListImages(TNamedImageList* images, const QList<QAction*>& a
 {
     for (QAction* a : actions)
         TranslateActionTo(a, nullptr, images, true);
-}
-
-int ActionImageIndex(const QAction* action)
-{
-    const QVariant v = action ? action->property(kImageIndex) : QVariant();
-    return v.isValid() ? v.toInt() : -1;
 }

@@ -21,6 +21,3 @@ void TranslateActionList(TOVMainForm* mainWindow, const QList<QAction*>& actions
 // The same with the pictures going into `images`; the language files'
 // shortcuts always replace the actions' own.
 void TranslateActionListImages(TNamedImageList* images, const QList<QAction*>& actions);
-// The index of the action's picture in the list it was translated into; -1
-// without one.
-int ActionImageIndex(const QAction* action);

@@ -181,8 +181,6 @@ void TCentralTabs::runAction(const QString& name)
 
 // ---- Tab menus and context references ---------------------------------------------------------
 
-TPgxViewer* TCentralTabs::ContextReportView() const { return qobject_cast<TPgxViewer*>(contextReportView_.data()); }
-
 TRoomWindow* TCentralTabs::ContextRoomWindow() const { return static_cast<TRoomWindow*>(contextRoomWindow_.data()); }
 
 void TCentralTabs::SetContextRoomWindow(TRoomWindow* window) { contextRoomWindow_ = window; }

@@ -59,7 +59,6 @@ public:
     // the report tab menu, any other tab answers the page menu. The three
     // context references are cleared first.
     QMenu* PageControlContextPopup(const QPoint& pos);
-    TPgxViewer* ContextReportView() const;
     TOV_Report* ContextReport() const { return contextReport_.get(); }
     TRoomWindow* ContextRoomWindow() const;
     void SetContextRoomWindow(TRoomWindow* window);

@@ -76,8 +76,6 @@ void TPlanFormWindow::UpdatePlan()
     bind();
 }
 
-TGenericDataSet* TPlanFormWindow::BoundDataSet() const { return fdynform->ExternalDataset(); }
-
 bool TPlanFormWindow::LeaveFormCheck() { return fdynform->LeaveFormCheck(FLeavePrompt); }
 
 void TPlanFormWindow::Unbind() { fdynform->SetDataSet(nullptr); }

@@ -28,9 +28,9 @@ class TPlanFormWindow : public TDockableForm {
 public:
     ~TPlanFormWindow() override;
 
+    // The form; its bound data set is the one the window edits (nullptr
+    // without an event).
     TdynamicFrame* Frame() const { return fdynform; }
-    // The data set the window edits (nullptr without an event).
-    TGenericDataSet* BoundDataSet() const;
     // Rebuilds the form from the template and shows the window exactly
     // when the form has a page.
     void BuildForm();

@@ -57,8 +57,6 @@ void TSplash::paintEvent(QPaintEvent*)
     p.drawText(QRect(16, 176, 270, 18), Qt::AlignLeft | Qt::AlignVCenter, FStatus);
 }
 
-TSplash* Splash() { return g_splash; }
-
 void CreateSplash()
 {
     if (g_splash)
@@ -199,11 +197,6 @@ void TTipOfTheDayForm::showTip(const QString& text)
 void TTipOfTheDayForm::Next() { showTip(FTips.NextTip()); }
 
 void TTipOfTheDayForm::Previous() { showTip(FTips.PreviousTip()); }
-
-QString TTipOfTheDayForm::ShownText() const
-{
-    return FFrame->LocalFormData() ? FFrame->LocalFormData()->GetField(QStringLiteral("TIPTEXT")) : QString();
-}
 
 void TTipOfTheDayForm::CloseForm()
 {

@@ -32,9 +32,8 @@ private:
     QString FStatus;
 };
 
-// The splash window of this run (nullptr when none); SetSplashStatus shows
-// UI_LABELS/key on it and is harmless without one.
-TSplash* Splash();
+// The splash window of this run; SetSplashStatus shows UI_LABELS/key on it
+// and is harmless without one.
 void CreateSplash();
 void FreeSplash();
 void SetSplashStatus(const QString& key);
@@ -81,7 +80,6 @@ public:
     // Stores the check box and the tip shown, and closes with OK. Closing
     // with the window's close box stores nothing.
     void CloseForm();
-    QString ShownText() const;
 
 private:
     void showTip(const QString& text);

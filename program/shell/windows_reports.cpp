@@ -305,8 +305,6 @@ void TReportWindows::SetContextView(TPgxViewer* view)
     FContextReport = view ? view->EReport() : nullptr;
 }
 
-TPgxViewer* TReportWindows::ContextView() const { return FContextView; }
-
 TOV_Report* TReportWindows::ContextReport() const
 {
     // A report that left the event in the meantime reads nullptr.

@@ -65,7 +65,6 @@ public:
     // The report and the preview window used last: the preview tab brought
     // up last, or the window a command ran in.
     TOV_Report* ContextReport() const;
-    TPgxViewer* ContextView() const;
     void SetContextView(TPgxViewer* view);
 
     // The settings dialog of a report; true on OK (the settings are then

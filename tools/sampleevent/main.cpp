@@ -20,6 +20,7 @@
 #include "platform/prompts.h"
 #include "rooms/guestgroup.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QDir>
 #include <QFile>

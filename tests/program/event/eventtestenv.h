@@ -22,6 +22,7 @@
 #include "rooms/guestgroup.h"
 #include "rooms/roomgroup.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 #include "support/testfolder.h"
 
 #include <QBuffer>

@@ -8,6 +8,7 @@
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "roomview/roomwindow.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -153,7 +154,6 @@ TEST_F(ExplorerResultTest, ImportedRowsAreCountedAndTheListsMenuLeavesTheRoomAnd
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
-    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     Choose(menu, explorer->Action("DBRESULTS_SELECTALL"));
     ASSERT_EQ(explorer->SelectedRows().size(), 3);
 

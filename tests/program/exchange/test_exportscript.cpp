@@ -5,19 +5,28 @@
 #include "exchange/exportscript.h"
 #include "exchangeenv.h"
 #include "rooms/guest.h"
+#include "support/program/textfile.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using ExportScriptTest = ExchangeTest;
 
 namespace {
 
+// The script file `text`, read as the export command reads it.
+std::unique_ptr<TOV_Export> ReadScript(const QByteArray& text)
+{
+    QTemporaryDir dir;
+    return std::make_unique<TOV_Export>(WriteTextFile(dir, QStringLiteral("process_export.xml"), text));
+}
+
 QStringList RunScript(TEventDataset* event, const QByteArray& body, TGenericDataSet* settings = nullptr)
 {
-    auto script = TOV_Export::FromText("<OV_EXPORT>" + body + "</OV_EXPORT>");
+    auto script = ReadScript("<OV_EXPORT>" + body + "</OV_EXPORT>");
     TGenericDataSet empty;
     return script->ExecuteExport(settings ? settings : &empty, event);
 }
@@ -104,7 +113,7 @@ TEST_F(ExportScriptTest, GuestListsSelectSortQuoteAndNeutralise)
     out = RunScript(event.get(), "before<GUESTLIST>" + cols + "</GUESTLIST>", &s);
     EXPECT_TRUE(out[0].startsWith("before\"First, name\"")) << out[0].toStdString();
     EXPECT_TRUE(RunScript(event.get(), "<GUESTLIST/>", &s).isEmpty()) << "no column, no output";
-    EXPECT_TRUE(TOV_Export::FromText("<other/>")->ExecuteExport(&s, event.get()).isEmpty());
+    EXPECT_TRUE(ReadScript("<other/>")->ExecuteExport(&s, event.get()).isEmpty());
 }
 
 TEST_F(ExportScriptTest, ValuesWithLineEndsAreQuotedSoTheyReadBack)

@@ -238,7 +238,7 @@ TEST(NumericEdit, AmountsInTheUsersLocale)
     LocaleScope de(QLocale::German, QLocale::Germany);
     TAmountStaticEdit e;
     EXPECT_EQ(e.StaticText(), "€");
-    e.SetAmountValue(1234.5);
+    e.SetAmount(12345000);
     EXPECT_EQ(e.Amount(), 12345000);
     EXPECT_EQ(e.text(), "1.234,50");
     e.show();

@@ -365,14 +365,17 @@ TEST_F(PickersTest, RelationGridKeepsEveryRelation)
     EXPECT_EQ(size.height(), 115);
     // Seven relations in a grid of five visible rows: all kept.
     ASSERT_EQ(grid->RelationCount(), 7);
-    EXPECT_EQ(grid->StrengthAt(0), -3);
-    EXPECT_EQ(grid->StrengthAt(1), 5);
+    // The strengths the user sees: a spin box in the second column.
+    const auto strength = [grid](int row) { return qobject_cast<QSpinBox*>(grid->Table()->cellWidget(row, 1)); };
+    ASSERT_NE(strength(1), nullptr);
+    EXPECT_EQ(strength(0)->value(), -3);
+    EXPECT_EQ(strength(1)->value(), 5);
     const QString written = f->GetData();
     EXPECT_EQ(ReadBarList(written).size(), 7);
     EXPECT_EQ(ReadBarList(written).at(1), guests->GuestAt(2)->Key() + ":L5");
     EXPECT_EQ(ReadBarList(written).at(0), guests->GuestAt(1)->Key() + ":H3");
     // A strength changed in the grid reaches the form's data.
-    grid->SetStrengthAt(1, 0);
+    strength(1)->setValue(0);
     EXPECT_EQ(ReadBarList(stored("RELATIONS")).at(1), guests->GuestAt(2)->Key() + ":H0");
     EXPECT_EQ(grid->RelationCount(), 7);
 

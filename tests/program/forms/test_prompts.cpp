@@ -8,6 +8,7 @@
 #include "foundation/ovprompts.h"
 #include "foundation/refvariant.h"
 #include "rooms/guest.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QAction>
 #include <QCoreApplication>

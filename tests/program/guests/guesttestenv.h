@@ -17,6 +17,7 @@
 #include "rooms/roomxml.h"
 #include "rooms/seat.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QBuffer>
 #include <QDir>

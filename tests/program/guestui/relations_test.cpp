@@ -19,11 +19,15 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
 
 namespace {
+
+// The matrix window's status line as the user reads it.
+QString StatusLine(const QWidget& w) { return w.findChild<QLabel*>(QStringLiteral("StatusBar1"))->text(); }
 
 void SendGridKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -127,7 +131,7 @@ TEST_F(RelationMatrixTest, SampleLinksFillTheTableAndThePictureShowsThem)
     ASSERT_NE(g, nullptr);
     w.Grid()->scrollTo(w.Grid()->model()->index(g->MatrixRowIndex, g->Escort()->MatrixColumnIndex));
     setCurrent(g, g->Escort());
-    EXPECT_EQ(w.StatusText(), g->GuestName() + " \u00BB " + g->Escort()->GuestName() + " (Escort)");
+    EXPECT_EQ(StatusLine(w), g->GuestName() + " \u00BB " + g->Escort()->GuestName() + " (Escort)");
     savePicture(w, QStringLiteral("relmatrix.png"));
 }
 
@@ -175,7 +179,7 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
             EXPECT_EQ(w.Matrix()->LoadCount(), loads + 1);
             EXPECT_TRUE(event->Modified());
         }
-        EXPECT_EQ(w.StatusText().endsWith("(Escort)"), c.relation > 10);
+        EXPECT_EQ(StatusLine(w).endsWith("(Escort)"), c.relation > 10);
     }
 
     // B's cell towards A shows A's liking faintly: its own value is none.
@@ -205,7 +209,7 @@ TEST_F(RelationMatrixTest, KeysAndMenuWriteOnlyTheRowGuestAndRebuildOnce)
     setCurrent(a, a);
     SendGridKey(w.Grid(), Qt::Key_4);
     EXPECT_TRUE(field(a, "GUESTLINKS").isEmpty());
-    EXPECT_EQ(w.StatusText(), QString());
+    EXPECT_EQ(StatusLine(w), QString());
 }
 
 TEST_F(RelationMatrixTest, CellsOfTwoGuestsAtEqualPositionsAcceptRelations)

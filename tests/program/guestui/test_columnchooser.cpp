@@ -1,6 +1,7 @@
 #include "guestuienv.h"
 
 #include "controls/ovstringgrid.h"
+#include "dynforms/dynframe.h"
 #include "foundation/settingsfiles.h"
 #include "guestui/fieldselection.h"
 #include "guestui/quickentry.h"
@@ -35,9 +36,9 @@ protected:
             const QList<QWidget*> children = d->findChildren<QWidget*>();
             chooserHasList = std::any_of(children.begin(), children.end(),
                                          [](QWidget* w) { return w->inherits("TFieldSelListBox"); });
-            shown = d->LocalData()->GetField(QStringLiteral("FSEL_FIELDS"));
+            shown = d->Frame()->LocalFormData()->GetField(QStringLiteral("FSEL_FIELDS"));
             if (fields) {
-                d->LocalData()->SetField(QStringLiteral("FSEL_FIELDS"), *fields);
+                d->Frame()->LocalFormData()->SetField(QStringLiteral("FSEL_FIELDS"), *fields);
                 d->CloseOk()->trigger();
             } else {
                 d->CloseCancel()->trigger();
@@ -96,7 +97,7 @@ TEST_F(ColumnChooserTest, GuestListAndGridTakeTheChosenColumnsOnlyOnOk)
     ASSERT_NE(gridSelect, nullptr);
     answerChooser(QStringLiteral("FIRSTNAME:1:90,SURNAME:1:110"));
     gridSelect->trigger();
-    EXPECT_EQ(grid.StringGrid1->columnCount(), 3);
+    EXPECT_EQ(grid.StringGrid1->model()->columnCount(), 3);
     EXPECT_EQ(grid.StringGrid1->model()->headerData(1, Qt::Horizontal, Qt::UserRole).toString(), "FIRSTNAME");
     EXPECT_EQ(grid.StringGrid1->columnWidth(2), 110);
     answerChooser(std::nullopt);

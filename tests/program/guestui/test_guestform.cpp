@@ -6,6 +6,7 @@
 #include "rooms/guest.h"
 #include "rooms/guestlink.h"
 #include "roomview/roomwindows.h"
+#include "support/program/formfield.h"
 #include "support/program/guestdrags.h"
 
 #include <QAbstractButton>
@@ -60,9 +61,12 @@ protected:
     }
     QLineEdit* edit(const char* field) const
     {
-        return qobject_cast<QLineEdit*>(form->FieldControl(QString::fromLatin1(field)));
+        return qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QString::fromLatin1(field)));
     }
-    QString local(const char* field) const { return form->LocalData()->GetField(QString::fromLatin1(field)); }
+    QString local(const char* field) const
+    {
+        return form->Frame()->LocalFormData()->GetField(QString::fromLatin1(field));
+    }
     static QString surname(TOV_Guest* g) { return g->GuestData()->GetField(QStringLiteral("SURNAME")); }
 
     std::unique_ptr<TGuestFormWindow> form;
@@ -87,7 +91,7 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
 
     ASSERT_TRUE(w.SetGuest(g, false));
     EXPECT_EQ(w.FGuest(), g);
-    EXPECT_EQ(w.BoundGuest(), g);
+    EXPECT_EQ(w.Frame()->UserData.As<TOV_Guest>(), g);
     ASSERT_NE(edit("SURNAME"), nullptr);
     EXPECT_EQ(edit("SURNAME")->text(), before);
     EXPECT_FALSE(w.FormEnabled());
@@ -114,7 +118,7 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
     // whoever waits for the apply, and stays editing.
     edit("SURNAME")->setText(QStringLiteral("Neumann"));
     ev->SetEModified(false);
-    w.ApplyAction()->trigger();
+    w.Frame()->ApplyData()->trigger();
     EXPECT_EQ(surname(g), "Neumann");
     EXPECT_TRUE(heardOnly(g));
     EXPECT_EQ(applied, 1);
@@ -136,8 +140,8 @@ TEST_F(GuestFormTest, ShowsReadOnlyThenModifiesAppliesAndReverts)
             related = ev->GuestList()->GuestAt(i);
     ASSERT_NE(related, nullptr);
     ASSERT_TRUE(w.SetGuest(related, true));
-    ASSERT_TRUE(w.ShowPage(QStringLiteral("RELATIONS")));
-    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_TRUE(w.Frame()->ShowPage(QStringLiteral("RELATIONS")));
+    auto* grid = dynamic_cast<TRelationsGrid*>(FieldWidget(w.Frame(), QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetControlData().count(u'|'), links(related).count(u'|'));
     savePicture(w, QStringLiteral("guestform_sample.png"));
@@ -148,7 +152,7 @@ TEST_F(GuestFormTest, ItsModifyButtonSwitchesTheShownGuestToEditing)
     TEventDataset* ev = openSample();
     TGuestFormWindow& w = makeForm();
     w.show();
-    auto* button = qobject_cast<QAbstractButton*>(w.FieldControl(QStringLiteral("MODIFYBUTTON")));
+    auto* button = qobject_cast<QAbstractButton*>(FieldWidget(w.Frame(), QStringLiteral("MODIFYBUTTON")));
     ASSERT_NE(button, nullptr) << "the guest form has no modify button";
     EXPECT_FALSE(button->isEnabled());
     ASSERT_TRUE(w.SetGuest(ev->GuestList()->GuestAt(0), false));
@@ -223,22 +227,22 @@ TEST_F(GuestFormTest, RemovedGuestIsLetGoBeforeItsDataGo)
     f.RemoveSelectedPersons();
     EXPECT_EQ(ev->GuestList()->count(), count - 1);
     EXPECT_EQ(w.FGuest(), nullptr);
-    EXPECT_EQ(w.BoundDataSet(), nullptr);
-    EXPECT_EQ(w.BoundGuest(), nullptr);
+    EXPECT_EQ(w.Frame()->ExternalDataset(), nullptr);
+    EXPECT_EQ(w.Frame()->UserData.As<TOV_Guest>(), nullptr);
     // Applying now writes nowhere.
-    w.ApplyAction()->trigger();
+    w.Frame()->ApplyData()->trigger();
 
     // A guest removed elsewhere is let go too.
     TOV_Guest* other = ev->GuestList()->GuestAt(0);
     ASSERT_TRUE(w.SetGuest(other, true));
     other->Delete();
     EXPECT_EQ(w.FGuest(), nullptr);
-    EXPECT_EQ(w.BoundDataSet(), nullptr);
+    EXPECT_EQ(w.Frame()->ExternalDataset(), nullptr);
     // And every guest when the event closes.
     ASSERT_TRUE(w.SetGuest(ev->GuestList()->GuestAt(0), false));
     closeEvent();
     EXPECT_EQ(w.FGuest(), nullptr);
-    EXPECT_EQ(w.BoundDataSet(), nullptr);
+    EXPECT_EQ(w.Frame()->ExternalDataset(), nullptr);
 }
 
 TEST_F(GuestFormTest, FieldEventsKeepNameAgeImageAndEscortConsistent)
@@ -246,7 +250,7 @@ TEST_F(GuestFormTest, FieldEventsKeepNameAgeImageAndEscortConsistent)
     TEventDataset* ev = openSample();
     TGuestFormWindow& w = makeForm();
     ASSERT_TRUE(w.SetGuest(ev->GuestList()->GuestAt(0), true));
-    TGenericDataSet* d = w.LocalData();
+    TGenericDataSet* d = w.Frame()->LocalFormData();
     auto run = [&w](const char* action) {
         QAction* a = w.FindAction(QString::fromLatin1(action));
         ASSERT_NE(a, nullptr) << action;
@@ -340,7 +344,7 @@ TEST_F(GuestFormTest, RelationsAreEditedInTheShippedFormAndReachTheGuestOnApply)
     ASSERT_EQ(strength(), 5);
 
     ASSERT_TRUE(w.SetGuest(g, false));
-    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    auto* grid = dynamic_cast<TRelationsGrid*>(FieldWidget(w.Frame(), QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr) << "the guest form's relations are not in the relation editor";
     EXPECT_EQ(grid->ECurrentGuest(), g);
     EXPECT_EQ(grid->Row(0)->EGuest(), other);
@@ -355,7 +359,7 @@ TEST_F(GuestFormTest, RelationsAreEditedInTheShippedFormAndReachTheGuestOnApply)
     relation->setCurrentIndex(h3);
     emit relation->activated(h3);
     EXPECT_TRUE(w.IsModified());
-    w.ApplyAction()->trigger();
+    w.Frame()->ApplyData()->trigger();
     EXPECT_EQ(strength(), -3);
 }
 
@@ -373,7 +377,7 @@ TEST_F(GuestFormTest, AGuestWithMoreRelationsThanRowsKeepsThemAllOnApply)
     ASSERT_GE(count, 11);
 
     ASSERT_TRUE(w.SetGuest(g, true));
-    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    auto* grid = dynamic_cast<TRelationsGrid*>(FieldWidget(w.Frame(), QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->height(), 8 * 23) << "the form's height; the rows scroll";
     EXPECT_EQ(grid->GetControlData(), links.join(u'|'));
@@ -383,7 +387,7 @@ TEST_F(GuestFormTest, AGuestWithMoreRelationsThanRowsKeepsThemAllOnApply)
     const int l2 = last->findData(2);
     last->setCurrentIndex(l2);
     emit last->activated(l2);
-    w.ApplyAction()->trigger();
+    w.Frame()->ApplyData()->trigger();
     links.last() = FormatLinkEntry(ev->GuestList()->GuestAt(11)->Key(), 2);
     EXPECT_EQ(g->GuestData()->GetField(QStringLiteral("GUESTLINKS")), links.join(u'|'));
     EXPECT_EQ(g->GuestlinkCount(), count);
@@ -405,7 +409,7 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
     foreign.setText(b->Key());
 
     ASSERT_TRUE(w.SetGuest(a, false));
-    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    auto* grid = dynamic_cast<TRelationsGrid*>(FieldWidget(w.Frame(), QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr);
     // Read-only: no drop, and no row can be removed.
     EXPECT_FALSE(grid->Row(0)->Button1->isEnabled());
@@ -436,7 +440,7 @@ TEST_F(GuestFormTest, GuestsDroppedOnTheRelationGridAreInvitedAndRelated)
         FormatLinkEntry(d->Key(), 5);
     EXPECT_EQ(local("GUESTLINKS"), related);
     EXPECT_TRUE(w.IsModified());
-    w.ApplyAction()->trigger();
+    w.Frame()->ApplyData()->trigger();
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), related);
 }
 
@@ -471,10 +475,10 @@ TEST_F(GuestFormTest, AGuestBeingEditedStaysWhileTheListsButtonIsDownForADrag)
     EXPECT_TRUE(w.FormEnabled());
     EXPECT_TRUE(w.IsModified());
     EXPECT_EQ(prompts.totalAsked(), 0);
-    auto* grid = dynamic_cast<TRelationsGrid*>(w.FieldControl(QStringLiteral("GUESTLINKS")));
+    auto* grid = dynamic_cast<TRelationsGrid*>(FieldWidget(w.Frame(), QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(SendDragAndDrop(grid->Row(0)->FGuestCombo, *GuestDragMime({b})), std::make_pair(true, true));
-    w.ApplyAction()->trigger();
+    w.Frame()->ApplyData()->trigger();
     EXPECT_EQ(a->GuestData()->GetField(QStringLiteral("GUESTLINKS")), FormatLinkEntry(b->Key(), 5));
     EXPECT_EQ(surname(a), "Edited");
     // Applied, the guest is still being edited.
@@ -491,7 +495,7 @@ TEST_F(GuestFormTest, AGuestBeingEditedStaysWhileTheListsButtonIsDownForADrag)
     // The discard button shows the edited guest read-only again, its edits
     // dropped, and never reaches the guest.
     w.FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
-    auto* discard = qobject_cast<QAbstractButton*>(w.FieldControl(QStringLiteral("CANCELBUTTON")));
+    auto* discard = qobject_cast<QAbstractButton*>(FieldWidget(w.Frame(), QStringLiteral("CANCELBUTTON")));
     ASSERT_NE(discard, nullptr);
     ASSERT_TRUE(discard->isEnabled());
     const QString before = surname(b);
@@ -550,7 +554,7 @@ TEST_F(GuestFormTest, ApplyWritesOnlyTheUsersFieldsAndChangesMadeElsewhereShow)
     EXPECT_EQ(edit("CITY")->text(), "Köln");
     EXPECT_EQ(edit("SURNAME")->text(), "Neumann");
     changes.clear();
-    w.ApplyAction()->trigger();
+    w.Frame()->ApplyData()->trigger();
     EXPECT_EQ(field("SURNAME"), "Neumann");
     EXPECT_EQ(field("CITY"), "Köln");
     EXPECT_EQ(g->GuestState(), csCancelled);
@@ -562,7 +566,7 @@ TEST_F(GuestFormTest, ApplyWritesOnlyTheUsersFieldsAndChangesMadeElsewhereShow)
     typeInto(edit("CITY"), QStringLiteral("Mainz"));
     g->GuestData()->SetField(QStringLiteral("CITY"), QStringLiteral("Trier"));
     EXPECT_EQ(edit("CITY")->text(), "Mainz");
-    w.ApplyAction()->trigger();
+    w.Frame()->ApplyData()->trigger();
     EXPECT_EQ(field("CITY"), "Mainz");
 
     // The guest list's state commands release the window and show the guest
@@ -573,7 +577,7 @@ TEST_F(GuestFormTest, ApplyWritesOnlyTheUsersFieldsAndChangesMadeElsewhereShow)
     EXPECT_EQ(w.FGuest(), g);
     EXPECT_FALSE(w.FormEnabled());
     EXPECT_EQ(g->GuestState(), csConfirmed);
-    EXPECT_EQ(w.LocalData()->GetField(QStringLiteral("CONFIRMED")), "1");
+    EXPECT_EQ(w.Frame()->LocalFormData()->GetField(QStringLiteral("CONFIRMED")), "1");
     // With unapplied edits they ask first; Cancel changes nothing.
     w.ModifyGuest();
     typeInto(edit("SURNAME"), QStringLiteral("Pending"));

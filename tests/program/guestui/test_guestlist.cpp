@@ -168,7 +168,7 @@ TEST_F(GuestUiTest, FindBarFindsByNameFoldedNameAndPattern)
 
     f.Action("FINDGUEST")->trigger();
     EXPECT_FALSE(f.SearchPanel->isHidden());
-    f.SetFindText("mul");
+    f.FindEdit->setText("mul");
     f.UpdateActions();
     EXPECT_TRUE(f.Action("FINDGUEST_NEXT")->isEnabled());
     f.Action("FINDGUEST_NEXT")->trigger();
@@ -180,7 +180,7 @@ TEST_F(GuestUiTest, FindBarFindsByNameFoldedNameAndPattern)
     f.SelectNode(f.NodeOfGuest(ev->GuestList()->GuestAt(2)));
     EXPECT_FALSE(f.FindGuestByName("anna", TBaseTreeviewFrame::sdBelow, false, false));
 
-    f.SetFindText("nobody");
+    f.FindEdit->setText("nobody");
     EXPECT_EQ(f.FindEdit->palette().color(QPalette::Base), QColor(255, 0, 0));
     f.UpdateActions();
     EXPECT_FALSE(f.Action("FINDGUEST_NEXT")->isEnabled());

@@ -23,6 +23,7 @@
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
+#include "support/program/formfield.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -143,7 +145,6 @@ TEST_F(GuestListCommandsTest, TheListsMenuLetsGoOfTheRoomAndReportTheTabMenusCho
     QApplication::processEvents();
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr);
     EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
-    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
         popup->close();
 }
@@ -269,6 +270,13 @@ TEST_F(GuestListCommandsTest, FindSeatByGuestSearchesDownAndUpWithoutWrapping)
         if (b->isDefault())
             next = b;
     ASSERT_NE(next, nullptr);
+    // The direction buttons: down is the one chosen at first.
+    QRadioButton* up = nullptr;
+    QRadioButton* down = nullptr;
+    for (QRadioButton* r : dlg->findChildren<QRadioButton*>())
+        (r->isChecked() ? down : up) = r;
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
 
     QTest::mouseClick(next, Qt::LeftButton);
     TOV_Seat* first = f->SelectedSeat();
@@ -280,11 +288,11 @@ TEST_F(GuestListCommandsTest, FindSeatByGuestSearchesDownAndUpWithoutWrapping)
     EXPECT_NE(second, first);
     EXPECT_TRUE(second->GetGuest()->GuestName().contains(text));
     // Up goes back to the first one.
-    dlg->SetDown(false);
+    up->click();
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(f->SelectedSeat(), first);
     // Down from the last seat finds nothing and keeps the selection.
-    dlg->SetDown(true);
+    down->click();
     f->Tree()->clearSelection();
     TTreeNode* last = f->Model()->AllNodes().back();
     f->SelectNode(last, true);
@@ -352,7 +360,7 @@ TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
     const QString name = g->GuestName();
     auto typeFirstName = [](QDialog& d, const QString& text) {
         auto* form = static_cast<TModalGuestForm1&>(d).Form();
-        auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+        auto* first = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")));
         if (!first || !first->isEnabled())
             return false;
         first->selectAll();
@@ -366,7 +374,7 @@ TEST_F(GuestListCommandsTest, ModalGuestFormStoresOnApplyAndDropsOnRevert)
         EXPECT_TRUE(typeFirstName(d, QStringLiteral("Modesta")));
         QApplication::processEvents();
         SavePicture(&d, QStringLiteral("modalguestform.png"));
-        static_cast<TModalGuestForm1&>(d).Form()->ApplyAction()->trigger();
+        static_cast<TModalGuestForm1&>(d).Form()->Frame()->ApplyData()->trigger();
         return d.result();
     });
     EXPECT_TRUE(ShowModalGuestForm(&w.State(), g, &w));

@@ -13,6 +13,7 @@
 #include "guestui/guesttreeframe.h"
 #include "guestui/guestwindows.h"
 #include "rooms/guest.h"
+#include "support/program/formfield.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ protected:
     }
     void ClickButton(const char* id)
     {
-        auto* button = qobject_cast<QAbstractButton*>(form->FieldControl(QString::fromLatin1(id)));
+        auto* button = qobject_cast<QAbstractButton*>(FieldWidget(form->Frame(), QString::fromLatin1(id)));
         ASSERT_NE(button, nullptr) << id;
         ASSERT_TRUE(button->isEnabled()) << id;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -50,20 +51,23 @@ protected:
     }
     bool ButtonEnabled(const char* id) const
     {
-        auto* button = qobject_cast<QAbstractButton*>(form->FieldControl(QString::fromLatin1(id)));
+        auto* button = qobject_cast<QAbstractButton*>(FieldWidget(form->Frame(), QString::fromLatin1(id)));
         return button && button->isEnabled();
     }
     // The surname typed over what the field holds.
     void TypeSurname(const QString& text)
     {
-        auto* edit = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("SURNAME")));
+        auto* edit = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("SURNAME")));
         ASSERT_NE(edit, nullptr);
         QTest::mouseDClick(edit, Qt::LeftButton);
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QApplication::processEvents();
     }
-    QString Shown(const char* field) const { return form->LocalData()->GetField(QString::fromLatin1(field)); }
+    QString Shown(const char* field) const
+    {
+        return form->Frame()->LocalFormData()->GetField(QString::fromLatin1(field));
+    }
     static QString Surname(TOV_Guest* g) { return g->GetFieldValue(QStringLiteral("SURNAME")); }
     TOV_Guest* ListGuest() const { return list->SelCount() == 1 ? list->SelectedGuest() : nullptr; }
 

@@ -46,7 +46,7 @@ protected:
     }
     int columnOf(const QString& fid) const
     {
-        for (int c = 1; c < grid->StringGrid1->columnCount(); ++c)
+        for (int c = 1; c < grid->StringGrid1->model()->columnCount(); ++c)
             if (grid->StringGrid1->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == fid)
                 return c;
         return -1;
@@ -103,7 +103,7 @@ TEST_F(QuickEntryTest, EntryRowMakesOneGuestPerFirstValueAndNothingWhenEmpty)
     // A new, empty entry row.
     ASSERT_EQ(g->rowCount(), 2);
     EXPECT_EQ(w.GuestAt(1), nullptr);
-    for (int c = 0; c < g->columnCount(); ++c)
+    for (int c = 0; c < g->model()->columnCount(); ++c)
         EXPECT_TRUE(g->Cell(c, 1).isEmpty()) << c;
 
     // Typing on in the guest's row changes that guest only.

@@ -17,6 +17,7 @@
 #include "guestui/quickentry.h"
 #include "rooms/guest.h"
 #include "support/program/datasetlines.h"
+#include "support/program/formfield.h"
 #include "support/program/numberhint.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ namespace {
 
 int ColumnOf(TQuickEntryGrid* g, const QString& fid)
 {
-    for (int c = 1; c < g->columnCount(); ++c)
+    for (int c = 1; c < g->model()->columnCount(); ++c)
         if (g->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == fid)
             return c;
     return -1;
@@ -255,12 +256,12 @@ TEST_F(QuickEntryInProgram, FollowsAGuestEditedInTheGuestWindowAndGuestsImported
     w.Actions().UpdateAll();
     ASSERT_TRUE(modify->isEnabled());
     modify->trigger();
-    auto* edit = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    auto* edit = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")));
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Zacharias"));
-    form->ApplyAction()->trigger();
+    form->Frame()->ApplyData()->trigger();
     QApplication::processEvents();
     ASSERT_EQ(guest->GetFieldValue(QStringLiteral("FIRSTNAME")), "Zacharias");
     ASSERT_GE(gridRow(guest), 0);
@@ -367,7 +368,7 @@ TEST_F(QuickEntryInProgram, HomeAfterCtrlEndGoesToTheRowsFirstField)
     TQuickEntryGrid* g = q->StringGrid1;
     const int surname = ColumnOf(g, QStringLiteral("SURNAME"));
     const int email = ColumnOf(g, QStringLiteral("EMAIL"));
-    ASSERT_EQ(email, g->columnCount() - 1) << "the shipped columns end with the e-mail";
+    ASSERT_EQ(email, g->model()->columnCount() - 1) << "the shipped columns end with the e-mail";
     TPersonList* guests = ProgramState()->EventData()->GuestList();
     const int before = guests->count();
 

@@ -72,7 +72,7 @@ TEST_F(GuestProgramTest, AGuestTheOtherWindowsShowIsLetGoWhenTheGuestListRemoves
 
     // Every window let go of it.
     EXPECT_EQ(form->FGuest(), nullptr);
-    EXPECT_EQ(form->BoundGuest(), nullptr);
+    EXPECT_EQ(form->Frame()->UserData.As<TOV_Guest>(), nullptr);
     for (int r = 0; r < quick->Model()->EntryRow(); ++r)
         ASSERT_NE(quick->StringGrid1->Cell(0, r), key) << r;
     EXPECT_EQ(quick->Model()->EntryRow(), guests->count());

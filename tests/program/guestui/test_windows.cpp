@@ -23,6 +23,7 @@
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
+#include "support/program/formfield.h"
 #include <QMenu>
 #include <QToolBar>
 
@@ -163,10 +164,10 @@ TEST_F(GuestWindowsTest, GuestWindowShowsTheListsGuestAndAppliesThroughTheMainWi
     EXPECT_FALSE(modify->isEnabled());
 
     // Applying renames the guest in the list and the grid.
-    auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    auto* first = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")));
     ASSERT_NE(first, nullptr);
     first->setText(QStringLiteral("Zacharias"));
-    form->ApplyAction()->trigger();
+    form->Frame()->ApplyData()->trigger();
     EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Zacharias"))) << g->GuestName().toStdString();
     const QModelIndex row = list->GuestTreeviewFrame()->Model()->IndexOf(list->GuestTreeviewFrame()->NodeOfGuest(g));
     EXPECT_TRUE(row.data().toString().contains(QStringLiteral("Zacharias")));
@@ -346,7 +347,7 @@ TEST_F(GuestWindowsTest, UnappliedGuestEditsAreAskedAboutBeforeAnotherEventRepla
         TOV_Guest* g = before->GuestList()->GuestAt(2);
         ASSERT_NE(g, nullptr) << step.what;
         ASSERT_TRUE(form->SetGuest(g, true));
-        auto* surname = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("SURNAME")));
+        auto* surname = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("SURNAME")));
         ASSERT_NE(surname, nullptr);
         surname->setText(QStringLiteral("Pending"));
         ASSERT_TRUE(form->IsModified()) << step.what;
@@ -407,7 +408,7 @@ TEST_F(GuestWindowsTest, AGuestDroppedIntoAnotherGroupKeepsBothListsAndTheGuestW
     first->GuestTreeviewFrame()->SelectGuest(g, false, true);
     ASSERT_EQ(form->FGuest(), g);
     form->ModifyGuest();
-    auto* name = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    auto* name = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")));
     ASSERT_NE(name, nullptr);
     name->setText(QStringLiteral("Zacharias"));
     ASSERT_TRUE(form->IsModified());
@@ -422,8 +423,8 @@ TEST_F(GuestWindowsTest, AGuestDroppedIntoAnotherGroupKeepsBothListsAndTheGuestW
     EXPECT_TRUE(g->GuestName().contains(QStringLiteral("Zacharias"))) << g->GuestName().toStdString();
     EXPECT_EQ(form->FGuest(), g);
     EXPECT_FALSE(form->IsModified());
-    EXPECT_EQ(form->BoundDataSet()->GetField(QStringLiteral("GROUPID")), to->EGroupID());
-    EXPECT_EQ(form->BoundDataSet()->GetField(QStringLiteral("FIRSTNAME")), "Zacharias");
+    EXPECT_EQ(form->Frame()->ExternalDataset()->GetField(QStringLiteral("GROUPID")), to->EGroupID());
+    EXPECT_EQ(form->Frame()->ExternalDataset()->GetField(QStringLiteral("FIRSTNAME")), "Zacharias");
     // Both lists show it in its new group, under its new name.
     for (TGuestTreeWindow* list : {first, second}) {
         TGuestTreeviewFrame* f = list->GuestTreeviewFrame();

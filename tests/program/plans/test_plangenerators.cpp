@@ -6,6 +6,7 @@
 #include "plans/plangenerators.h"
 #include "platform/folders.h"
 #include "platform/xmlreader.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <gtest/gtest.h>
 

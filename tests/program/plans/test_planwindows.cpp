@@ -19,6 +19,7 @@
 #include "shell/planwindow.h"
 #include "shell/windows_guestui.h"
 #include "shell/workflow.h"
+#include "support/program/formfield.h"
 #include "support/program/numberhint.h"
 
 #include <QApplication>
@@ -118,8 +119,8 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
     ASSERT_NE(plan, nullptr);
     ASSERT_NE(budget, nullptr);
     // Each edits its own data set of the event.
-    EXPECT_EQ(plan->BoundDataSet(), ProgramState()->EventPlanData());
-    EXPECT_EQ(budget->BoundDataSet(), ProgramState()->EventBudgetData());
+    EXPECT_EQ(plan->Frame()->ExternalDataset(), ProgramState()->EventPlanData());
+    EXPECT_EQ(budget->Frame()->ExternalDataset(), ProgramState()->EventBudgetData());
     ASSERT_NE(ProgramState()->EventPlanData(), ProgramState()->EventBudgetData());
     EXPECT_EQ(plan->windowTitle(), "Plan");
     // The templates there are, for choice lists.
@@ -176,8 +177,8 @@ TEST_F(PlanWindows, PlanAndBudgetAreTypedSavedAndReadBack)
 
     // Read back: the windows show the saved values of the new event.
     ASSERT_TRUE(Doc().LoadEventFile(path, false));
-    EXPECT_EQ(Plan()->BoundDataSet(), ProgramState()->EventPlanData());
-    EXPECT_EQ(Budget()->BoundDataSet(), ProgramState()->EventBudgetData());
+    EXPECT_EQ(Plan()->Frame()->ExternalDataset(), ProgramState()->EventPlanData());
+    EXPECT_EQ(Budget()->Frame()->ExternalDataset(), ProgramState()->EventBudgetData());
     EXPECT_EQ(Shown(Plan(), "DAY_CEREMONY_VENUE"), "Town hall & garden");
     EXPECT_EQ(Shown(Plan(), "TASKS_RINGS"), "1");
     EXPECT_TRUE(Shown(Plan(), "PLAN_CEREMONY").startsWith("14:00"));
@@ -216,7 +217,7 @@ TEST_F(PlanWindows, UnappliedEditsAreAskedAbout)
     ASSERT_TRUE(Doc().LoadEventFile(SampleCopy("other.ove"), false));
     EXPECT_FALSE(Has(ProgramState()->EventBudgetData(), "BUDGET_MUSIC"));
     EXPECT_EQ(Shown(Plan(), "DAY_CEREMONY_VENUE"), "");
-    EXPECT_EQ(Budget()->BoundDataSet(), ProgramState()->EventBudgetData());
+    EXPECT_EQ(Budget()->Frame()->ExternalDataset(), ProgramState()->EventBudgetData());
 }
 
 // The plan report comes out of the report road with the typed values.
@@ -299,7 +300,7 @@ TEST_F(PlanWindows, TheLanguageSwitchRebuildsTheForms)
     EXPECT_EQ(Plan()->windowTitle(), "Ablauf");
     ASSERT_EQ(Plan()->Frame()->Pages().size(), 2u);
     EXPECT_EQ(Plan()->Frame()->Pages()[0]->Description(), "Der Tag");
-    EXPECT_EQ(Plan()->BoundDataSet(), ProgramState()->EventPlanData());
+    EXPECT_EQ(Plan()->Frame()->ExternalDataset(), ProgramState()->EventPlanData());
     EXPECT_TRUE(Shown(Plan(), "PLAN_CEREMONY").startsWith("14:00"));
     EXPECT_EQ(Budget()->Frame()->Pages()[1]->Description(), "Bezahlt");
 }
@@ -316,7 +317,7 @@ TEST_F(PlanWindows, TheEventWindowEditsTheEventsData)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     TEventForm1* event = Event();
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->BoundDataSet(), ProgramState()->EventDataSet());
+    EXPECT_EQ(event->Frame()->ExternalDataset(), ProgramState()->EventDataSet());
     EXPECT_EQ(event->windowTitle(), "Event");
     EXPECT_EQ(Shown(event, "EVT_LOCATION"), "Gut Rosenhof <Festsaal>");
     EXPECT_EQ(Shown(event, "EVT_TITLE"), "Wedding of Anna & Jonas");
@@ -339,7 +340,7 @@ TEST_F(PlanWindows, TheEventWindowEditsTheEventsData)
     ASSERT_TRUE(Doc().Save());
     EXPECT_TRUE(QString::fromUtf8(ReadFile(path)).contains("<EVT_TITLE>Summer ball &amp; dinner</EVT_TITLE>"));
     ASSERT_TRUE(Doc().LoadEventFile(path, false));
-    EXPECT_EQ(Event()->BoundDataSet(), ProgramState()->EventDataSet());
+    EXPECT_EQ(Event()->Frame()->ExternalDataset(), ProgramState()->EventDataSet());
     EXPECT_EQ(Shown(Event(), "EVT_TITLE"), "Summer ball & dinner");
     EXPECT_FALSE(Event()->Frame()->IsModified());
     EXPECT_EQ(prompts.totalAsked(), 0);
@@ -407,7 +408,7 @@ TEST_F(PlanWindows, ChoosingAnotherTemplateRebuildsItsWindow)
         EXPECT_NE(target->Frame()->GetField(QLatin1String(c.newField)), nullptr);
         EXPECT_NE(pages(), before);
         EXPECT_TRUE(target->HasPages());
-        EXPECT_EQ(target->BoundDataSet(), data);
+        EXPECT_EQ(target->Frame()->ExternalDataset(), data);
         if (c.typedField) {
             EXPECT_EQ(data->GetField(QLatin1String(c.typedField)), "1234");
         }
@@ -444,22 +445,23 @@ TEST_F(PlanWindows, TheEventWindowRebuildsTheGuestForm)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.enabled);
         ASSERT_TRUE(form->SetGuest(c.guest, c.enabled));
-        const QWidget* before = form->FieldControl(QStringLiteral("FIRSTNAME"));
+        const QWidget* before = FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME"));
         ASSERT_NE(before, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(form->FGuest(), c.guest);
         EXPECT_EQ(form->FormEnabled(), c.enabled);
         // A form built anew has controls of its own.
-        EXPECT_NE(form->FieldControl(QStringLiteral("FIRSTNAME")), before);
+        EXPECT_NE(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")), before);
         if (c.guest) {
-            EXPECT_EQ(form->LocalData()->GetField("FIRSTNAME"), guest->GetFieldValue(QStringLiteral("FIRSTNAME")));
+            EXPECT_EQ(form->Frame()->LocalFormData()->GetField("FIRSTNAME"),
+                      guest->GetFieldValue(QStringLiteral("FIRSTNAME")));
         }
     }
     EXPECT_EQ(prompts.totalAsked(), 0);
 
     // Unapplied edits: Cancel keeps the form as it was, edits and all.
     ASSERT_TRUE(form->SetGuest(guest, true));
-    auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    auto* first = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")));
     ASSERT_NE(first, nullptr);
     first->selectAll();
     QTest::keyClicks(first, QStringLiteral("Zacharias"));
@@ -468,7 +470,7 @@ TEST_F(PlanWindows, TheEventWindowRebuildsTheGuestForm)
     prompts.queueMessage(ov::mrCancel);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(prompts.totalAsked(), 1);
-    EXPECT_EQ(form->FieldControl(QStringLiteral("FIRSTNAME")), first);
+    EXPECT_EQ(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")), first);
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(form->FGuest(), guest);
 }
@@ -513,7 +515,7 @@ TEST_F(PlanWindows, MoneyTypedIntoAFloatingWindowMarksItsFormChanged)
         Picture(form, QStringLiteral("plans_floating_%1.png").arg(QString::fromLatin1(c.field).toLower()));
         Apply(form);
         EXPECT_FALSE(form->Frame()->IsModified());
-        EXPECT_EQ(form->BoundDataSet()->GetField(QLatin1String(c.field)).toDouble(), 4321.0);
+        EXPECT_EQ(form->Frame()->ExternalDataset()->GetField(QLatin1String(c.field)).toDouble(), 4321.0);
         ASSERT_TRUE(Doc().Save());
         const QString block = Block(ReadFile(path), QLatin1String(c.block));
         EXPECT_TRUE(block.contains(QStringLiteral("<%1>4321.00</%1>").arg(QLatin1String(c.field))))

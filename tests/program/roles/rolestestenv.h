@@ -11,6 +11,7 @@
 #include "guestui/facefactory.h"
 #include "guestui/roleimagewindow.h"
 #include "guestui/rolemanager.h"
+#include "support/program/rolerows.h"
 
 #include <QDirIterator>
 #include <QItemSelectionModel>
@@ -79,7 +80,7 @@ protected:
     // The point of a role's first node in the tree's viewport.
     static QPoint nodePoint(TFrameRoleTree* tree, const TOV_Role* role)
     {
-        const QModelIndexList nodes = tree->IndexesOf(role);
+        const QModelIndexList nodes = RoleRows(tree, role);
         return nodes.isEmpty() ? QPoint() : indexPoint(tree, nodes.front());
     }
     static QPoint indexPoint(TFrameRoleTree* tree, const QModelIndex& index)

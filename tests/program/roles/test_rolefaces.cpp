@@ -11,6 +11,7 @@
 #include "foundation/dataset.h"
 #include "guestui/roleimagewindow.h"
 #include "support/program/guestdrags.h"
+#include "support/program/rolerows.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -144,7 +145,7 @@ TEST_F(FaceTest, AFaceBuiltInThePictureWindowIsDraggedOntoARoleAndAGuest)
     savePicture(*pictures, "role_pictures.png");
 
     // Dragged from the list onto a role of the tree.
-    const QModelIndex item = frame->Model()->IndexOf(face);
+    const QModelIndex item = RoleImageRow(frame->Model(), face);
     ASSERT_TRUE(item.isValid());
     EXPECT_EQ(item.data(Qt::UserRole).toInt(), face->ImageId());
     frame->ListView()->scrollTo(item);
@@ -187,7 +188,7 @@ TEST_F(FaceTest, AFaceBuiltInThePictureWindowIsDraggedOntoARoleAndAGuest)
 
     // Edited again under its name: same id, new code.
     const int id = face->ImageId();
-    frame->ListView()->selectionModel()->setCurrentIndex(frame->Model()->IndexOf(face),
+    frame->ListView()->selectionModel()->setCurrentIndex(RoleImageRow(frame->Model(), face),
                                                          QItemSelectionModel::ClearAndSelect);
     prompts.queueDialog([&](QDialog& dialog) {
         auto* builder = dynamic_cast<TFormFaces*>(&dialog);
@@ -247,7 +248,7 @@ TEST_F(FaceTest, UserPicturesAreRenamedInPlaceAndDeleted)
     QApplication::processEvents();
     TFrameImageSelection* frame = pictures.Frame();
     TRoleImageListView* view = frame->ListView();
-    auto rowOf = [&](const TOV_RoleImage* image) { return frame->Model()->IndexOf(image); };
+    auto rowOf = [&](const TOV_RoleImage* image) { return RoleImageRow(frame->Model(), image); };
     ASSERT_TRUE(rowOf(mine).isValid());
     EXPECT_TRUE(rowOf(mine).flags() & Qt::ItemIsEditable);
     // The user renames in place: F2 on the picture, a name, Enter.

@@ -17,6 +17,7 @@
 #include "rooms/seat.h"
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
+#include "support/program/formfield.h"
 #include "support/program/guestdrags.h"
 
 #include <QHBoxLayout>
@@ -83,8 +84,8 @@ TEST_F(RoleManagerTest, ShowsTheRoleTreeAndWritesItsPicture)
     // A role that is a member of another role stands below it, named.
     TOV_Role* bride = programRoles()->FindRoleByID(11);
     ASSERT_NE(bride, nullptr);
-    ASSERT_FALSE(tree->IndexesOf(bride).isEmpty());
-    EXPECT_EQ(tree->IndexesOf(bride).front().data().toString(), bride->DisplayName());
+    ASSERT_FALSE(RoleRows(tree, bride).isEmpty());
+    EXPECT_EQ(RoleRows(tree, bride).front().data().toString(), bride->DisplayName());
     // Clicking a node shows its role read-only.
     mgr.show();
     QApplication::processEvents();
@@ -128,8 +129,8 @@ TEST_F(RoleManagerTest, ANewRoleNamedInTheFormIsDraggedOntoAGuestAndASeatAndTheE
     clickButton(mgr->RoleDataFrame(), "APPLYBUTTON_D");
     EXPECT_EQ(role->DisplayName(), "Usher");
     EXPECT_FALSE(mgr->RoleDataFrame()->FormEnabled());
-    EXPECT_EQ(tree->IndexesOf(role).size(), 1);
-    EXPECT_EQ(tree->IndexesOf(role).front().data().toString(), "Usher");
+    EXPECT_EQ(RoleRows(tree, role).size(), 1);
+    EXPECT_EQ(RoleRows(tree, role).front().data().toString(), "Usher");
 
     // An unseated guest without a role, and a free seat in view.
     TOV_Guest* guest = nullptr;
@@ -183,7 +184,7 @@ TEST_F(RoleManagerTest, ANewRoleNamedInTheFormIsDraggedOntoAGuestAndASeatAndTheE
     EXPECT_EQ(programRoles()->FindRoleByID(id), nullptr);
     EXPECT_EQ(guest->ERole(), 0);
     EXPECT_LE(seat->ESeatRole(), 0);
-    EXPECT_TRUE(tree->IndexesOf(role).isEmpty());
+    EXPECT_TRUE(RoleRows(tree, role).isEmpty());
     EXPECT_EQ(mgr->CurrentRole(), nullptr);
 }
 
@@ -221,7 +222,7 @@ TEST_F(RoleManagerTest, DraggingARoleOntoAnotherAddsItThereAndShiftMovesIt)
     EXPECT_TRUE(dragOnto(b, a, Qt::NoModifier));
     EXPECT_TRUE(a->GetSubRoleList().contains(b));
     EXPECT_TRUE(root->GetSubRoleList().contains(b));
-    EXPECT_EQ(tree->IndexesOf(b).size(), 2);
+    EXPECT_EQ(RoleRows(tree, b).size(), 2);
     // Dropping a onto its own member b, or b onto a again, is refused.
     EXPECT_FALSE(dragOnto(a, b, Qt::NoModifier));
     EXPECT_FALSE(dragOnto(b, a, Qt::NoModifier));
@@ -231,7 +232,7 @@ TEST_F(RoleManagerTest, DraggingARoleOntoAnotherAddsItThereAndShiftMovesIt)
     tree->FillCategoryRoleTree(roles);
     tree->Tree()->expandAll();
     QModelIndex belowA;
-    for (const QModelIndex& n : tree->IndexesOf(b))
+    for (const QModelIndex& n : RoleRows(tree, b))
         if (n.parent().isValid())
             belowA = n;
     ASSERT_TRUE(belowA.isValid());
@@ -358,7 +359,7 @@ TEST_F(RoleManagerTest, ARemovedRolesIdIsNotGivenAgainWhileAGuestOrSeatNamesIt)
     ASSERT_FALSE(seats.isEmpty());
     seats.front()->SetESeatRole(made->RoleID());
     const int id = made->RoleID();
-    selectOnly(mgr.RoleTreeFrame(), mgr.RoleTreeFrame()->IndexesOf(made).front());
+    selectOnly(mgr.RoleTreeFrame(), RoleRows(mgr.RoleTreeFrame(), made).front());
     prompts.queueMessage(ov::mrNo);
     mgr.RoleTreeFrame()->Action("REMOVE_ROLE")->trigger();
     EXPECT_EQ(roles->FindRoleByID(id), made) << "No keeps the role";
@@ -388,8 +389,8 @@ TEST_F(RoleManagerTest, TheGuestWindowAndTheRoleManagerOnTheSameRoles)
     tree->FillCategoryRoleTree(roles);
     TOV_Guest* guest = ev->GuestList()->GuestAt(0);
     ASSERT_TRUE(form->SetGuest(guest, true));
-    form->ShowPage("PERSON");
-    QWidget* combo = form->FieldControl("EVENTROLE");
+    form->Frame()->ShowPage("PERSON");
+    QWidget* combo = FieldWidget(form->Frame(), "EVENTROLE");
     ASSERT_NE(combo, nullptr);
     for (QWidget* w = combo; w && w != &host; w = w->parentWidget())
         w->show();
@@ -401,8 +402,8 @@ TEST_F(RoleManagerTest, TheGuestWindowAndTheRoleManagerOnTheSameRoles)
     const QPoint from = tree->Tree()->viewport()->mapTo(&host, nodePoint(tree, role));
     const QPoint to = combo->mapTo(&host, combo->rect().center());
     EXPECT_TRUE(DragAlongPath(&host, *data, PathOf(from, to)));
-    EXPECT_EQ(form->LocalData()->GetField("EVENTROLE"), QString::number(role->RoleID()));
-    form->ApplyAction()->trigger();
+    EXPECT_EQ(form->Frame()->LocalFormData()->GetField("EVENTROLE"), QString::number(role->RoleID()));
+    form->Frame()->ApplyData()->trigger();
     EXPECT_EQ(guest->ERole(), role->RoleID());
 
     // The role goes in the manager while the guest window shows it.

@@ -27,7 +27,9 @@
 #include "roomview/roomcanvas.h"
 #include "roomview/roomwindow.h"
 #include "shell/workflow.h"
+#include "support/program/formfield.h"
 #include "support/program/guestdrags.h"
+#include "support/program/rolerows.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -173,7 +175,7 @@ protected:
         list->SelectGuest(guest, false, true);
         QApplication::processEvents();
         EXPECT_EQ(form->FGuest(), guest);
-        form->ShowPage(QStringLiteral("PERSON"));
+        form->Frame()->ShowPage(QStringLiteral("PERSON"));
         return form;
     }
 };
@@ -209,7 +211,7 @@ TEST_F(RolesInProgramTest, APictureImportedInThePictureWindowShowsInTheGuestList
     frame->Action(QStringLiteral("IMPORT_IMAGE"))->trigger();
     TOV_RoleImage* image = roles()->GetRoleImageByName("scarlet");
     ASSERT_NE(image, nullptr);
-    const QModelIndex item = frame->Model()->IndexOf(image);
+    const QModelIndex item = RoleImageRow(frame->Model(), image);
     ASSERT_TRUE(item.isValid());
     EXPECT_GT(RedPixels(item.data(Qt::DecorationRole)), 200);
     savePicture(*pictures, "role_pictures_in_program.png");
@@ -319,7 +321,7 @@ TEST_F(RolesInProgramTest, ReservedSeatsShowThePictureTheirRoleHasNow)
     frame->Action(QStringLiteral("IMPORT_IMAGE"))->trigger();
     TOV_RoleImage* image = roles()->GetRoleImageByName("scarlet");
     ASSERT_NE(image, nullptr);
-    const QModelIndex item = frame->Model()->IndexOf(image);
+    const QModelIndex item = RoleImageRow(frame->Model(), image);
     frame->ListView()->scrollTo(item);
     QTest::mouseClick(frame->ListView()->viewport(), Qt::LeftButton, {}, frame->ListView()->visualRect(item).center());
     std::unique_ptr<QMimeData> data(frame->Model()->mimeData(frame->ListView()->selectionModel()->selectedIndexes()));
@@ -328,11 +330,11 @@ TEST_F(RolesInProgramTest, ReservedSeatsShowThePictureTheirRoleHasNow)
     ASSERT_NE(mgr, nullptr);
     TFrameRoleTree* tree = mgr->RoleTreeFrame();
     TOV_Role* bride = roles()->FindRoleByID(11);
-    ASSERT_FALSE(tree->IndexesOf(bride).isEmpty());
+    ASSERT_FALSE(RoleRows(tree, bride).isEmpty());
     QWidget* treeport = tree->Tree()->viewport();
     ASSERT_TRUE(DragAlongPath(mgr, *data,
                               PathOf(treeport->mapTo(mgr, QPoint(2, 2)),
-                                     treeport->mapTo(mgr, pointOf(tree, tree->IndexesOf(bride).front())))));
+                                     treeport->mapTo(mgr, pointOf(tree, RoleRows(tree, bride).front())))));
     ASSERT_EQ(bride->ImageID(), image->ImageId());
 
     const QImage after = shown();
@@ -372,11 +374,11 @@ TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLe
     tree->Tree()->clearSelection();
     TOV_Role* ushers = newRole(mgr, QStringLiteral("Ushers"));
     ASSERT_NE(ushers, nullptr);
-    click(tree, tree->IndexesOf(ushers).front());
+    click(tree, RoleRows(tree, ushers).front());
     TOV_Role* anna = newRole(mgr, QStringLiteral("Usher Anna"));
     ASSERT_NE(anna, nullptr);
-    ASSERT_EQ(tree->IndexesOf(anna).size(), 1);
-    EXPECT_EQ(tree->IndexesOf(anna).front().parent(), tree->IndexesOf(ushers).front());
+    ASSERT_EQ(RoleRows(tree, anna).size(), 1);
+    EXPECT_EQ(RoleRows(tree, anna).front().parent(), RoleRows(tree, ushers).front());
     const int annaId = anna->RoleID();
 
     // The guest window holds the member: a guest given it in the role box.
@@ -384,7 +386,7 @@ TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLe
     TGuestFormWindow* form = showGuest(guest);
     ASSERT_NE(form, nullptr);
     form->FindAction(QStringLiteral("MODIFYBUTTON"))->trigger();
-    auto* box = qobject_cast<QComboBox*>(form->FieldControl(QStringLiteral("EVENTROLE")));
+    auto* box = qobject_cast<QComboBox*>(FieldWidget(form->Frame(), QStringLiteral("EVENTROLE")));
     ASSERT_NE(box, nullptr);
     QTest::keyClick(box, Qt::Key_Shift); // a key brings the list up to date
     const int item = box->findText(QStringLiteral("Usher Anna"));
@@ -392,17 +394,17 @@ TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLe
     for (int guard = 0; box->currentIndex() != item && guard < box->count(); ++guard)
         QTest::keyClick(box, box->currentIndex() < item ? Qt::Key_Down : Qt::Key_Up);
     ASSERT_EQ(box->currentIndex(), item);
-    form->ApplyAction()->trigger();
+    form->Frame()->ApplyData()->trigger();
     ASSERT_EQ(guest->ERole(), annaId);
 
     // The category's node and the member's node below it selected with the
     // mouse, Delete, and Yes.
-    const QModelIndex category = tree->IndexesOf(ushers).front();
+    const QModelIndex category = RoleRows(tree, ushers).front();
 
     click(tree, category);
     QTest::keyClick(tree->Tree(), Qt::Key_Plus); // expanded
     ASSERT_TRUE(tree->Tree()->isExpanded(category));
-    click(tree, tree->IndexesOf(anna).front(), Qt::ControlModifier);
+    click(tree, RoleRows(tree, anna).front(), Qt::ControlModifier);
     ASSERT_EQ(tree->Tree()->selectionModel()->selectedRows().size(), 2);
     prompts.clearRecord();
     prompts.queueMessage(ov::mrYes);
@@ -418,7 +420,7 @@ TEST_F(RolesInProgramTest, ARoleRemovedWithItsMemberAsksFirstAndTheGuestWindowLe
     EXPECT_FALSE(rowTexts(tree->Model()).contains(QStringLiteral("Ushers")));
     EXPECT_FALSE(rowTexts(tree->Model()).contains(QStringLiteral("Usher Anna")));
     EXPECT_EQ(guest->ERole(), 0);
-    box = qobject_cast<QComboBox*>(form->FieldControl(QStringLiteral("EVENTROLE")));
+    box = qobject_cast<QComboBox*>(FieldWidget(form->Frame(), QStringLiteral("EVENTROLE")));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->findText(QStringLiteral("Usher Anna")), -1);
     EXPECT_EQ(box->findText(QStringLiteral("Ushers")), -1);
@@ -442,21 +444,21 @@ TEST_F(RolesInProgramTest, ARoleThatWouldStandNowhereIsAskedAboutAlsoWhenShownTw
     tree->Tree()->clearSelection();
     TOV_Role* helpers = newRole(mgr, QStringLiteral("Helpers"));
     ASSERT_TRUE(hosts && helpers);
-    click(tree, tree->IndexesOf(helpers).front());
+    click(tree, RoleRows(tree, helpers).front());
     TOV_Role* cook = newRole(mgr, QStringLiteral("Cook"));
     ASSERT_NE(cook, nullptr);
     const int cookId = cook->RoleID();
     // Helpers dragged onto Hosts (a copy): Helpers, and Cook below it, now
     // stand at the top and below Hosts.
-    click(tree, tree->IndexesOf(helpers).front());
+    click(tree, RoleRows(tree, helpers).front());
     std::unique_ptr<QMimeData> data(tree->Model()->mimeData(tree->Tree()->selectionModel()->selectedRows()));
     ASSERT_NE(data, nullptr);
     QWidget* viewport = tree->Tree()->viewport();
     ASSERT_TRUE(DragAlongPath(mgr, *data,
-                              PathOf(viewport->mapTo(mgr, pointOf(tree, tree->IndexesOf(helpers).front())),
-                                     viewport->mapTo(mgr, pointOf(tree, tree->IndexesOf(hosts).front())))));
+                              PathOf(viewport->mapTo(mgr, pointOf(tree, RoleRows(tree, helpers).front())),
+                                     viewport->mapTo(mgr, pointOf(tree, RoleRows(tree, hosts).front())))));
     tree->Tree()->expandAll();
-    ASSERT_EQ(tree->IndexesOf(cook).size(), 2);
+    ASSERT_EQ(RoleRows(tree, cook).size(), 2);
     TOV_Guest* guest = ev->GuestList()->GuestAt(0);
     guest->SetERole(cookId);
 
@@ -464,7 +466,7 @@ TEST_F(RolesInProgramTest, ARoleThatWouldStandNowhereIsAskedAboutAlsoWhenShownTw
     for (const int answer : {ov::mrNo, ov::mrYes}) {
         SCOPED_TRACE(answer == ov::mrYes ? "Yes" : "No");
         tree->Tree()->clearSelection();
-        click(tree, tree->IndexesOf(cook).front());
+        click(tree, RoleRows(tree, cook).front());
         prompts.clearRecord();
         prompts.queueMessage(answer);
         pressInTree(mgr, Qt::Key_Delete);
@@ -476,7 +478,7 @@ TEST_F(RolesInProgramTest, ARoleThatWouldStandNowhereIsAskedAboutAlsoWhenShownTw
         EXPECT_EQ(rowTexts(tree->Model()).count(QStringLiteral("Cook")), kept ? 2 : 0);
     }
     // Helpers still stands at both places.
-    EXPECT_EQ(tree->IndexesOf(helpers).size(), 2);
+    EXPECT_EQ(RoleRows(tree, helpers).size(), 2);
 }
 
 TEST_F(RolesInProgramTest, TheRoleManagerLetsGoOfAGroupsRoleThatTheGuestListRemoves)
@@ -492,8 +494,8 @@ TEST_F(RolesInProgramTest, TheRoleManagerLetsGoOfAGroupsRoleThatTheGuestListRemo
     ASSERT_NE(mgr, nullptr);
     TFrameRoleTree* tree = mgr->RoleTreeFrame();
     // The group's role shown read-only in the manager.
-    ASSERT_FALSE(tree->IndexesOf(groupRole).isEmpty());
-    click(tree, tree->IndexesOf(groupRole).front());
+    ASSERT_FALSE(RoleRows(tree, groupRole).isEmpty());
+    click(tree, RoleRows(tree, groupRole).front());
     ASSERT_EQ(mgr->CurrentRole(), groupRole);
 
     // The guest list removes the group.
@@ -533,17 +535,17 @@ TEST_F(RolesInProgramTest, DoubleClickingTheRoleBeingEditedKeepsWhatWasTyped)
     ASSERT_NE(role, nullptr);
     typeName(mgr, QStringLiteral("Master of ceremonies"));
     // The edited role's own node double-clicked: the edits stay.
-    doubleClick(tree, tree->IndexesOf(role).front());
+    doubleClick(tree, RoleRows(tree, role).front());
     EXPECT_EQ(mgr->CurrentRole(), role);
     EXPECT_TRUE(mgr->RoleDataFrame()->IsModified());
     EXPECT_EQ(mgr->RoleDataFrame()->LocalFormData()->GetField("ROLENAME"), "Master of ceremonies");
     // Another role double-clicked: the question about the edits, Yes.
     TOV_Role* bride = roles()->FindRoleByID(11);
     ASSERT_NE(bride, nullptr);
-    ASSERT_FALSE(tree->IndexesOf(bride).isEmpty());
+    ASSERT_FALSE(RoleRows(tree, bride).isEmpty());
     prompts.clearRecord();
     prompts.queueMessage(ov::mrYes);
-    doubleClick(tree, tree->IndexesOf(bride).front());
+    doubleClick(tree, RoleRows(tree, bride).front());
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(role->DisplayName(), "Master of ceremonies");
     EXPECT_EQ(mgr->CurrentRole(), bride);
@@ -579,7 +581,7 @@ TEST_F(RolesInProgramTest, ARoleDraggedOntoAnotherMarksTheEventModified)
     EXPECT_TRUE(DragAlongPath(
         mgr, *data, PathOf(viewport->mapTo(mgr, pointOf(tree, from)), viewport->mapTo(mgr, pointOf(tree, onto)))));
     EXPECT_TRUE(target->GetSubRoleList().contains(dragged));
-    EXPECT_EQ(tree->IndexesOf(dragged).size(), 2);
+    EXPECT_EQ(RoleRows(tree, dragged).size(), 2);
     EXPECT_TRUE(w.Document().Modified());
 }
 
@@ -635,7 +637,7 @@ TEST_F(RolesInProgramTest, TheGuestWindowsRoleBoxShowsTheLanguageSwitchedTo)
     guest->SetERole(11);
     TGuestFormWindow* form = showGuest(guest);
     ASSERT_NE(form, nullptr);
-    auto* box = qobject_cast<QComboBox*>(form->FieldControl(QStringLiteral("EVENTROLE")));
+    auto* box = qobject_cast<QComboBox*>(FieldWidget(form->Frame(), QStringLiteral("EVENTROLE")));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->currentText(), german);
 
@@ -646,7 +648,7 @@ TEST_F(RolesInProgramTest, TheGuestWindowsRoleBoxShowsTheLanguageSwitchedTo)
     QApplication::processEvents();
     ASSERT_NE(bride->DisplayName(), german);
     EXPECT_EQ(bride->DisplayName(), "Bride");
-    box = qobject_cast<QComboBox*>(form->FieldControl(QStringLiteral("EVENTROLE")));
+    box = qobject_cast<QComboBox*>(FieldWidget(form->Frame(), QStringLiteral("EVENTROLE")));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->currentText(), "Bride");
     EXPECT_EQ(box->findText(german), -1);

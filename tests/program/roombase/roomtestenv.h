@@ -9,6 +9,7 @@
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -11,6 +11,8 @@
 #include "foundation/settingsfiles.h"
 #include "rooms/printarea.h"
 #include "roomview/roomprint.h"
+#include "support/program/roomcommand.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -262,7 +264,7 @@ protected:
         prompts.queueFiles(QStringList{file});
         prompts.queueForm(true, std::move(answers));
         window->UpdateActions();
-        window->Execute("SAVEPDF_ROOM");
+        RunRoomCommand(*window, "SAVEPDF_ROOM");
         return QFileInfo::exists(file);
     }
 
@@ -277,7 +279,7 @@ TEST_F(RoomPrintOutputTest, CommandsAreOffWhilePrintingOrWithoutSize)
     mainForm.SetPrinting(true);
     window->UpdateActions();
     EXPECT_FALSE(window->Command("PRINT_ROOM")->isEnabled());
-    window->Execute("SAVEPDF_ROOM"); // nothing starts meanwhile
+    RunRoomCommand(*window, "SAVEPDF_ROOM"); // nothing starts meanwhile
     EXPECT_EQ(prompts.fileChoosers().size(), 0);
     mainForm.SetPrinting(false);
 
@@ -290,7 +292,7 @@ TEST_F(RoomPrintOutputTest, CommandsAreOffWhilePrintingOrWithoutSize)
     // Cancelled settings print nothing and keep no settings.
     prompts.queueForm(false);
     window->UpdateActions();
-    window->Execute("PRINT_ROOM");
+    RunRoomCommand(*window, "PRINT_ROOM");
     EXPECT_FALSE(QFileInfo::exists(docsDir.filePath("printer.pdf")));
     EXPECT_TRUE(mainForm.State().SystemData()->GetField("ROOMPRT_PRINTTYPE").isEmpty());
     EXPECT_FALSE(mainForm.IsPrinting());
@@ -367,7 +369,7 @@ TEST_F(RoomPrintOutputTest, TiledPagesCarryTheirMarks)
     // Printed into a PDF file, as a printer would get it.
     prompts.queueForm(true, Settings("Tiled", "500mm"));
     window->UpdateActions();
-    window->Execute("PRINT_ROOM");
+    RunRoomCommand(*window, "PRINT_ROOM");
     const QString file = docsDir.filePath("printer.pdf");
     ASSERT_TRUE(QFileInfo::exists(file));
     const TPrintPageMetrics m = PrintPageMetrics(CurrentRoomPrinter());
@@ -473,7 +475,7 @@ TEST_F(RoomPrintOutputTest, TiledRoomReachesTheCupsPdfQueue)
     cups.Mark();
     prompts.queueForm(true, Settings("Tiled", "450mm"));
     window->UpdateActions();
-    window->Execute("PRINT_ROOM");
+    RunRoomCommand(*window, "PRINT_ROOM");
     EXPECT_TRUE(prompts.messages().isEmpty());
 
     const QString written = cups.WaitForNewPdf();

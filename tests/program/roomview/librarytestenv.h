@@ -13,6 +13,7 @@
 #include "rooms/tablelibrary.h"
 #include "rooms/userobjects.h"
 #include "roomview/librarywindow.h"
+#include "support/program/librarycategory.h"
 
 #include <QAction>
 #include <QListView>
@@ -64,12 +65,7 @@ protected:
         ReleaseTableStyleManager();
     }
 
-    void showCategory(const QString& id)
-    {
-        const qsizetype i = libwin->Categories().indexOf(id);
-        ASSERT_GE(i, 0) << id.toStdString();
-        libwin->SetCurrentCategory(static_cast<int>(i));
-    }
+    void showCategory(const QString& id) { ShowLibraryCategory(libwin.get(), id); }
 
     QModelIndex itemOf(const QString& name) { return libwin->Model()->IndexOf(library->FindObject(name)); }
 

@@ -43,7 +43,7 @@ TEST_F(LibraryWindowTest, ShowsTheCategoriesWithTheirThumbnails)
     EXPECT_GT(colouredPixels(libwin->PreviewImage(QSize(160, 240))), 1000);
     saveLibraryPicture("library_window_details.png");
 
-    libwin->SetIconView(true);
+    libwin->FindAction("LIB_VIEW_ICONS")->trigger();
     const QImage large = model->data(round8, Qt::DecorationRole).value<QImage>();
     EXPECT_EQ(large.size(), QSize(80, 80));
     EXPECT_GT(colouredPixels(large), 1000);

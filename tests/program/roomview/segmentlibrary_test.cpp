@@ -55,12 +55,7 @@ protected:
         LibraryWindowTest::TearDown();
     }
 
-    void showSegmentCategory(const QString& id)
-    {
-        const qsizetype i = segwin->Categories().indexOf(id);
-        ASSERT_GE(i, 0) << id.toStdString();
-        segwin->SetCurrentCategory(static_cast<int>(i));
-    }
+    void showSegmentCategory(const QString& id) { ShowLibraryCategory(segwin.get(), id); }
 
     QModelIndex segmentItem(const QString& name) { return segwin->Model()->IndexOf(library->FindObject(name)); }
 
@@ -140,7 +135,7 @@ TEST_F(SegmentLibraryTest, ViewStylesShowTheirThumbnails)
         ASSERT_TRUE(a);
         a->trigger();
         EXPECT_EQ(segwin->ViewStyle(), c.style);
-        EXPECT_EQ(segwin->IconView(), c.icons);
+        EXPECT_EQ(segwin->findChild<QListView*>(QStringLiteral("LibraryIconView"))->isVisibleTo(segwin.get()), c.icons);
         EXPECT_TRUE(a->isChecked());
         EXPECT_EQ(model->data(top, Qt::DecorationRole).value<QImage>().size(), QSize(c.side, c.side));
     }

@@ -21,6 +21,7 @@
 #include "roomview/segmentlibrary.h"
 #include "roomview/tabledesigner.h"
 #include "roomview/tabledesignercanvas.h"
+#include "support/program/librarycategory.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -351,9 +352,7 @@ TEST_F(TableDesignerTest, ATableDesignedWithMouseAndKeysIsSavedPlacedInARoomAndS
 
     // Dragged from the table library window into the room and seated.
     window->SetViewmode(vmRoomDesigner);
-    const qsizetype own = libwin->Categories().indexOf("OWN_TABLES");
-    ASSERT_GE(own, 0);
-    libwin->SetCurrentCategory(static_cast<int>(own));
+    ShowLibraryCategory(libwin.get(), "OWN_TABLES");
     const QModelIndex item = libwin->Model()->IndexOf(stored);
     ASSERT_TRUE(item.isValid());
     std::unique_ptr<QMimeData> mime(libwin->Model()->mimeData({item}));
@@ -538,8 +537,7 @@ TEST_F(TableDesignerTest, TheDesignerAndTheRoomWindowLetGoOfWhatTheOthersRemove)
     ASSERT_EQ(guest->Seat(), placedSeats.front());
 
     // Opened from the table library window's context menu.
-    const qsizetype own = libwin->Categories().indexOf("OWN_TABLES");
-    libwin->SetCurrentCategory(static_cast<int>(own));
+    ShowLibraryCategory(libwin.get(), "OWN_TABLES");
     QMenu* menu = libwin->ContextMenuFor(libwin->Model()->IndexOf(stored));
     ASSERT_TRUE(menu);
     QAction* edit = libwin->FindAction("EDIT_CUSTOMTABLE");

@@ -10,6 +10,7 @@
 #include "rooms/table.h"
 #include "rooms/tablefactory.h"
 #include "roomview/tablewizard.h"
+#include "support/program/roomcommand.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -187,7 +188,7 @@ TEST_F(TableWizardTest, CancelBuildsNothingAndDetailsNeedAType)
 
     // Without a type there are no details to show.
     wizard.InitValues();
-    QAction* details = wizard.FindAction("tablewizard_showdetails");
+    auto* details = wizard.findChild<QAction*>(QStringLiteral("TABLEWIZARD_SHOWDETAILS"));
     ASSERT_TRUE(details);
     EXPECT_TRUE(details->isEnabled());
     wizard.Frame()->LocalFormData()->SetField("TABLETYPE", "");
@@ -217,7 +218,7 @@ TEST_F(TableWizardTest, WhatTheWizardMadeGoesSafelyWhenAnotherWindowRemovesIt)
     // The table removed in the room window, then the room removed.
     window->SetViewmode(vmRoomDesigner);
     canvas->SelectObject(wizard.CreatedTable(), true);
-    window->Execute("REMOVEOBJECT");
+    RunRoomCommand(*window, "REMOVEOBJECT");
     EXPECT_TRUE(tablesOf(made).isEmpty());
     EXPECT_EQ(wizard.CreatedTable(), nullptr);
     EXPECT_EQ(wizard.CreatedRoom(), made);

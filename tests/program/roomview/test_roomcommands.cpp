@@ -6,6 +6,7 @@
 #include "event/roomreader.h"
 #include "rooms/helplines.h"
 #include "rooms/objectgroup.h"
+#include "support/program/roomcommand.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,13 +19,13 @@ TEST_F(RoomCommandTest, ClipboardRoundTripAndDuplicate)
     TOV_Object* table = tablesOf(room()).front();
     canvas->SelectObject(table, true);
     const int before = room()->TableCount();
-    window->Execute("COPY_SELECTION");
+    RunRoomCommand(*window, "COPY_SELECTION");
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(mime->hasFormat(RoomObjectsMimeType));
     EXPECT_TRUE(mime->text().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ov-objects>\n"));
     EXPECT_TRUE(canvas->Selection().isEmpty());
 
-    window->Execute("INSERT_FROM_CLIPBOARD");
+    RunRoomCommand(*window, "INSERT_FROM_CLIPBOARD");
     EXPECT_EQ(room()->TableCount(), before + 1);
     ASSERT_EQ(canvas->Selection().size(), 1);
     TOV_Object* pasted = canvas->Selection().front();
@@ -32,7 +33,7 @@ TEST_F(RoomCommandTest, ClipboardRoundTripAndDuplicate)
     EXPECT_EQ(pasted->SeatCount(), table->SeatCount());
     EXPECT_FALSE(pasted->HasGuests()); // guests never travel by clipboard
 
-    window->Execute("DUPLICATE_SELECTION");
+    RunRoomCommand(*window, "DUPLICATE_SELECTION");
     EXPECT_EQ(room()->TableCount(), before + 2);
     EXPECT_EQ(canvas->Selection().front()->ETopLeft(), (TPoint{table->ELeft() + 30, table->ETop() + 30}));
 
@@ -53,7 +54,7 @@ TEST_F(RoomCommandTest, GroupAndUngroupNeverTouchFreedObjects)
     canvas->SelectObject(seat->ETable(), true);
     canvas->SelectObject(tables[0] == seat->ETable() ? tables[1] : tables[0], false);
     canvas->SelectObject(seat, false); // a seat of a grouped table selected too
-    window->Execute("GROUP_OBJECTS");
+    RunRoomCommand(*window, "GROUP_OBJECTS");
     ASSERT_EQ(canvas->Selection().size(), 1);
     auto* group = dynamic_cast<TOV_ObjectGroup*>(canvas->Selection().front());
     ASSERT_TRUE(group);
@@ -61,7 +62,7 @@ TEST_F(RoomCommandTest, GroupAndUngroupNeverTouchFreedObjects)
     EXPECT_TRUE(guest->IsSeated()); // the guests sit in the group's copies
     grab();
 
-    window->Execute("UNGROUP_OBJECTS");
+    RunRoomCommand(*window, "UNGROUP_OBJECTS");
     EXPECT_TRUE(canvas->Selection().isEmpty());
     EXPECT_EQ(seats(room()).size(), seatsBefore);
     grab();
@@ -75,7 +76,7 @@ TEST_F(RoomCommandTest, TableCommandsMarkTheEventModified)
     canvas->SelectObject(table, true);
     for (const char* name : {"MIRROR_H", "MIRROR_V", "ROTATE_RIGHT", "REMOVEGUESTS"}) {
         event->SetModified(false);
-        window->Execute(name);
+        RunRoomCommand(*window, name);
         EXPECT_TRUE(event->Modified()) << name;
     }
     EXPECT_EQ(table->OccupiedSeatCount(), 0);
@@ -89,7 +90,7 @@ TEST_F(RoomCommandTest, TableCommandsMarkTheEventModified)
     window->SetEZoomFactor(10);
     window->UpdateActions();
     EXPECT_FALSE(window->Command("ZOOM_MINUS")->isEnabled());
-    window->Execute("ZOOM_OPT");
+    RunRoomCommand(*window, "ZOOM_OPT");
     EXPECT_EQ(window->ZoomFactor(), 100);
 
     // The delete command shows only in the designer.

@@ -8,6 +8,7 @@
 #include "rooms/graphics.h"
 #include "rooms/infolabel.h"
 #include "roomview/textdialogs.h"
+#include "support/program/roomcommand.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -90,7 +91,7 @@ TEST_F(RoomTextDialogTest, TextsTakeFontColourAndAlignmentFromTheDialog)
         EXPECT_TRUE(d.windowTitle() == "Text");
         EXPECT_TRUE(d.grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/room_text_dialog.png")));
     });
-    window->Execute("TEXT_PROPERTIES");
+    RunRoomCommand(*window, "TEXT_PROPERTIES");
     EXPECT_EQ(text->EText(), "Cocktail bar");
     EXPECT_EQ(text->EFontSize(), 24);
     EXPECT_TRUE(text->EFontStyle().contains(fsBold));
@@ -108,7 +109,7 @@ TEST_F(RoomTextDialogTest, TextsTakeFontColourAndAlignmentFromTheDialog)
 
     // Cancel changes nothing.
     answerTextDialog(std::nullopt);
-    window->Execute("TEXT_PROPERTIES");
+    RunRoomCommand(*window, "TEXT_PROPERTIES");
     EXPECT_EQ(text->EText(), "Cocktail bar");
     savePicture("room_text_styled.png");
 }

@@ -12,6 +12,7 @@
 #include "rooms/printarea.h"
 #include "rooms/shapes.h"
 #include "rooms/tablelibrary.h"
+#include "support/program/roomcommand.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -70,7 +71,7 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
     const int children = room()->ChildCount();
 
     // A rectangle drawn with the tool: the band's size, selected, the event modified.
-    window->Execute("TOOL_RECTOBJECT");
+    RunRoomCommand(*window, "TOOL_RECTOBJECT");
     EXPECT_EQ(canvas->CurrentEditMode(), remRect);
     EXPECT_TRUE(window->Command("TOOL_RECTOBJECT")->isChecked());
     canvas->SetCurrentFillColor(0xFF00FF00);
@@ -93,7 +94,7 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
     mouse(QEvent::MouseButtonPress, at + QPoint(200, 0));
     mouse(QEvent::MouseButtonRelease, at + QPoint(200, 0));
     EXPECT_EQ(room()->ChildCount(), children + 1);
-    window->Execute("TOOL_LINEDRAW");
+    RunRoomCommand(*window, "TOOL_LINEDRAW");
     drag(at + QPoint(0, 60), at + QPoint(50, 60));
     ASSERT_EQ(room()->ChildCount(), children + 2);
     auto* line = dynamic_cast<TOV_LineObject*>(room()->GetLastChild());
@@ -103,8 +104,8 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
 
     // Snapping to the grid while drawing, but not with Shift held.
     canvas->SetMagnetModes({mmGridMagnetic, mmHelpLineMagnetic});
-    window->Execute("SHOW_GRID");
-    window->Execute("TOOL_OVALOBJECT");
+    RunRoomCommand(*window, "SHOW_GRID");
+    RunRoomCommand(*window, "TOOL_OVALOBJECT");
     const QPoint odd = emptyFloor(canvas, {27, 200});
     drag(odd, odd + QPoint(47, 47));
     TOV_Object* oval = room()->GetLastChild();
@@ -113,7 +114,7 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
     EXPECT_EQ(room()->GetLastChild()->ELeft(), odd.x());
 
     // Texts ask for their text; cancelled or empty adds nothing.
-    window->Execute("TOOL_TEXTOBJECT");
+    RunRoomCommand(*window, "TOOL_TEXTOBJECT");
     const int before = room()->ChildCount();
     answerTextDialog(std::nullopt);
     answerTextDialog(QString("Buffet"));
@@ -141,7 +142,7 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
     pic.fill(Qt::red);
     const QString file = dir.filePath("plant.png");
     ASSERT_TRUE(pic.save(file));
-    window->Execute("TOOL_IMAGEOBJECT");
+    RunRoomCommand(*window, "TOOL_IMAGEOBJECT");
     mouse(QEvent::MouseButtonPress, at); // cancelled: nothing
     mouse(QEvent::MouseButtonRelease, at);
     EXPECT_EQ(room()->ChildCount(), before + 1);
@@ -155,7 +156,7 @@ TEST_F(RoomToolsTest, DrawingToolsMakeShapesLinesTextsAndPictures)
     EXPECT_EQ(image->EWidth(), 40);
     EXPECT_EQ(image->EHeight(), 30);
     EXPECT_TRUE(QFileInfo::exists(userDir.path() + "/Orvanel/images/plant.png"));
-    window->Execute("TOOL_SELECT");
+    RunRoomCommand(*window, "TOOL_SELECT");
     savePicture("roomview_drawing_tools.png");
 }
 
@@ -180,12 +181,12 @@ TEST_F(RoomToolsTest, TheWindowUsesTheMainWindowServicesItWasHanded)
     pic.fill(Qt::blue);
     mainForm.imagePathAnswer = dir.filePath("lamp.png");
     ASSERT_TRUE(pic.save(mainForm.imagePathAnswer));
-    window->Execute("TOOL_IMAGEOBJECT");
+    RunRoomCommand(*window, "TOOL_IMAGEOBJECT");
     mouse(QEvent::MouseButtonPress, at);
     mouse(QEvent::MouseButtonRelease, at);
     ASSERT_EQ(room()->ChildCount(), children + 1);
     EXPECT_TRUE(dynamic_cast<TOV_ImageObject*>(room()->GetLastChild()));
-    window->Execute("TOOL_SELECT");
+    RunRoomCommand(*window, "TOOL_SELECT");
 
     // Closed, it docks back through the handed main window.
     mainForm.calls.clear();
@@ -202,7 +203,7 @@ TEST_F(RoomToolsTest, PrintAreasAreDrawnMovedRenamedAndDeleted)
     const int count = areas ? areas->Count() : 0;
 
     // Drawn from bottom right to top left: the same rectangle, in room units.
-    window->Execute("PRINTAREA_SELECTION");
+    RunRoomCommand(*window, "PRINTAREA_SELECTION");
     prompts.queueForm(false);
     drag({300, 200}, {100, 100});
     EXPECT_EQ(room()->PrintAreas() ? room()->PrintAreas()->Count() : 0, count); // cancelled
@@ -218,7 +219,7 @@ TEST_F(RoomToolsTest, PrintAreasAreDrawnMovedRenamedAndDeleted)
     savePicture("roomview_printarea.png");
 
     // The right edge dragged with the select tool.
-    window->Execute("TOOL_SELECT");
+    RunRoomCommand(*window, "TOOL_SELECT");
     drag({300, 150}, {340, 150});
     EXPECT_EQ(area->width(), 480);
 
@@ -230,9 +231,9 @@ TEST_F(RoomToolsTest, PrintAreasAreDrawnMovedRenamedAndDeleted)
     window->UpdateActions();
     EXPECT_TRUE(window->Command("RENAME_PRINTAREA")->isEnabled());
     prompts.queueForm(true, {{"QUERYRESULT", "Dance floor"}});
-    window->Execute("RENAME_PRINTAREA");
+    RunRoomCommand(*window, "RENAME_PRINTAREA");
     EXPECT_EQ(area->AreaName(), "Dance floor");
-    window->Execute("DELETE_PRINTAREA");
+    RunRoomCommand(*window, "DELETE_PRINTAREA");
     EXPECT_EQ(areas->Count(), count);
     EXPECT_EQ(canvas->ContextPrintArea(), nullptr);
     window->UpdateActions();
@@ -286,7 +287,7 @@ TEST_F(RoomToolsTest, SeatRolesOfASeatAndOfAWholeTable)
     items()[0]->trigger();
     for (TOV_Seat* s : tableSeats)
         EXPECT_EQ(s->ESeatRole(), leaves[0]->data().toInt());
-    window->Execute("SEATROLECLEAR");
+    RunRoomCommand(*window, "SEATROLECLEAR");
     for (TOV_Seat* s : tableSeats) {
         EXPECT_LE(s->ESeatRole(), 0);
         EXPECT_FALSE(s->Highlighted());
@@ -309,10 +310,10 @@ TEST_F(RoomToolsTest, AFavouriteGoesIntoTheUsersLibrary)
     EXPECT_FALSE(window->Command("SAVE_AS_FAVORITE")->isEnabled());
     canvas->SelectObject(table, true);
     prompts.queueForm(false); // cancelled: nothing stored
-    window->Execute("SAVE_AS_FAVORITE");
+    RunRoomCommand(*window, "SAVE_AS_FAVORITE");
     EXPECT_EQ(library.ObjectCount(), 0);
     prompts.queueForm(true, {{"QUERYRESULT1", "Our round table"}, {"QUERYRESULT2", "for ten"}});
-    window->Execute("SAVE_AS_FAVORITE");
+    RunRoomCommand(*window, "SAVE_AS_FAVORITE");
     EventServices().tableLibrary = before;
     ASSERT_EQ(library.ObjectCount(), 1);
     TOV_Object* copy = library.FindObject("Our round table");
@@ -595,7 +596,7 @@ TEST_F(RoomToolsTest, PropertiesDialogsOfTablesShapesTextsAndLabels)
     room()->AddChild(text);
     canvas->SelectObject(text, true);
     answerTextDialog(QString("Cocktail bar"));
-    window->Execute("TEXT_PROPERTIES");
+    RunRoomCommand(*window, "TEXT_PROPERTIES");
     EXPECT_EQ(text->EText(), "Cocktail bar");
     EXPECT_GT(text->EWidth(), 40);
 

@@ -5,6 +5,7 @@
 
 #include "foundation/drawing.h"
 
+#include <QComboBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -60,15 +61,18 @@ TEST_F(RoomWindowShowTest, ShowsTheFirstRoomWithItsSeatsAndZoom)
     EXPECT_GT(window->SeatCount(), 0);
     EXPECT_EQ(window->StatusTexts().value(0), QString::number(room(0)->SeatCount()));
     EXPECT_EQ(window->ZoomFactor(), 100);
-    EXPECT_EQ(window->ZoomText(), "100%");
+    // The zoom the user reads in the zoom box.
+    auto* zoomBox = window->findChild<QComboBox*>(QStringLiteral("ZoomCombo"));
+    ASSERT_NE(zoomBox, nullptr);
+    EXPECT_EQ(zoomBox->currentText(), "100%");
 
     window->CommitZoomText("150%");
     EXPECT_EQ(window->ZoomFactor(), 150);
-    EXPECT_EQ(window->ZoomText(), "150%");
+    EXPECT_EQ(zoomBox->currentText(), "150%");
     window->CommitZoomText("abc");
     EXPECT_EQ(window->ZoomFactor(), 150);
     window->SetEZoomFactor(90);
-    EXPECT_EQ(window->ZoomText(), " 90%");
+    EXPECT_EQ(zoomBox->currentText(), " 90%");
     window->ZoomOut();
     EXPECT_EQ(window->ZoomFactor(), 75);
 

@@ -17,6 +17,7 @@
 #include "rooms/seat.h"
 #include "support/program/eventservices_fake.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,6 +8,7 @@
 #include "dynforms/promptform.h"
 #include "foundation/programstate.h"
 #include "platform/prompts.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QApplication>
 #include <QList>

@@ -19,6 +19,7 @@
 #include "roomview/tabledesignercanvas.h"
 #include "shell/actionregistry.h"
 #include "shell/workflow.h"
+#include "support/program/librarycategory.h"
 #include "support/testfolder.h"
 
 #include <QAction>
@@ -127,12 +128,7 @@ protected:
         return dynamic_cast<TFormTableLibrary*>(Window().ToolWindow(ovwin::ObjectLibrary));
     }
     TTableLibrary* Library() { return ObjectLibrary() ? ObjectLibrary()->Library() : nullptr; }
-    void ShowCategory(TFormLibraryBase* window, const QString& id)
-    {
-        const qsizetype i = window->Categories().indexOf(id);
-        ASSERT_GE(i, 0) << id.toStdString();
-        window->SetCurrentCategory(static_cast<int>(i));
-    }
+    void ShowCategory(TFormLibraryBase* window, const QString& id) { ShowLibraryCategory(window, id); }
     // Picks a command of an object's context menu in a library window, as
     // a right click on its item does.
     void RunLibraryItemCommand(TFormLibraryBase* window, TOV_Object* obj, const QString& name)

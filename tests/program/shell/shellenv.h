@@ -3,6 +3,8 @@
 // documents folder, English texts, scripted prompts and the main window
 // built offscreen.
 
+#include "controls/dockform.h"
+#include "controls/ovmenus.h"
 #include "event/eventdata.h"
 #include "foundation/inifile.h"
 #include "foundation/ovuil.h"
@@ -16,6 +18,8 @@
 #include "shell/programwindows.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_reports.h"
+#include "support/program/textfile.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,24 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The menu definitions `text`, read from a file as the program reads its
+// menus.xml.
+inline std::unique_ptr<TOV_MenuList> ReadMenuDefinitions(const QByteArray& text)
+{
+    QTemporaryDir dir;
+    return std::make_unique<TOV_MenuList>(WriteTextFile(dir, QStringLiteral("menus.xml"), text));
+}
+
+// The picture a dragged window shows under the mouse, nullptr while no
+// window is being dragged.
+inline TAlphaBlendForm* DockDragPicture()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* picture = qobject_cast<TAlphaBlendForm*>(w))
+            return picture;
+    return nullptr;
+}
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -2351,7 +2351,7 @@ public:
                 return int(QDialog::Rejected);
             }
             const QString key = QStringLiteral("FSEL_FIELDS");
-            QStringList columns = chooser->LocalData()->GetField(key).split(u',');
+            QStringList columns = chooser->Frame()->LocalFormData()->GetField(key).split(u',');
             for (QString& column : columns) {
                 QStringList parts = column.split(u':');
                 if (parts.size() > 1 && parts[1] == QLatin1String("1")) {
@@ -2360,7 +2360,7 @@ public:
                     break;
                 }
             }
-            chooser->LocalData()->SetField(key, columns.join(u','));
+            chooser->Frame()->LocalFormData()->SetField(key, columns.join(u','));
             return PressOk(dialog);
         });
         return {};

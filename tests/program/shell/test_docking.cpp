@@ -90,11 +90,11 @@ TEST_F(ShellDockTest, CentralTabDraggedOutFloatsAndDocksBackInItsPlace)
     // shows the window's rectangle under the mouse.
     QTest::mousePress(bar, Qt::LeftButton, {}, tab);
     QTest::mouseMove(bar, tab + QPoint(8, 6));
-    EXPECT_EQ(TDockDragTracker::Current(), nullptr);
+    EXPECT_EQ(DockDragPicture(), nullptr);
     const QPoint away = bar->mapToGlobal(tab) + QPoint(250, 300);
     QTest::mouseMove(bar, bar->mapFromGlobal(away));
-    ASSERT_NE(TDockDragTracker::Current(), nullptr);
-    TAlphaBlendForm* picture = TDockDragTracker::Current()->DragObject()->Form();
+    ASSERT_NE(DockDragPicture(), nullptr);
+    TAlphaBlendForm* picture = DockDragPicture();
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(picture->size(), quick->size());
     EXPECT_TRUE(picture->geometry().contains(away));
@@ -107,7 +107,7 @@ TEST_F(ShellDockTest, CentralTabDraggedOutFloatsAndDocksBackInItsPlace)
 
     // Released over the tab area the window still leaves it: the area takes
     // only floating windows. It floats where the picture was.
-    EXPECT_EQ(TDockDragTracker::Current(), nullptr);
+    EXPECT_EQ(DockDragPicture(), nullptr);
     EXPECT_EQ(pages->indexOf(quick), -1);
     ASSERT_TRUE(w.Docking().IsFloating(quick));
     QDockWidget* floating = DockOf(quick);
@@ -178,7 +178,7 @@ TEST_F(ShellDockTest, OnlyTheCurrentTabIsDraggedAndDoubleClicksDoNothing)
     EXPECT_FALSE(bar->DockSite());
     EXPECT_EQ(pages->currentWidget(), guests2);
     QTest::mouseMove(bar, other + QPoint(200, 200));
-    EXPECT_EQ(TDockDragTracker::Current(), nullptr);
+    EXPECT_EQ(DockDragPicture(), nullptr);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, other + QPoint(200, 200));
     EXPECT_TRUE(bar->DockSite()) << "after the button is released the tab area docks again";
     EXPECT_FALSE(w.Docking().IsFloating(guests2));
@@ -220,8 +220,8 @@ TEST_F(ShellDockTest, LeftSiteWindowsFloatAndDockAboveOrBelowEachOther)
     QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(40, 8));
     QTest::mouseMove(caption, caption->mapFromGlobal(upperHalf + QPoint(0, 60)));
     QTest::mouseMove(caption, caption->mapFromGlobal(upperHalf));
-    ASSERT_NE(TDockDragTracker::Current(), nullptr);
-    const QRect picture = TDockDragTracker::Current()->DragObject()->Form()->geometry();
+    ASSERT_NE(DockDragPicture(), nullptr);
+    const QRect picture = DockDragPicture()->geometry();
     EXPECT_EQ(picture, QRect(site.topLeft(), site.topLeft() + QPoint(site.width(), site.height() / 2)));
     QTest::mouseRelease(caption, Qt::LeftButton, {}, caption->mapFromGlobal(upperHalf));
     QApplication::processEvents();

@@ -11,6 +11,7 @@
 #include "shell/eventlock.h"
 #include "support/golden.h"
 #include "support/hostileinput.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -163,8 +163,8 @@ TEST_F(FloatingWindows, FloatingWindowsStayOnTheScreenAndDockOnlyOnTheTabRow)
     QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(30, 8));
     QTest::mouseMove(caption, QPoint(60, 40));
     QTest::mouseMove(caption, caption->mapFromGlobal(row));
-    ASSERT_NE(TDockDragTracker::Current(), nullptr);
-    EXPECT_EQ(TDockDragTracker::Current()->DragObject()->Form()->geometry(),
+    ASSERT_NE(DockDragPicture(), nullptr);
+    EXPECT_EQ(DockDragPicture()->geometry(),
               QRect(w.PageControl()->mapToGlobal(QPoint(0, 0)), w.PageControl()->size()));
     QTest::mouseRelease(caption, Qt::LeftButton, {}, caption->mapFromGlobal(row));
     Settle();

@@ -52,6 +52,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -59,8 +60,26 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QXmlStreamReader>
 
 namespace {
+
+// The ids of the entries of a menu definitions file, in upper case.
+QStringList MenuDefinitionIds(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QXmlStreamReader xml(&file);
+    QStringList ids;
+    if (xml.readNextStartElement()) {
+        while (xml.readNextStartElement()) {
+            ids << xml.attributes().value(QStringLiteral("id")).toString().toUpper();
+            xml.skipCurrentElement();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return ids;
+}
 
 QStringList MenuTitles(QMenuBar* bar)
 {
@@ -290,7 +309,11 @@ TEST_F(ShellTest, EveryShippedMenuEntryHasItsAction)
     TPgxViewer previewer(w.State());
     // The table designer's menus hold the table designer's own commands.
     TFormTableEditor tableDesigner(w.State(), &w);
-    for (const QString& id : w.Menus()->Ids()) {
+    const QStringList ids = MenuDefinitionIds(ConfigFilePath(QStringLiteral("menus.xml")));
+    ASSERT_FALSE(ids.isEmpty());
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_NE(w.Menus()->GetItemById(id), nullptr);
         QStringList names;
         CollectActions(w.Menus()->GetItemById(id), names);
         if (id.startsWith(QLatin1String("TABLEEDITOR")) || id.startsWith(QLatin1String("TABLE_DESIGN"))) {
@@ -400,7 +423,7 @@ TEST(ShellSettings, OnlyWebLinksAndHelpFilesOpen)
 
 TEST(ShellMenus, DefinitionsParseIntoTrees)
 {
-    const auto list = TOV_MenuList::FromText(R"(<menus>
+    const auto list = ReadMenuDefinitions(R"(<menus>
       <ToolBar id="Tools" size="2"><Item action="A"/><Item type="SEPARATOR"/><Item action="MISSING"/><Item action="B"/></ToolBar>
       <ToolBar id="Small" size="3"/>
       <ContextMenu id="ctx"><Item action="A"/><Item action="MISSING"/><Menu caption="SUB"><Item action="B"/><Item action="MISSING"/></Menu></ContextMenu>
@@ -428,14 +451,14 @@ TEST(ShellMenus, DefinitionsParseIntoTrees)
     EXPECT_FALSE(menu.actions()[1]->isEnabled()); // first level keeps the entry, without command
     ASSERT_NE(menu.actions()[2]->menu(), nullptr);
     EXPECT_EQ(menu.actions()[2]->menu()->actions().size(), 1); // below, missing actions are left out
-    EXPECT_THROW(TOV_MenuList::FromText("<menus><MenuBar id=\"x\">"), EOvError);
+    EXPECT_THROW(ReadMenuDefinitions("<menus><MenuBar id=\"x\">"), EOvError);
 }
 
 // In a context menu an entry with a caption key is its action (the key
 // names no sub-menu there); in a menu bar it heads a sub-menu.
 TEST(ShellMenus, CaptionKeysHeadSubMenusOnlyInMenuBars)
 {
-    const auto list = TOV_MenuList::FromText(R"(<menus>
+    const auto list = ReadMenuDefinitions(R"(<menus>
       <MenuBar id="bar"><Menu caption="MENU_FILE"><Item action="A"/></Menu></MenuBar>
       <ContextMenu id="ctx"><Item action="A" caption="MENU_FILE"/><Item action="NONE" caption="MENU_FILE"/>
         <Item action="B"><Item action="A"/><Item action="NONE"/></Item></ContextMenu>
@@ -543,13 +566,14 @@ TEST_F(ShellTest, TipOfTheDayWindowStoresItsChoices)
         if (!form)
             return int(QDialog::Rejected);
         EXPECT_EQ(form->Tips().Current(), 1) << "the tip after the one shown last";
-        first = form->ShownText();
+        // The tip the user reads, in the form's text block.
+        first = form->Frame()->GetField("TIPTEXT")->GetData();
         QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
         EXPECT_TRUE(form->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_tipoftheday.png")));
         // The user unticks the box, goes to the next tip and closes.
         QTest::mouseClick(form->Frame()->GetField("SHOWNEXTTIME")->GetWinControl(), Qt::LeftButton);
         QTest::mouseClick(form->Frame()->GetField("NEXT_TIP")->GetWinControl(), Qt::LeftButton);
-        second = form->ShownText();
+        second = form->Frame()->GetField("TIPTEXT")->GetData();
         QTest::mouseClick(form->Frame()->GetField("CLOSE_FORM")->GetWinControl(), Qt::LeftButton);
         return form->result();
     });
@@ -662,17 +686,32 @@ TEST_F(ShellTest, ScreenCursorsCarryTheirHotSpots)
     EXPECT_EQ(ScreenCursor(-23).hotSpot(), QPoint(4, 4));
 }
 
+namespace {
+
+// The log console window the user sees, nullptr while there is none.
+QWidget* LogConsole()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("LogConsoleForm"))
+            return w;
+    return nullptr;
+}
+
+QString LogConsoleText() { return LogConsole()->findChild<QPlainTextEdit*>()->toPlainText(); }
+
+} // namespace
+
 TEST_F(ShellTest, LogConsoleOpensOnTheFirstLineAndKeepsCollecting)
 {
     Window();
-    ASSERT_EQ(TOVLogger::Console(), nullptr);
+    ASSERT_EQ(LogConsole(), nullptr);
     TOVLogger::Log(QStringLiteral("IMPORT_GUEST_ADDED %s %d"), {QStringLiteral("Anna Berg"), 3});
-    ASSERT_NE(TOVLogger::Console(), nullptr);
-    EXPECT_TRUE(TOVLogger::Console()->isVisible());
-    TOVLogger::Console()->close();
+    ASSERT_NE(LogConsole(), nullptr);
+    EXPECT_TRUE(LogConsole()->isVisible());
+    LogConsole()->close();
     TOVLogger::Log(QStringLiteral("plain line"));
-    EXPECT_FALSE(TOVLogger::Console()->isVisible());
-    EXPECT_EQ(TOVLogger::Console()->Text(), QStringLiteral("Guest added: Anna Berg (position 3)\nplain line"));
+    EXPECT_FALSE(LogConsole()->isVisible());
+    EXPECT_EQ(LogConsoleText(), QStringLiteral("Guest added: Anna Berg (position 3)\nplain line"));
     TOVLogger::FreeConsole();
 }
 
@@ -681,21 +720,20 @@ TEST_F(ShellTest, LogConsoleOpensOnTheFirstLineAndKeepsCollecting)
 TEST_F(ShellTest, EventLinesReachTheLogConsole)
 {
     Window();
-    ASSERT_EQ(TOVLogger::Console(), nullptr);
+    ASSERT_EQ(LogConsole(), nullptr);
     const QString roles = WriteFile("broken_roles.xml", "<orvanel-roles><role-config>");
     TRoleConfig config;
     EXPECT_FALSE(config.ReadSystemRoleConfigXML(roles));
-    ASSERT_NE(TOVLogger::Console(), nullptr);
-    EXPECT_TRUE(TOVLogger::Console()->isVisible());
-    EXPECT_EQ(TOVLogger::Console()->windowTitle(), QStringLiteral("Log"));
-    EXPECT_TRUE(TOVLogger::Console()->Text().startsWith("Roles file " + roles + ": "))
-        << TOVLogger::Console()->Text().toStdString();
+    ASSERT_NE(LogConsole(), nullptr);
+    EXPECT_TRUE(LogConsole()->isVisible());
+    EXPECT_EQ(LogConsole()->windowTitle(), QStringLiteral("Log"));
+    EXPECT_TRUE(LogConsoleText().startsWith("Roles file " + roles + ": ")) << LogConsoleText().toStdString();
     LogText(QStringLiteral("one more line"));
-    EXPECT_TRUE(TOVLogger::Console()->Text().endsWith("\none more line"));
+    EXPECT_TRUE(LogConsoleText().endsWith("\none more line"));
     TOVLogger::FreeConsole();
     window.reset();
     LogText(QStringLiteral("after the main window"));
-    EXPECT_EQ(TOVLogger::Console(), nullptr) << "no console without the main window";
+    EXPECT_EQ(LogConsole(), nullptr) << "no console without the main window";
 }
 
 TEST_F(ShellTest, NamedImagesAreAddedOnceAtTheListsSize)

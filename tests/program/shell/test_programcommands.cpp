@@ -24,6 +24,7 @@
 #include "rooms/roomgroup.h"
 #include "shell/planwindow.h"
 #include "shell/workflow.h"
+#include "support/program/formfield.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -287,8 +288,8 @@ TEST_F(ProgramCommands, RelationRowsThatAreOffKeepTheirNamesReadable)
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->FGuest(), related);
     ASSERT_FALSE(form->FormEnabled());
-    ASSERT_TRUE(form->ShowPage(QStringLiteral("RELATIONS")));
-    auto* grid = dynamic_cast<TRelationsGrid*>(form->FieldControl(QStringLiteral("GUESTLINKS")));
+    ASSERT_TRUE(form->Frame()->ShowPage(QStringLiteral("RELATIONS")));
+    auto* grid = dynamic_cast<TRelationsGrid*>(FieldWidget(form->Frame(), QStringLiteral("GUESTLINKS")));
     ASSERT_NE(grid, nullptr);
     ASSERT_GT(grid->RowCount(), 0);
     TRelationsFrame* row = grid->Row(0);

@@ -14,6 +14,7 @@
 #include "rooms/guest.h"
 #include "rooms/seat.h"
 #include "rooms/table.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>

@@ -6,6 +6,7 @@
 
 #include "event/eventdata.h"
 #include "foundation/ovuil.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QDir>
 #include <QFileInfo>

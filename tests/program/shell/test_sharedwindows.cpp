@@ -15,6 +15,7 @@
 #include "shell/windows_guestui.h"
 #include "shell/windows_roomview.h"
 #include "shell/workflow.h"
+#include "support/program/formfield.h"
 
 #include <QDockWidget>
 #include <QLineEdit>
@@ -238,7 +239,7 @@ TEST_F(SharedWindowsTest, AGuestRemovedFromTheListWhileTheGuestFormHoldsUnapplie
     if (!form->FormEnabled())
         form->FindAction(QStringLiteral("MODIFYBUTTON"))->trigger(); // the form's Modify button
     ASSERT_TRUE(form->FormEnabled());
-    auto* field = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+    auto* field = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")));
     ASSERT_TRUE(field && field->isEnabled());
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("xyz"));

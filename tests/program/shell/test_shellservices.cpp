@@ -45,15 +45,13 @@ TEST_F(ShellTest, ActionPicturesGoIntoTheImageListsAtOneIndex)
 {
     TOVMainWindow& w = Window();
     QAction* save = w.FindAction("SAVEEVENT");
-    QAction* open = w.FindAction("LOADEVENT");
-    const int s = ActionImageIndex(save);
-    const int o = ActionImageIndex(open);
+    TNamedImageList* small = w.ActionImages();
+    TNamedImageList* large = w.LargeActionImages();
+    const int s = small->GetIndexByName("saveevent.png");
+    const int o = small->GetIndexByName("loadevent.png");
     ASSERT_GE(s, 0);
     ASSERT_GE(o, 0);
     EXPECT_NE(s, o);
-    TNamedImageList* small = w.ActionImages();
-    TNamedImageList* large = w.LargeActionImages();
-    EXPECT_EQ(small->GetIndexByName("saveevent.png"), s);
     EXPECT_EQ(large->GetIndexByName("saveevent_L.png"), s) << "the large list stays parallel";
     EXPECT_EQ(small->Width(), 16);
     EXPECT_EQ(large->Width(), 24);
@@ -62,7 +60,7 @@ TEST_F(ShellTest, ActionPicturesGoIntoTheImageListsAtOneIndex)
     const int count = small->Count();
     w.ApplyLanguage();
     EXPECT_EQ(small->Count(), count);
-    EXPECT_EQ(ActionImageIndex(save), s);
+    EXPECT_EQ(small->GetIndexByName("saveevent.png"), s);
 
     // Into another list of its own size; an action without entries keeps
     // its own shortcut, one with an entry takes it.
@@ -78,8 +76,10 @@ TEST_F(ShellTest, ActionPicturesGoIntoTheImageListsAtOneIndex)
     TranslateActionListImages(&other, {&own, &help});
     EXPECT_EQ(own.shortcut(), QKeySequence("Ctrl+K"));
     EXPECT_EQ(help.shortcut(), QKeySequence("F1"));
-    EXPECT_EQ(other.GetIndexByName("help.png"), ActionImageIndex(&help));
+    EXPECT_EQ(other.GetIndexByName("help.png"), 0);
     EXPECT_EQ(other.Count(), 1);
+    EXPECT_FALSE(help.icon().isNull());
+    EXPECT_TRUE(own.icon().isNull());
 }
 
 TEST_F(ShellTest, PictureChoosersStartInTheGivenFolder)
@@ -260,21 +260,34 @@ TEST_F(ShellTest, GroupedTablesAskOnceWhenTheUserSaysSo)
     EXPECT_TRUE(prompts.messages()[0].buttons & ov::mbDoNotAskAgain);
 }
 
+namespace {
+
+// The splash window on the screen, nullptr without one.
+TSplash* SplashWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* splash = qobject_cast<TSplash*>(w))
+            return splash;
+    return nullptr;
+}
+
+} // namespace
+
 TEST_F(ShellTest, SplashShowsTheStagesOfStarting)
 {
     CreateSplash();
-    ASSERT_NE(Splash(), nullptr);
+    ASSERT_NE(SplashWindow(), nullptr);
     QStringList seen;
-    QObject::connect(Splash(), &TSplash::statusChanged, [&seen](const QString& text) { seen << text; });
+    QObject::connect(SplashWindow(), &TSplash::statusChanged, [&seen](const QString& text) { seen << text; });
     Window();
     EXPECT_EQ(seen.size(), 7);
     EXPECT_EQ(seen.value(0), "Reading the settings ...");
     EXPECT_EQ(seen.value(6), "Opening the event ...");
-    Splash()->show();
+    SplashWindow()->show();
     QDir().mkpath(QStringLiteral(OV_BINARY_DIR "/pictures"));
-    EXPECT_TRUE(Splash()->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_splash.png")));
+    EXPECT_TRUE(SplashWindow()->grab().save(QStringLiteral(OV_BINARY_DIR "/pictures/shell_splash.png")));
     FreeSplash();
-    EXPECT_EQ(Splash(), nullptr);
+    EXPECT_EQ(SplashWindow(), nullptr);
     SetSplashStatus("STARTUP_STAGE1"); // harmless without a splash
 }
 

@@ -293,7 +293,6 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     ASSERT_NE(preview, nullptr);
     menu = w.CentralTabs().PageControlContextPopup(TabCentre(preview));
     EXPECT_EQ(menu->objectName(), "ReportTabPopupMenu");
-    EXPECT_EQ(w.CentralTabs().ContextReportView(), preview);
     EXPECT_EQ(w.CentralTabs().ContextReport(), preview->EReport());
     EXPECT_EQ(Window().ContextRoomWindow(), nullptr) << "the context references are cleared first";
 
@@ -301,7 +300,6 @@ TEST_F(ShellTabsTest, TabMenusSetTheContextWindows)
     pages->setCurrentWidget(Page(ovwin::GuestList2));
     menu = w.CentralTabs().PageControlContextPopup(QPoint(-10, -10));
     EXPECT_EQ(menu->objectName(), "PageControlPopupMenu");
-    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     EXPECT_EQ(names(menu), (QStringList{"ADDROOM", "ADDREPORT"}));
 
     // The left site's windows float and come back only to the left site.
@@ -415,7 +413,7 @@ TEST_F(ShellTabsTest, SeatRoleMenuGivesTheSeatUnderTheContextMenuItsRole)
     ASSERT_EQ(canvas->ContextMenuObject(), seat);
     Window().SetContextRoomWindow(room);
 
-    auto menus = TOV_MenuList::FromText(
+    auto menus = ReadMenuDefinitions(
         "<menus><ContextMenu id='M'><Item action='SEATROLESUBMENU'/></ContextMenu></menus>");
     QMenu popup;
     menus->GetItemById("M")->ConfigurePopupMenu(&popup, [&w](const QString& n) { return w.FindAction(n); });

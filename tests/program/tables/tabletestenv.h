@@ -14,6 +14,7 @@
 #include "rooms/table.h"
 #include "rooms/tablefactory.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QBuffer>
 #include <QDir>

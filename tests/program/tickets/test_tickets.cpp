@@ -26,6 +26,7 @@
 #include "shell/windows_cards.h"
 #include "shell/windows_guestui.h"
 #include "shell/windows_tickets.h"
+#include "support/program/formfield.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -670,14 +671,14 @@ TEST_F(TicketTest, FilterMenuHidesGuestsAndModifyGuestOpensTheGuestForm)
         EXPECT_EQ(d.objectName(), "ModalGuestForm1");
         auto* form = static_cast<TModalGuestForm1&>(d).Form();
         EXPECT_EQ(form->FGuest(), unseatedGuest);
-        auto* first = qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("FIRSTNAME")));
+        auto* first = qobject_cast<QLineEdit*>(FieldWidget(form->Frame(), QStringLiteral("FIRSTNAME")));
         EXPECT_TRUE(first);
         if (first) {
             first->selectAll();
             QTest::keyClicks(first, QStringLiteral("Zacharias"));
             QTest::keyClick(first, Qt::Key_Tab);
         }
-        form->ApplyAction()->trigger();
+        form->Frame()->ApplyData()->trigger();
         return d.result();
     });
     modify->trigger();

@@ -14,6 +14,7 @@
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/seat.h"
+#include "support/program/pgxpage.h"
 
 #include <QPainter>
 #include <QRegularExpression>

@@ -9,6 +9,7 @@
 #include "program/cards/gui/cardguienv.h"
 #include "program/shell/openformprompts.h"
 #include "program/shell/shellenv.h"
+#include "support/program/pgxpage.h"
 #include "support/testfolder.h"
 
 #include "cards/cardpreview.h"

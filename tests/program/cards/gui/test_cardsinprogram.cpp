@@ -19,6 +19,8 @@
 #include "reports/pgxviewer.h"
 #include "rooms/guest.h"
 #include "shell/windows_cards.h"
+#include "support/program/pgxpage.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QElapsedTimer>
 #include <QPrinter>

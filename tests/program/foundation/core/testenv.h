@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "platform/prompts.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "platform/prompts.h"
 #include "reports/ovlayoutdll.h"
 #include "support/program/reportdocument.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QRegularExpression>
 

@@ -11,6 +11,7 @@
 #include "rooms/objectgroup.h"
 #include "rooms/roomgroup.h"
 #include "rooms/table.h"
+#include "support/program/pgxpage.h"
 
 #include <QDirIterator>
 #include <QPainter>

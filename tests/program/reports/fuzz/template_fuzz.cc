@@ -22,6 +22,7 @@
 #include "reports/ovlayoutdll.h"
 #include "reports/reportdocument.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -7,6 +7,7 @@
 #include "reports/pgxviewer.h"
 #include "shell/actionregistry.h"
 #include "shell/mainwindow.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <gtest/gtest.h>
 

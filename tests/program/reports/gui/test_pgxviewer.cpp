@@ -12,6 +12,7 @@
 #include "platform/prompts.h"
 #include "reports/pgxview.h"
 #include "reports/pgxviewer.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QAbstractItemView>
 #include <QAction>

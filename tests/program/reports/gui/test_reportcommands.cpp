@@ -16,6 +16,8 @@
 #include "shell/actionregistry.h"
 #include "shell/windowfactory.h"
 #include "shell/windows_reports.h"
+#include "support/program/pgxpage.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -248,7 +250,8 @@ TEST_F(ReportCommands, RemoveReportAndPreviewWindows)
     removeView->trigger();
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(commands->Views().size(), 1);
-    EXPECT_EQ(commands->ContextView(), nullptr);
+    w.Actions().UpdateAll();
+    EXPECT_FALSE(removeView->isEnabled()) << "the last view stays";
     EXPECT_EQ(event->ReportList()->Count(), 1);
     EXPECT_EQ(w.PageControl()->indexOf(commands->Views().first()) >= 0, true);
 }

@@ -23,6 +23,7 @@
 #include "rooms/guest.h"
 #include "shell/windows_reports.h"
 #include "shell/workflow.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QContextMenuEvent>
 #include <QDockWidget>
@@ -160,7 +161,6 @@ TEST_F(ReportsInProgram, ARemovedReportLeavesNothingTheMainWindowRemembersAndIsA
     ASSERT_NE(menu, nullptr);
     menu->close();
     EXPECT_EQ(w.CentralTabs().ContextReport(), report);
-    EXPECT_EQ(w.CentralTabs().ContextReportView(), preview.data());
 
     // Removed from the Reports menu: asked with Ja and Nein, No the default.
     prompts.queueMessage(ov::mrYes);
@@ -174,7 +174,6 @@ TEST_F(ReportsInProgram, ARemovedReportLeavesNothingTheMainWindowRemembersAndIsA
     EXPECT_EQ(ProgramState()->EventData()->ReportList()->Count(), 0);
     EXPECT_TRUE(preview.isNull());
     EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
-    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
     EXPECT_EQ(Reports()->ContextReport(), nullptr);
     // The commands on the context report find none.
     w.Actions().UpdateAll();
@@ -278,7 +277,6 @@ TEST_F(ReportsInProgram, AFloatingPreviewOfARemovedReportGoesWithItsFrame)
         QApplication::processEvents();
     }
     EXPECT_EQ(w.CentralTabs().ContextReport(), nullptr);
-    EXPECT_EQ(w.CentralTabs().ContextReportView(), nullptr);
 }
 
 TEST_F(ReportsInProgram, ASharedPreviewShowsTheEventsFirstReportAfterOpening)

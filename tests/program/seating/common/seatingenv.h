@@ -17,6 +17,7 @@
 #include "rooms/seat.h"
 #include "rooms/table.h"
 #include "support/program/fakemainform.h"
+#include "support/prompts/scriptedprompts.h"
 
 #include <QList>
 #include <QString>
