@@ -10,12 +10,8 @@
 #include "platform/prompts.h"
 #include "rooms/helplines.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -300,52 +296,30 @@ void TOV_CardViewControl::DuplicateSelection()
     update();
 }
 
-QByteArray TOV_CardViewControl::CardObjectsDocument(const TOV_CardObjectList& objects)
-{
-    QBuffer doc;
-    doc.open(QIODevice::WriteOnly);
-    WriteCardLine(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    WriteCardLine(doc, "<card-objects>");
-    TOV_CardObjectList copies;
-    for (const TOV_CardObject* o : objects)
-        copies.append(CopyAsCardObject(o, nullptr));
-    copies.WriteXML(doc);
-    qDeleteAll(copies);
-    WriteCardLine(doc, "</card-objects>");
-    return doc.data();
-}
-
 void TOV_CardViewControl::CopySelectionToClipboard()
 {
     const TOV_CardObjectList snapshot = SelectedObjects();
     ClearSelection();
-    const QString text = QString::fromUtf8(CardObjectsDocument(snapshot));
-    auto* mime = new QMimeData;
-    mime->setText(text);
-    QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), (text.size() + 1) * 2);
-    mime->setData(CardClipboardFormat(), utf16);
-    QApplication::clipboard()->setMimeData(mime);
+    const QByteArray doc = ObjectsDocument("card-objects", [&snapshot](QIODevice& out) {
+        TOV_CardObjectList copies;
+        for (const TOV_CardObject* o : snapshot)
+            copies.append(CopyAsCardObject(o, nullptr));
+        copies.WriteXML(out);
+        qDeleteAll(copies);
+    });
+    PutObjectsDocument(doc, CardClipboardFormat(), TClipboardEncoding::Utf16);
     update();
 }
 
-bool TOV_CardViewControl::ClipboardHasCardObjects()
-{
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(CardClipboardFormat());
-}
+bool TOV_CardViewControl::ClipboardHasCardObjects() { return ClipboardHolds(CardClipboardFormat()); }
 
 void TOV_CardViewControl::PasteFromClipboard()
 {
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (!FObjTree || !mime || !mime->hasFormat(CardClipboardFormat()))
+    if (!FObjTree || !ClipboardHasCardObjects())
         return;
-    const QByteArray block = mime->data(CardClipboardFormat());
-    // UTF-16 up to its terminating zero.
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(block.constData()), block.size() / 2);
-    if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0)
-        text.truncate(zero);
+    const QByteArray doc = ClipboardObjectsDocument(CardClipboardFormat(), TClipboardEncoding::Utf16);
     const int before = FObjTree->ChildCount();
-    ParseCardObjects(FObjTree.get(), text.toUtf8());
+    ParseCardObjects(FObjTree.get(), doc);
     placePasted(before);
     FitSize();
     SetModified();
@@ -410,11 +384,8 @@ void TOV_CardViewControl::placePasted(int first)
     // their originals: they move 5 mm aside, further while an object of the
     // card stands just there.
     constexpr int kMaxPasteSteps = 50;
-    for (int step = 0; step <= kMaxPasteSteps; ++step) {
-        placeAt(5.0 * step);
-        if (!coversOne())
-            return;
-    }
+    StepAsideWhileCovering(
+        kMaxPasteSteps, [&](int step) { placeAt(5.0 * step); }, coversOne);
 }
 
 void TOV_CardViewControl::DrawForPrint(QPainter& g, const QSizeF& pageMm, double dotsPerMm) const

@@ -140,9 +140,6 @@ public:
     // millimetres (the painter's scale is set here).
     void DrawForPrint(QPainter& g, const QSizeF& pageMm, double dotsPerMm) const;
 
-    // The clipboard document of objects: the XML of unparented copies.
-    static QByteArray CardObjectsDocument(const TOV_CardObjectList& objects);
-
     // ---- Mouse and keys (13.109), public for the designer's tests ---------------------
     // The guide line hit is answered by its index in HelpLines (-1: none).
     THitTestRegion HitTestSelection(const QPointF& point, TOV_CardObject*& obj, int& line, QPointF& hitpoint) const;

@@ -15,12 +15,8 @@
 #include "rooms/shapes.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -490,37 +486,24 @@ bool TEditCanvas::ungroupSelected(bool tablesToo)
 
 void TEditCanvas::copyToClipboard(const QList<TOV_Object*>& objs, const char* rootElement, const char* mimeType)
 {
-    QBuffer doc;
-    doc.open(QIODevice::WriteOnly);
-    doc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
-    doc.write(rootElement);
-    doc.write(">\n");
-    for (TOV_Object* o : objs) {
-        std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
-        if (copy)
-            copy->WriteXML(doc);
-    }
-    doc.write("</");
-    doc.write(rootElement);
-    doc.write(">\n");
-    auto* mime = new QMimeData;
-    mime->setText(QString::fromUtf8(doc.data()));
-    mime->setData(QString::fromLatin1(mimeType), doc.data());
-    QGuiApplication::clipboard()->setMimeData(mime);
+    const QByteArray doc = ObjectsDocument(rootElement, [&objs](QIODevice& out) {
+        for (TOV_Object* o : objs) {
+            std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
+            if (copy)
+                copy->WriteXML(out);
+        }
+    });
+    PutObjectsDocument(doc, QString::fromLatin1(mimeType), TClipboardEncoding::Utf8);
 }
 
-bool TEditCanvas::clipboardHas(const char* mimeType)
-{
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(QString::fromLatin1(mimeType));
-}
+bool TEditCanvas::clipboardHas(const char* mimeType) { return ClipboardHolds(QString::fromLatin1(mimeType)); }
 
 std::unique_ptr<TOV_Group> TEditCanvas::readClipboard(const char* mimeType)
 {
-    if (!clipboardHas(mimeType))
+    const QByteArray doc = ClipboardObjectsDocument(QString::fromLatin1(mimeType), TClipboardEncoding::Utf8);
+    if (doc.isEmpty())
         return nullptr;
-    TRoomReadResult read = ReadRoomObjects(
-        QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(mimeType)), OpenEvent());
+    TRoomReadResult read = ReadRoomObjects(doc, OpenEvent());
     if (!read.root || read.root->ChildCount() == 0)
         return nullptr;
     return std::move(read.root);
