@@ -291,12 +291,8 @@ TOV_CardObjectGroup* TOV_CardViewControl::Group(const TOV_CardObjectList& object
 void TOV_CardViewControl::DuplicateSelection()
 {
     const TOV_CardObjectList snapshot = SelectedObjects();
-    ClearSelection();
-    for (TOV_CardObject* o : snapshot) {
-        TOV_CardObject* copy = CopyAsCardObject(o, FObjTree.get());
-        copy->MoveRelative(5, 5);
-        SelectObject(copy, false);
-    }
+    selectCopies(
+        snapshot, [this](const TOV_CardObject* o) { return CopyAsCardObject(o, FObjTree.get()); }, 5.0f);
     FitSize();
     SetModified();
     update();

@@ -449,25 +449,6 @@ void TEditCanvas::sizeTo(const QPoint& pt, Qt::KeyboardModifiers mods)
 // ---------------------------------------------------------------------------
 // Copies, duplicates and groups
 
-void TEditCanvas::duplicateObjects(const QList<TOV_Object*>& objs)
-{
-    if (!FObjTree)
-        return;
-    for (TOV_Object* o : objs) {
-        if (o == FObjTree)
-            continue;
-        TOV_Object* copy = o->CreateCopy(FObjTree.get(), false);
-        if (!copy)
-            continue;
-        copy->MoveRelative(30, 30);
-        SelectObject(copy, false);
-    }
-    FObjTree->TreeChange();
-    modified();
-    FitSize();
-    repaintViews();
-}
-
 bool TEditCanvas::ungroupSelected(bool tablesToo)
 {
     if (!FObjTree || FSelection.Size() != 1)
@@ -986,9 +967,12 @@ void TEditCanvas::DuplicateSelection()
 {
     if (!FObjTree)
         return;
-    const QList<TOV_Object*> objs = commandObjects();
-    ClearSelection();
-    duplicateObjects(objs);
+    const auto copyOf = [this](TOV_Object* o) {
+        return o == FObjTree ? nullptr : o->CreateCopy(FObjTree.get(), false);
+    };
+    selectCopies(commandObjects(), copyOf, 30);
+    FObjTree->TreeChange();
+    treeEdited();
 }
 
 TOV_ObjectGroup* TEditCanvas::groupObjects(const QList<TOV_Object*>& selobjs, bool tablesAsOne)

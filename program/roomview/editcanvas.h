@@ -372,6 +372,18 @@ protected:
     }
     // The rubber band from its start to `pt`.
     TBand bandTo(const Point& pt) const { return BandRect(FSelectionStartPt, pt); }
+    // The copies `copyOf` makes of `objs` (nullptr: none), each `offset`
+    // right of and below its original, become the selection.
+    template <class CopyOf>
+    void selectCopies(const QList<T*>& objs, CopyOf copyOf, typename TEditObjectTraits<T>::Coord offset)
+    {
+        ClearSelection();
+        for (T* o : objs)
+            if (T* copy = copyOf(o)) {
+                TEditObjectTraits<T>::Move(*copy, offset, offset);
+                SelectObject(copy, false);
+            }
+    }
 
     TOperationType FCurrentOp = opNone;
     TEditSelection<T> FSelection;
@@ -551,9 +563,6 @@ protected:
     // The moves of a running turn or resize.
     void rotateToPoint(const QPoint& pt);
     void sizeTo(const QPoint& pt, Qt::KeyboardModifiers mods) override;
-    // The objects' copies, each 30 units down and right, become the
-    // selection.
-    void duplicateObjects(const QList<TOV_Object*>& objs);
     // The objects the clipboard and duplicate commands take, in order.
     virtual QList<TOV_Object*> commandObjects() const { return Selection(); }
     // The objects go into a new group of the tree (the tree frees the
