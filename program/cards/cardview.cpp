@@ -10,12 +10,8 @@
 #include "platform/prompts.h"
 #include "rooms/helplines.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -83,8 +79,14 @@ void CollectCardPlaces(const TOV_CardObject* parent, int first, int end, std::ve
     }
 }
 
-// A pressed object is dragged as soon as the pointer moves at all.
-constexpr double kDragThreshold = 0;
+// The band from its anchor to `pt` in millimetres, its size rounded to
+// whole millimetres.
+TRectF RoundedBand(const QPointF& anchor, const QPointF& pt)
+{
+    return TRectF{float(anchor.x()), float(anchor.y()), float(std::nearbyint(pt.x() - anchor.x())),
+                  float(std::nearbyint(pt.y() - anchor.y()))};
+}
+
 // Guide lines are taken hold of this close (millimetres, at any zoom).
 constexpr double kHelpLineReach = 2.0;
 // The program's picture cursor (IMAGE_CURSOR).
@@ -92,7 +94,7 @@ constexpr int kImageCursor = 9;
 
 } // namespace
 
-TOV_CardViewControl::TOV_CardViewControl(QWidget* parent) : TZoomCanvas(parent)
+TOV_CardViewControl::TOV_CardViewControl(QWidget* parent) : TCardEditGestures(parent)
 {
     FZoomFactor = 100;
     FGridMod = 10;
@@ -118,7 +120,7 @@ void TOV_CardViewControl::SetObjTree(TOV_CardCanvas* tree)
     FSelection.Forget();
     FEditObject = nullptr;
     FDraggedObject = nullptr;
-    FDraggedLine = -1;
+    FHelpLineIndex = -1;
     FLastClickedObj = nullptr;
     FCurrentOp = opNone;
     update();
@@ -289,63 +291,37 @@ TOV_CardObjectGroup* TOV_CardViewControl::Group(const TOV_CardObjectList& object
 void TOV_CardViewControl::DuplicateSelection()
 {
     const TOV_CardObjectList snapshot = SelectedObjects();
-    ClearSelection();
-    for (TOV_CardObject* o : snapshot) {
-        TOV_CardObject* copy = CopyAsCardObject(o, FObjTree.get());
-        copy->MoveRelative(5, 5);
-        SelectObject(copy, false);
-    }
+    selectCopies(
+        snapshot, [this](const TOV_CardObject* o) { return CopyAsCardObject(o, FObjTree.get()); }, 5.0f);
     FitSize();
     SetModified();
     update();
-}
-
-QByteArray TOV_CardViewControl::CardObjectsDocument(const TOV_CardObjectList& objects)
-{
-    QBuffer doc;
-    doc.open(QIODevice::WriteOnly);
-    WriteCardLine(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    WriteCardLine(doc, "<card-objects>");
-    TOV_CardObjectList copies;
-    for (const TOV_CardObject* o : objects)
-        copies.append(CopyAsCardObject(o, nullptr));
-    copies.WriteXML(doc);
-    qDeleteAll(copies);
-    WriteCardLine(doc, "</card-objects>");
-    return doc.data();
 }
 
 void TOV_CardViewControl::CopySelectionToClipboard()
 {
     const TOV_CardObjectList snapshot = SelectedObjects();
     ClearSelection();
-    const QString text = QString::fromUtf8(CardObjectsDocument(snapshot));
-    auto* mime = new QMimeData;
-    mime->setText(text);
-    QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), (text.size() + 1) * 2);
-    mime->setData(CardClipboardFormat(), utf16);
-    QApplication::clipboard()->setMimeData(mime);
+    const QByteArray doc = ObjectsDocument("card-objects", [&snapshot](QIODevice& out) {
+        TOV_CardObjectList copies;
+        for (const TOV_CardObject* o : snapshot)
+            copies.append(CopyAsCardObject(o, nullptr));
+        copies.WriteXML(out);
+        qDeleteAll(copies);
+    });
+    PutObjectsDocument(doc, CardClipboardFormat(), TClipboardEncoding::Utf16);
     update();
 }
 
-bool TOV_CardViewControl::ClipboardHasCardObjects()
-{
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(CardClipboardFormat());
-}
+bool TOV_CardViewControl::ClipboardHasCardObjects() { return ClipboardHolds(CardClipboardFormat()); }
 
 void TOV_CardViewControl::PasteFromClipboard()
 {
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (!FObjTree || !mime || !mime->hasFormat(CardClipboardFormat()))
+    if (!FObjTree || !ClipboardHasCardObjects())
         return;
-    const QByteArray block = mime->data(CardClipboardFormat());
-    // UTF-16 up to its terminating zero.
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(block.constData()), block.size() / 2);
-    if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0)
-        text.truncate(zero);
+    const QByteArray doc = ClipboardObjectsDocument(CardClipboardFormat(), TClipboardEncoding::Utf16);
     const int before = FObjTree->ChildCount();
-    ParseCardObjects(FObjTree.get(), text.toUtf8());
+    ParseCardObjects(FObjTree.get(), doc);
     placePasted(before);
     FitSize();
     SetModified();
@@ -410,11 +386,8 @@ void TOV_CardViewControl::placePasted(int first)
     // their originals: they move 5 mm aside, further while an object of the
     // card stands just there.
     constexpr int kMaxPasteSteps = 50;
-    for (int step = 0; step <= kMaxPasteSteps; ++step) {
-        placeAt(5.0 * step);
-        if (!coversOne())
-            return;
-    }
+    StepAsideWhileCovering(
+        kMaxPasteSteps, [&](int step) { placeAt(5.0 * step); }, coversOne);
 }
 
 void TOV_CardViewControl::DrawForPrint(QPainter& g, const QSizeF& pageMm, double dotsPerMm) const
@@ -604,20 +577,23 @@ void TOV_CardViewControl::setCursorForHit(THitTestRegion hit)
         unsetCursor();
 }
 
-void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
+bool TOV_CardViewControl::pressReaches()
 {
     if (!FObjTree)
-        return;
+        return false;
     setFocus(Qt::MouseFocusReason);
-    const QPointF pt = GetPoint(e->position());
-    if (e->button() != Qt::LeftButton)
-        return;
-    const bool exclusive = !(e->modifiers() & Qt::ShiftModifier);
-    TOV_CardObject* clicked = ObjectAtPoint(pt, exclusive);
-    FLastClickedObj = clicked;
-    if (FCurrentOp == opDragging)
-        FCurrentOp = opNone;
-    bool done = false;
+    return true;
+}
+
+TOV_CardObject* TOV_CardViewControl::pressedObject(const QPointF& pt, bool preferSelected)
+{
+    return ObjectAtPoint(pt, preferSelected);
+}
+
+bool TOV_CardViewControl::isSelectable(const TOV_CardObject* obj) const { return IsUserObject(obj); }
+
+bool TOV_CardViewControl::pressTool(const QPointF& pt, bool)
+{
     switch (FCurrentEditMode) {
     case TCardEditMode::remText:
         if (TFormCardTextInput* dialog = newTextDialog())
@@ -631,14 +607,10 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
                     text->WriteEWidth(std::max(text->EWidth(), FObjTree->EWidth() - text->ERect().X));
                 fitIntoCard(text, false);
                 addNewObject(text);
-                done = true;
+                return true;
             }
-        break;
-    case TCardEditMode::remTextRect:
-        FSelectionStartPt = pt;
-        FSelectionRect = QRectF(pt, QSizeF(0, 0));
-        FCurrentOp = opRectangle;
-        break;
+        return false;
+    case TCardEditMode::remTextRect: startBand(pt, opRectangle); return false;
     case TCardEditMode::remImage: {
         QString folder = PictureFolder ? PictureFolder().trimmed() : QString();
         if (folder.isEmpty())
@@ -646,7 +618,7 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
         const QString file = ChoosePicture ? ChoosePicture(folder) : QString();
         if (file.isEmpty()) {
             FCurrentOp = opNone;
-            break;
+            return false;
         }
         const QString name = AdoptCardImage(file);
         auto* image = new TOV_CardImageObject(float(pt.x()), float(pt.y()), 0, 0, name);
@@ -660,144 +632,114 @@ void TOV_CardViewControl::mousePressEvent(QMouseEvent* e)
             fitIntoCard(image, true);
         }
         addNewObject(image);
-        done = true;
-        break;
+        return true;
     }
-    case TCardEditMode::remSelect: {
-        TOV_CardObject* obj = nullptr;
-        int line = -1;
-        QPointF hitpoint;
-        const THitTestRegion hit = HitTestSelection(pt, obj, line, hitpoint);
-        if (IsSizeHandle(hit)) {
-            FSizingStartPt = pt;
-            FEditObject = obj;
-            FSizingHandle = hit;
-            FSizingRect = obj->ERect();
-            FCurrentOp = opSizing;
-            SelectObject(obj, true);
-            done = true;
-        } else if (line >= 0) {
-            FDraggedLine = line;
-            FCurrentOp = opHelpLineDrag;
-            done = true;
-        } else if (IsUserObject(clicked)) {
-            if (e->modifiers() & Qt::ControlModifier)
-                DeselectObject(clicked);
-            else
-                SelectObject(clicked, exclusive);
-            update();
-        } else {
-            SelectObject(nullptr, exclusive);
-            FSelectionStartPt = pt;
-            FSelectionRect = QRectF(pt, QSizeF(0, 0));
-            FCurrentOp = opSelecting;
-        }
-        break;
+    case TCardEditMode::remSelect: return false;
     }
-    }
-    if (!done && FCurrentOp == opNone && IsUserObject(clicked)) {
-        FDraggedObject = clicked;
-        FCurrentOp = opStartDrag;
-        FDragStartPos = pt;
+    return false;
+}
+
+THitTestRegion TOV_CardViewControl::hitSelection(const QPointF& pt, TOV_CardObject*& item, QPointF& hitpt)
+{
+    int line = -1;
+    return HitTestSelection(pt, item, line, hitpt);
+}
+
+bool TOV_CardViewControl::pressHandle(TOV_CardObject* item, THitTestRegion region, const QPointF& pt)
+{
+    if (!IsSizeHandle(region))
+        return false;
+    FSizingStartPt = pt;
+    FEditObject = item;
+    FSizingHandle = region;
+    FSizingRect = item->ERect();
+    FCurrentOp = opSizing;
+    SelectObject(item, true);
+    return true;
+}
+
+bool TOV_CardViewControl::startHelpLineDrag(THitTestRegion region, const QPointF& hitpt)
+{
+    if (region != htHorzHelpLine && region != htVertHelpLine)
+        return false;
+    FHelpLineIndex = HelpLineAt(FHelpLines, hitpt, kHelpLineReach);
+    if (FHelpLineIndex < 0)
+        return false;
+    FCurrentOp = opHelpLineDrag;
+    return true;
+}
+
+void TOV_CardViewControl::dragTo(QMouseEvent*, const QPointF& pt)
+{
+    MoveSelection(float(pt.x() - FLastDragPos.x()), float(pt.y() - FLastDragPos.y()));
+    FLastDragPos = pt;
+}
+
+void TOV_CardViewControl::hover(const QPointF& pt)
+{
+    if (FCurrentEditMode != TCardEditMode::remSelect)
+        return;
+    TOV_CardObject* obj = nullptr;
+    int line = -1;
+    QPointF hp;
+    setCursorForHit(HitTestSelection(pt, obj, line, hp));
+}
+
+void TOV_CardViewControl::sizeTo(const QPointF& pt, Qt::KeyboardModifiers mods)
+{
+    if (!FEditObject)
+        return;
+    FEditObject->SetERect(ComputeSizingRect(pt, mods & Qt::ShiftModifier));
+    SetModified();
+    FEditObject->UpdateObject();
+    update();
+}
+
+void TOV_CardViewControl::dragHelpLine(const QPointF& pt)
+{
+    if (THelpLineItem* line = FHelpLines ? FHelpLines->Items(FHelpLineIndex) : nullptr) {
+        MoveHelpLine(*line, pt);
+        SetModified();
+        update();
     }
 }
 
-void TOV_CardViewControl::mouseMoveEvent(QMouseEvent* e)
+void TOV_CardViewControl::endHelpLineDrag()
 {
-    if (!FObjTree)
-        return;
-    const QPointF pt = GetPoint(e->position());
-    const bool left = e->buttons() & Qt::LeftButton;
-    switch (FCurrentOp) {
-    case opStartDrag:
-        if (DragThresholdPassed(FDragStartPos, pt, kDragThreshold)) {
-            FLastClickedObj = nullptr;
-            FCurrentOp = opDragging;
-        }
-        break;
-    case opDragging:
-        MoveSelection(float(pt.x() - FDragStartPos.x()), float(pt.y() - FDragStartPos.y()));
-        FDragStartPos = pt;
-        break;
-    case opHelpLineDrag:
-        if (THelpLineItem* line = left && FHelpLines ? FHelpLines->Items(FDraggedLine) : nullptr) {
-            MoveHelpLine(*line, pt);
-            SetModified();
-            update();
-        }
-        break;
-    case opSizing:
-        if (left && FEditObject) {
-            FEditObject->SetERect(ComputeSizingRect(pt, e->modifiers() & Qt::ShiftModifier));
-            SetModified();
-            FEditObject->UpdateObject();
-            update();
-        }
-        break;
-    case opSelecting:
-    case opRectangle:
-        if (left) {
-            FSelectionRect = BandRect(FSelectionStartPt, pt);
-            update();
-        }
-        break;
-    default:
-        if (!left && FCurrentEditMode == TCardEditMode::remSelect) {
-            TOV_CardObject* obj = nullptr;
-            int line = -1;
-            QPointF hp;
-            setCursorForHit(HitTestSelection(pt, obj, line, hp));
-        }
-        break;
-    }
+    if (FHelpLines && DropHelpLine(*FHelpLines, FHelpLineIndex))
+        SetModified();
+    FHelpLineIndex = -1;
+    FCurrentOp = opNone;
+    update();
 }
 
-void TOV_CardViewControl::mouseReleaseEvent(QMouseEvent* e)
+void TOV_CardViewControl::selectBand(const QPointF& pt, bool exclusive)
 {
-    if (!FObjTree)
-        return;
-    const QPointF pt = GetPoint(e->position());
-    auto roundedRect = [&] {
-        return TRectF{float(FSelectionStartPt.x()), float(FSelectionStartPt.y()),
-                      float(std::nearbyint(pt.x() - FSelectionStartPt.x())),
-                      float(std::nearbyint(pt.y() - FSelectionStartPt.y()))};
-    };
-    switch (FCurrentOp) {
-    case opSelecting:
-        // Choosing objects leaves the design as it is.
-        SelectObjectsInRect(roundedRect(), !(e->modifiers() & Qt::ShiftModifier));
-        FCurrentOp = opNone;
+    // Choosing objects leaves the design as it is.
+    SelectObjectsInRect(RoundedBand(FSelectionStartPt, pt), exclusive);
+}
+
+bool TOV_CardViewControl::releaseOther(QMouseEvent*, const QPointF& pt)
+{
+    if (FCurrentOp != opRectangle)
+        return false;
+    const TRectF dragged = RoundedBand(FSelectionStartPt, pt);
+    FCurrentOp = opNone;
+    bool created = false;
+    if (FCurrentEditMode == TCardEditMode::remTextRect)
+        if (TFormCardTextInput* dialog = newTextDialog())
+            if (RunCardTextDialog(*dialog) == QDialog::Accepted && !dialog->EText().isEmpty()) {
+                // A rectangle dragged up or left counts from its other corner.
+                const QRectF r = Normalised(QRectF(dragged.X, dragged.Y, dragged.Width, dragged.Height));
+                addNewObject(TOV_CardTextObject::CreateTextRect(
+                    TRectF{float(r.x()), float(r.y()), float(r.width()), float(r.height())}, dialog->EText(),
+                    dialog->EFontName(), dialog->EFontSize(), dialog->EFontStyle(), dialog->EFontColor(),
+                    dialog->EAlignment()));
+                created = true;
+            }
+    if (!created)
         update();
-        break;
-    case opHelpLineDrag:
-        if (FHelpLines && DropHelpLine(*FHelpLines, FDraggedLine))
-            SetModified();
-        FDraggedLine = -1;
-        FCurrentOp = opNone;
-        update();
-        break;
-    case opRectangle: {
-        const TRectF dragged = roundedRect();
-        FCurrentOp = opNone;
-        bool created = false;
-        if (FCurrentEditMode == TCardEditMode::remTextRect)
-            if (TFormCardTextInput* dialog = newTextDialog())
-                if (RunCardTextDialog(*dialog) == QDialog::Accepted && !dialog->EText().isEmpty()) {
-                    // A rectangle dragged up or left counts from its other corner.
-                    const QRectF r = Normalised(QRectF(dragged.X, dragged.Y, dragged.Width, dragged.Height));
-                    addNewObject(TOV_CardTextObject::CreateTextRect(
-                        TRectF{float(r.x()), float(r.y()), float(r.width()), float(r.height())}, dialog->EText(),
-                        dialog->EFontName(), dialog->EFontSize(), dialog->EFontStyle(), dialog->EFontColor(),
-                        dialog->EAlignment()));
-                    created = true;
-                }
-        if (!created)
-            update();
-        break;
-    }
-    default: FCurrentOp = opNone; break;
-    }
-    FEditObject = nullptr;
+    return true;
 }
 
 // Drags of other windows pass over the card (so that the box scrolls at

@@ -43,10 +43,11 @@ struct TEditObjectTraits<TOV_CardObject> {
     }
 };
 
-// The zoom, the grid's settings and picture cache and the guide line
-// pulled from a ruler come from the edit canvases' base; the units are
-// millimetres.
-class TOV_CardViewControl : public TZoomCanvas {
+// The zoom, the grid's settings and picture cache, the guide line pulled
+// from a ruler and the mouse's state machine come from the edit canvases'
+// bases; the units are millimetres.
+using TCardEditGestures = TEditGestures<TOV_CardObject, QPointF>;
+class TOV_CardViewControl : public TCardEditGestures {
     Q_OBJECT
 public:
     explicit TOV_CardViewControl(QWidget* parent = nullptr);
@@ -86,7 +87,6 @@ public:
     // ---- Tools and text attributes ----------------------------------------------------
     TCardEditMode CurrentEditMode() const { return FCurrentEditMode; }
     void SetCurrentEditMode(TCardEditMode mode);
-    TOperationType CurrentOp() const { return FCurrentOp; }
     void SetCurrentOp(TOperationType op) { FCurrentOp = op; }
     QString CurrentFontName = QStringLiteral("Arial");
     int CurrentFontSize = 18;
@@ -106,9 +106,9 @@ public:
     void SetModified();
 
     // ---- Selection ----------------------------------------------------------------------
-    void SelectObject(TOV_CardObject* obj, bool exclusive);
-    void DeselectObject(TOV_CardObject* obj);
-    void ClearSelection();
+    void SelectObject(TOV_CardObject* obj, bool exclusive) override;
+    void DeselectObject(TOV_CardObject* obj) override;
+    void ClearSelection() override;
     void SelectObjectsInRect(const TRectF& rect, bool exclusive);
     // Rebuilt on every call: the selected texts, fields, pictures and groups
     // (valid until the next call or a change of the card).
@@ -140,9 +140,6 @@ public:
     // millimetres (the painter's scale is set here).
     void DrawForPrint(QPainter& g, const QSizeF& pageMm, double dotsPerMm) const;
 
-    // The clipboard document of objects: the XML of unparented copies.
-    static QByteArray CardObjectsDocument(const TOV_CardObjectList& objects);
-
     // ---- Mouse and keys (13.109), public for the designer's tests ---------------------
     // The guide line hit is answered by its index in HelpLines (-1: none).
     THitTestRegion HitTestSelection(const QPointF& point, TOV_CardObject*& obj, int& line, QPointF& hitpoint) const;
@@ -153,9 +150,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
@@ -163,6 +157,34 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent* e) override;
+
+    // ---- The mouse (the hooks of TEditGestures) ------------------------------------
+    bool pressReaches() override;
+    bool showsTree() const override { return FObjTree != nullptr; }
+    QPointF pointOf(const QMouseEvent& e) const override { return GetPoint(e.position()); }
+    TOV_CardObject* pressedObject(const QPointF& pt, bool preferSelected) override;
+    // The text tool places a text, the text rectangle tool pulls the frame
+    // of one, the picture tool places a picture.
+    bool pressTool(const QPointF& pt, bool snap) override;
+    bool selectTool() const override { return FCurrentEditMode == TCardEditMode::remSelect; }
+    bool isSelectable(const TOV_CardObject* obj) const override;
+    THitTestRegion hitSelection(const QPointF& pt, TOV_CardObject*& item, QPointF& hitpt) override;
+    // A size handle of the pressed object sizes it alone.
+    bool pressHandle(TOV_CardObject* item, THitTestRegion region, const QPointF& pt) override;
+    bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt) override;
+    // A pressed object is dragged as soon as the pointer moves at all; the
+    // selection moves from the next move on.
+    double dragThreshold() const override { return 0; }
+    bool dragStarts(QMouseEvent*) override { return true; }
+    void dragTo(QMouseEvent* e, const QPointF& pt) override;
+    void hover(const QPointF& pt) override;
+    void sizeTo(const QPointF& pt, Qt::KeyboardModifiers mods) override;
+    void dragHelpLine(const QPointF& pt) override;
+    void endHelpLineDrag() override;
+    // The frame of a text rectangle let go: the text goes into it.
+    bool releaseOther(QMouseEvent* e, const QPointF& pt) override;
+    void selectBand(const QPointF& pt, bool exclusive) override;
+    void repaintViews() override { update(); }
 
 private:
     void zoomChanged() override;
@@ -182,20 +204,10 @@ private:
     // card clears when the objects go.
     TRef<TOV_CardCanvas> FObjTree;
     THelpLines* FHelpLines = nullptr;
-    TRef<TOV_CardObject> FDraggedObject;
-    int FDraggedLine = -1; // index in FHelpLines
-    QPointF FDragStartPos;
-    TOperationType FCurrentOp = opNone;
     QPointF FSizingStartPt;
-    THitTestRegion FSizingHandle = htNone;
     TRectF FSizingRect;
-    QPointF FSelectionStartPt;
-    TRef<TOV_CardObject> FEditObject;
-    TEditSelection<TOV_CardObject> FSelection;
     TOV_CardObjectList FSelectedObjects; // rebuilt on every read
-    TRef<TOV_CardObject> FLastClickedObj;
     TCardEditMode FCurrentEditMode = TCardEditMode::remSelect;
-    QRectF FSelectionRect; // anchor plus signed size, millimetres
     QPointF FDPI;
     int FGridUnit = 3; // ovUnitCentimeter
 };

@@ -15,12 +15,8 @@
 #include "rooms/shapes.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -182,7 +178,7 @@ void TZoomCanvas::paintGrid(QPainter& p)
 // ---------------------------------------------------------------------------
 // TEditCanvas
 
-TEditCanvas::TEditCanvas(QWidget* parent) : TZoomCanvas(parent) {}
+TEditCanvas::TEditCanvas(QWidget* parent) : TEditGestures(parent) {}
 
 void TEditCanvas::setCursorNumber(int n)
 {
@@ -409,7 +405,7 @@ void TEditCanvas::rotateToPoint(const QPoint& pt)
     }
 }
 
-void TEditCanvas::sizeToPoint(const QPoint& pt, Qt::KeyboardModifiers mods)
+void TEditCanvas::sizeTo(const QPoint& pt, Qt::KeyboardModifiers mods)
 {
     if (!FEditObject)
         return;
@@ -453,25 +449,6 @@ void TEditCanvas::sizeToPoint(const QPoint& pt, Qt::KeyboardModifiers mods)
 // ---------------------------------------------------------------------------
 // Copies, duplicates and groups
 
-void TEditCanvas::duplicateObjects(const QList<TOV_Object*>& objs)
-{
-    if (!FObjTree)
-        return;
-    for (TOV_Object* o : objs) {
-        if (o == FObjTree)
-            continue;
-        TOV_Object* copy = o->CreateCopy(FObjTree.get(), false);
-        if (!copy)
-            continue;
-        copy->MoveRelative(30, 30);
-        SelectObject(copy, false);
-    }
-    FObjTree->TreeChange();
-    modified();
-    FitSize();
-    repaintViews();
-}
-
 bool TEditCanvas::ungroupSelected(bool tablesToo)
 {
     if (!FObjTree || FSelection.Size() != 1)
@@ -490,37 +467,24 @@ bool TEditCanvas::ungroupSelected(bool tablesToo)
 
 void TEditCanvas::copyToClipboard(const QList<TOV_Object*>& objs, const char* rootElement, const char* mimeType)
 {
-    QBuffer doc;
-    doc.open(QIODevice::WriteOnly);
-    doc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
-    doc.write(rootElement);
-    doc.write(">\n");
-    for (TOV_Object* o : objs) {
-        std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
-        if (copy)
-            copy->WriteXML(doc);
-    }
-    doc.write("</");
-    doc.write(rootElement);
-    doc.write(">\n");
-    auto* mime = new QMimeData;
-    mime->setText(QString::fromUtf8(doc.data()));
-    mime->setData(QString::fromLatin1(mimeType), doc.data());
-    QGuiApplication::clipboard()->setMimeData(mime);
+    const QByteArray doc = ObjectsDocument(rootElement, [&objs](QIODevice& out) {
+        for (TOV_Object* o : objs) {
+            std::unique_ptr<TOV_Object> copy(o->CreateCopy(nullptr, false));
+            if (copy)
+                copy->WriteXML(out);
+        }
+    });
+    PutObjectsDocument(doc, QString::fromLatin1(mimeType), TClipboardEncoding::Utf8);
 }
 
-bool TEditCanvas::clipboardHas(const char* mimeType)
-{
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(QString::fromLatin1(mimeType));
-}
+bool TEditCanvas::clipboardHas(const char* mimeType) { return ClipboardHolds(QString::fromLatin1(mimeType)); }
 
 std::unique_ptr<TOV_Group> TEditCanvas::readClipboard(const char* mimeType)
 {
-    if (!clipboardHas(mimeType))
+    const QByteArray doc = ClipboardObjectsDocument(QString::fromLatin1(mimeType), TClipboardEncoding::Utf8);
+    if (doc.isEmpty())
         return nullptr;
-    TRoomReadResult read = ReadRoomObjects(
-        QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(mimeType)), OpenEvent());
+    TRoomReadResult read = ReadRoomObjects(doc, OpenEvent());
     if (!read.root || read.root->ChildCount() == 0)
         return nullptr;
     return std::move(read.root);
@@ -825,127 +789,79 @@ void TEditCanvas::paintHelpLines(QPainter& p) const
 // ---------------------------------------------------------------------------
 // The mouse
 
-void TEditCanvas::mousePressEvent(QMouseEvent* event)
+bool TEditCanvas::pressReaches()
 {
     setFocus();
-    if (!FObjTree)
-        return;
-    const QPoint pt = event->position().toPoint();
-    if (pressOwn(event, pt) || event->button() != Qt::LeftButton)
-        return;
-    const bool exclusive = !(event->modifiers() & Qt::ShiftModifier);
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (FCurrentOp == opDragging)
-        FCurrentOp = opNone;
-    if (FCurrentEditMode == remZoomObj || FCurrentEditMode == remZoomRect) {
-        // A seat zooms to the table or group that holds it.
-        FLastClickedObj = getObjectAt(pt);
-        if (FCurrentEditMode == remZoomObj) {
-            FCurrentOp = opZoomObject;
-        } else {
-            startBand(pt, opZooming);
-            setZoomDirection(!ctrl);
-        }
-        return;
-    }
-    FLastClickedObj = pressTarget(getSelectableObjectAt(pt, exclusive));
-    if (pressTool(pt, exclusive))
-        return;
-    if (FCurrentEditMode == remSelect) {
-        TOV_Object* item = nullptr;
-        QPointF hitpt;
-        const THitTestRegion region = hitSelection(pt, item, hitpt);
-        if (item && pressHandle(item, region, pt))
-            return;
-        if (!item && (startHelpLineDrag(region, hitpt) || pressPart(region, pt)))
-            return;
-        if (item && region == htSelArea)
-            startObjectDrag(item, pt);
-        if (isSelectable(FLastClickedObj.get())) {
-            if (ctrl)
-                DeselectObject(FLastClickedObj.get());
-            else if (!FSelection.Contains(FLastClickedObj.get()) || !exclusive)
-                SelectObject(FLastClickedObj.get(), exclusive);
-        } else if (FCurrentOp == opNone) {
-            if (exclusive)
-                ClearSelection();
-            startBand(pt, opSelecting);
-            repaintViews();
-            return;
-        }
-    }
-    if (FCurrentOp == opNone && isSelectable(FLastClickedObj.get()))
-        startObjectDrag(FLastClickedObj.get(), pt);
+    return FObjTree != nullptr;
 }
 
-void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
+bool TEditCanvas::pressMode(QMouseEvent* event, const QPoint& pt)
 {
-    if (!FObjTree)
-        return;
-    const QPoint pt = event->position().toPoint();
-    const bool snap = !(event->modifiers() & Qt::ShiftModifier);
-    if (FCurrentOp == opStartDrag) {
-        if (!DragThresholdPassed(FDragStartPos, pt, kDragThreshold))
-            return;
-        FLastClickedObj = nullptr;
-        FCurrentOp = opDragging;
-        if (dragStarts(event))
-            return;
+    if (FCurrentEditMode != remZoomObj && FCurrentEditMode != remZoomRect)
+        return false;
+    // A seat zooms to the table or group that holds it.
+    FLastClickedObj = getObjectAt(pt);
+    if (FCurrentEditMode == remZoomObj) {
+        FCurrentOp = opZoomObject;
+    } else {
+        startBand(pt, opZooming);
+        setZoomDirection(!(event->modifiers() & Qt::ControlModifier));
     }
-    if (FCurrentOp == opDragging && FDraggedObject) {
-        if (dragLeaves(pt))
-            return;
-        // The object moves with the pointer in whole room units, snapped; the
-        // rest of the selection keeps its place beside it, and the whole block
-        // stops at the top and left edges.
-        const QPoint d = pt - FLastDragPos;
-        const QList<TOV_Object*> moving = dragMovesSelection() && FSelection.Contains(FDraggedObject.get())
-            ? FSelection.Objects()
-            : QList<TOV_Object*>{FDraggedObject.get()};
-        const TOV_DragObjectList block(moving);
-        const TPoint step = block.ClampStep(ScreenToView(d.x()), ScreenToView(d.y()));
-        if (step.x == 0 && step.y == 0)
-            return;
-        const TPoint before = FDraggedObject->ETopLeft();
-        FDraggedObject->MoveRelative(step.x, step.y);
-        if (snap)
-            SnapObject(FDraggedObject.get());
-        const TPoint after = FDraggedObject->ETopLeft();
-        // Snapping may pull the object further than the rest can follow.
-        const TPoint moved = block.ClampStep(after.x - before.x, after.y - before.y);
-        if (moved.x != after.x - before.x || moved.y != after.y - before.y)
-            FDraggedObject->MoveRelative(moved.x - (after.x - before.x), moved.y - (after.y - before.y));
-        for (TOV_Object* o : moving)
-            if (o != FDraggedObject)
-                o->MoveRelative(moved.x, moved.y);
-        FLastDragPos += ViewToScreen(QPoint(moved.x, moved.y));
-        modified();
-        repaintViews();
+    return true;
+}
+
+TOV_Object* TEditCanvas::pressedObject(const QPoint& pt, bool preferSelected)
+{
+    return pressTarget(getSelectableObjectAt(pt, preferSelected));
+}
+
+double TEditCanvas::dragThreshold() const { return kDragThreshold; }
+
+void TEditCanvas::dragTo(QMouseEvent* event, const QPoint& pt)
+{
+    if (dragLeaves(pt))
         return;
-    }
-    if (!(event->buttons() & Qt::LeftButton)) {
-        hover(pt);
+    // The object moves with the pointer in whole room units, snapped; the
+    // rest of the selection keeps its place beside it, and the whole block
+    // stops at the top and left edges.
+    const QPoint d = pt - FLastDragPos;
+    const QList<TOV_Object*> moving = dragMovesSelection() && FSelection.Contains(FDraggedObject.get())
+        ? FSelection.Objects()
+        : QList<TOV_Object*>{FDraggedObject.get()};
+    const TOV_DragObjectList block(moving);
+    const TPoint step = block.ClampStep(ScreenToView(d.x()), ScreenToView(d.y()));
+    if (step.x == 0 && step.y == 0)
         return;
-    }
+    const TPoint before = FDraggedObject->ETopLeft();
+    FDraggedObject->MoveRelative(step.x, step.y);
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        SnapObject(FDraggedObject.get());
+    const TPoint after = FDraggedObject->ETopLeft();
+    // Snapping may pull the object further than the rest can follow.
+    const TPoint moved = block.ClampStep(after.x - before.x, after.y - before.y);
+    if (moved.x != after.x - before.x || moved.y != after.y - before.y)
+        FDraggedObject->MoveRelative(moved.x - (after.x - before.x), moved.y - (after.y - before.y));
+    for (TOV_Object* o : moving)
+        if (o != FDraggedObject)
+            o->MoveRelative(moved.x, moved.y);
+    FLastDragPos += ViewToScreen(QPoint(moved.x, moved.y));
+    modified();
+    repaintViews();
+}
+
+void TEditCanvas::moveOther(QMouseEvent* event, const QPoint& pt)
+{
     switch (FCurrentOp) {
     case opDrawing:
         if (FEditObject) {
-            TPoint p = GetPoint(pt);
-            if (snap)
-                SnapIntPoint(p);
-            drawTo(p);
+            drawTo(toolPoint(pt, !(event->modifiers() & Qt::ShiftModifier)));
             update();
         }
         return;
     case opRotating: rotateToPoint(pt); return;
-    case opSizing: sizeToPoint(pt, event->modifiers()); return;
-    case opHelpLineDrag: dragHelpLine(pt); return;
     case opZooming:
         // Ctrl held zooms out.
         setZoomDirection(!(event->modifiers() & Qt::ControlModifier));
-        [[fallthrough]];
-    case opSelecting:
-    case opPrintArea:
         FSelectionRect = bandTo(pt);
         update();
         return;
@@ -953,47 +869,40 @@ void TEditCanvas::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void TEditCanvas::mouseReleaseEvent(QMouseEvent* event)
+bool TEditCanvas::releaseOther(QMouseEvent* event, const QPoint& pt)
 {
-    const QPoint pt = event->position().toPoint();
-    if (!FObjTree) {
-        FCurrentOp = opNone;
-        return;
-    }
     if (FCurrentOp == opZooming || FCurrentOp == opZoomObject) {
         finishZoomGesture(pt);
-    } else if (!releaseOwn(event, pt)) {
-        switch (FCurrentOp) {
-        case opDrawing: finishDrawing(); break;
-        case opHelpLineDrag: endHelpLineDrag(); break;
-        case opSelecting:
-            FSelectionRect = bandTo(pt);
-            SelectObjectsInRect(FSelectionRect, !(event->modifiers() & Qt::ShiftModifier));
-            FCurrentOp = opNone;
-            repaintViews();
-            break;
-        case opRotating:
-        case opSizing:
-            if (FEditObject) {
-                FEditObject->ApplyEditTransform();
-                sizingDone(FEditObject.get());
-            }
-            FitSize();
-            modified();
-            FCurrentOp = opNone;
-            repaintViews();
-            break;
-        case opDragging:
-            if (FDraggedObject)
-                FitSize();
-            FCurrentOp = opNone;
-            break;
-        default: FCurrentOp = opNone; break;
-        }
+        return true;
     }
-    FDraggedObject = nullptr;
-    FEditObject = nullptr;
-    released();
+    if (releaseOwn(event, pt))
+        return true;
+    switch (FCurrentOp) {
+    case opDrawing: finishDrawing(); return true;
+    case opRotating:
+    case opSizing:
+        if (FEditObject) {
+            FEditObject->ApplyEditTransform();
+            sizingDone(FEditObject.get());
+        }
+        FitSize();
+        modified();
+        FCurrentOp = opNone;
+        repaintViews();
+        return true;
+    case opDragging:
+        if (FDraggedObject)
+            FitSize();
+        FCurrentOp = opNone;
+        return true;
+    default: return false;
+    }
+}
+
+void TEditCanvas::selectBand(const QPoint& pt, bool exclusive)
+{
+    FSelectionRect = bandTo(pt);
+    SelectObjectsInRect(FSelectionRect, exclusive);
 }
 
 THitTestRegion TEditCanvas::hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt)
@@ -1051,22 +960,6 @@ void TEditCanvas::finishDrawing()
     repaintViews();
 }
 
-void TEditCanvas::startObjectDrag(TOV_Object* obj, const QPoint& pt)
-{
-    FDraggedObject = obj;
-    FCurrentOp = opStartDrag;
-    FDragStartPos = FLastDragPos = pt;
-}
-
-void TEditCanvas::startBand(const QPoint& pt, TOperationType op)
-{
-    FSelectionStartPt = pt;
-    FSelectionRect = QRect(pt, QSize(0, 0));
-    FCurrentOp = op;
-}
-
-QRect TEditCanvas::bandTo(const QPoint& pt) const { return BandRect(FSelectionStartPt, pt); }
-
 // ---------------------------------------------------------------------------
 // Commands and tools both canvases run alike
 
@@ -1074,9 +967,12 @@ void TEditCanvas::DuplicateSelection()
 {
     if (!FObjTree)
         return;
-    const QList<TOV_Object*> objs = commandObjects();
-    ClearSelection();
-    duplicateObjects(objs);
+    const auto copyOf = [this](TOV_Object* o) {
+        return o == FObjTree ? nullptr : o->CreateCopy(FObjTree.get(), false);
+    };
+    selectCopies(commandObjects(), copyOf, 30);
+    FObjTree->TreeChange();
+    treeEdited();
 }
 
 TOV_ObjectGroup* TEditCanvas::groupObjects(const QList<TOV_Object*>& selobjs, bool tablesAsOne)

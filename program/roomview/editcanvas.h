@@ -3,10 +3,10 @@
 // zoom, conversions between window pixels and room units, the grid and its
 // cached picture, the guide line pulled out of a ruler, fitting to the
 // content; the card canvas builds on it too, in millimetres (Scale). The
-// gestures without a model are in editgestures.h. TEditCanvas: editing a
-// tree of room objects with the mouse and the keys (one state machine for
-// both canvases; each canvas adds its tools and its own kinds of press
-// through virtual hooks).
+// gestures without a model are in editgestures.h. TEditGestures: the mouse
+// state machine of every edit canvas, the card canvas's too; each canvas
+// adds its tools and its own kinds of press through virtual hooks.
+// TEditCanvas: editing a tree of room objects with the mouse and the keys.
 //
 // A canvas never owns the tree it shows. The window hosting it (TCanvasHost)
 // gives the view mode and the scroll box around it.
@@ -19,12 +19,12 @@
 
 #include <QImage>
 #include <QList>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QMouseEvent;
 class TGroupDragObject;
 class TOV_Group;
 class TOV_ObjectGroup;
@@ -195,6 +195,239 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// TEditGestures: the mouse state machine every edit canvas runs over its
+// objects T (room objects, card objects), the pointer at Points of its own
+// (window pixels on the room canvases, millimetres on the card). A press on
+// a handle of a selected object or on a guide line takes hold of it; a
+// press on an object selects it (Ctrl: deselects it) and readies its drag,
+// which starts once the pointer passes the canvas's threshold; a press on
+// empty space pulls a band that selects what it covers; the release ends
+// the operation. Each canvas feeds its tools and its own operations in
+// through the hooks.
+
+template <class T, class Point>
+class TEditGestures : public TZoomCanvas {
+public:
+    using TZoomCanvas::TZoomCanvas;
+
+    TOperationType CurrentOp() const { return FCurrentOp; }
+    virtual void SelectObject(T* obj, bool exclusive) = 0;
+    virtual void DeselectObject(T* obj) = 0;
+    // Unmarks the selection and forgets it.
+    virtual void ClearSelection() = 0;
+
+protected:
+    using TBand = decltype(BandRect(Point(), Point()));
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!pressReaches())
+            return;
+        const Point pt = pointOf(*event);
+        if (pressOwn(event, pt) || event->button() != Qt::LeftButton)
+            return;
+        const bool exclusive = !(event->modifiers() & Qt::ShiftModifier);
+        if (FCurrentOp == opDragging)
+            FCurrentOp = opNone;
+        if (pressMode(event, pt))
+            return;
+        FLastClickedObj = pressedObject(pt, exclusive);
+        if (pressTool(pt, exclusive))
+            return;
+        if (selectTool() && pressSelectTool(pt, exclusive, event->modifiers() & Qt::ControlModifier))
+            return;
+        if (FCurrentOp == opNone && isSelectable(FLastClickedObj.get()))
+            startObjectDrag(FLastClickedObj.get(), pt);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!showsTree())
+            return;
+        const Point pt = pointOf(*event);
+        if (FCurrentOp == opStartDrag) {
+            if (!DragThresholdPassed(FDragStartPos, pt, dragThreshold()))
+                return;
+            FLastClickedObj = nullptr;
+            FCurrentOp = opDragging;
+            if (dragStarts(event))
+                return;
+        }
+        if (FCurrentOp == opDragging && FDraggedObject) {
+            dragTo(event, pt);
+            return;
+        }
+        if (!(event->buttons() & Qt::LeftButton)) {
+            hover(pt);
+            return;
+        }
+        switch (FCurrentOp) {
+        case opSizing: sizeTo(pt, event->modifiers()); return;
+        case opHelpLineDrag: dragHelpLine(pt); return;
+        case opSelecting:
+        case opRectangle:
+        case opPrintArea:
+            FSelectionRect = bandTo(pt);
+            update();
+            return;
+        default: moveOther(event, pt); return;
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!showsTree()) {
+            releasedWithoutTree();
+            return;
+        }
+        const Point pt = pointOf(*event);
+        if (!releaseOther(event, pt)) {
+            switch (FCurrentOp) {
+            case opHelpLineDrag: endHelpLineDrag(); break;
+            case opSelecting:
+                selectBand(pt, !(event->modifiers() & Qt::ShiftModifier));
+                FCurrentOp = opNone;
+                repaintViews();
+                break;
+            default: FCurrentOp = opNone; break;
+            }
+        }
+        FDraggedObject = nullptr;
+        FEditObject = nullptr;
+        released();
+    }
+
+    // ---- Hooks --------------------------------------------------------------------
+    // Whether a press reaches the objects (a tree is shown); the canvas
+    // takes the focus here.
+    virtual bool pressReaches() = 0;
+    virtual bool showsTree() const = 0;
+    // The pointer position of a mouse event.
+    virtual Point pointOf(const QMouseEvent& event) const = 0;
+    // A press the canvas takes before the shared ones (another button, a
+    // view mode of its own); true when it took it.
+    virtual bool pressOwn(QMouseEvent*, const Point&) { return false; }
+    // A left press in a mode of the canvas's own that picks no object (the
+    // zoom tools); true when it took it.
+    virtual bool pressMode(QMouseEvent*, const Point&) { return false; }
+    // The object a press takes hold of (a selected one first when
+    // preferSelected); nullptr for none.
+    virtual T* pressedObject(const Point& pt, bool preferSelected) = 0;
+    // The press of a drawing or placing tool: true when it took the press.
+    virtual bool pressTool(const Point& pt, bool snap) = 0;
+    // Whether the select tool is on.
+    virtual bool selectTool() const = 0;
+    // Whether the select tool picks and drags objects of that kind.
+    virtual bool isSelectable(const T* obj) const = 0;
+    // The part under the pointer among the selected objects (`item` the
+    // object hit) and what else the select tool takes hold of (guide lines).
+    virtual THitTestRegion hitSelection(const Point& pt, T*& item, QPointF& hitpt) = 0;
+    // A press on a handle of the selected `item`: true when it started an
+    // operation (sizing, turning).
+    virtual bool pressHandle(T* item, THitTestRegion region, const Point& pt) = 0;
+    // A press on a guide line (at `hitpt`, the canvas's units) starts
+    // moving it; false when `region` is no guide line.
+    virtual bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt) = 0;
+    // A press on a part that is no object (besides the guide lines).
+    virtual bool pressPart(THitTestRegion, const Point&) { return false; }
+    // How far the pointer moves before a pressed object is dragged.
+    virtual double dragThreshold() const = 0;
+    // The pressed object's drag starts: true when the canvas took the drag
+    // over (nothing moves with this move).
+    virtual bool dragStarts(QMouseEvent*) { return false; }
+    // The dragged object (and the selection with it) follows the pointer.
+    virtual void dragTo(QMouseEvent* event, const Point& pt) = 0;
+    // The pointer moves with no button held.
+    virtual void hover(const Point& pt) = 0;
+    virtual void sizeTo(const Point& pt, Qt::KeyboardModifiers mods) = 0;
+    virtual void dragHelpLine(const Point& pt) = 0;
+    // A guide line let go; one moved out over the top or left edge goes.
+    virtual void endHelpLineDrag() = 0;
+    // Moves and releases of operations only this canvas runs; the release
+    // returns true when it ended the operation.
+    virtual void moveOther(QMouseEvent*, const Point&) {}
+    virtual bool releaseOther(QMouseEvent*, const Point&) { return false; }
+    // The band let go at `pt`: the objects it covers join the selection, or
+    // become it.
+    virtual void selectBand(const Point& pt, bool exclusive) = 0;
+    virtual void releasedWithoutTree() {}
+    // Every release with a tree shown ends here.
+    virtual void released() {}
+    // The tree changed or the selection did: every view of it repaints.
+    virtual void repaintViews() = 0;
+
+    // The selection's drag starts at `pt` on `obj`.
+    void startObjectDrag(T* obj, const Point& pt)
+    {
+        FDraggedObject = obj;
+        FCurrentOp = opStartDrag;
+        FDragStartPos = FLastDragPos = pt;
+    }
+    // Starts a rubber band at `pt` for operation `op`.
+    void startBand(const Point& pt, TOperationType op)
+    {
+        FSelectionStartPt = pt;
+        FSelectionRect = BandRect(pt, pt);
+        FCurrentOp = op;
+    }
+    // The rubber band from its start to `pt`.
+    TBand bandTo(const Point& pt) const { return BandRect(FSelectionStartPt, pt); }
+    // The copies `copyOf` makes of `objs` (nullptr: none), each `offset`
+    // right of and below its original, become the selection.
+    template <class CopyOf>
+    void selectCopies(const QList<T*>& objs, CopyOf copyOf, typename TEditObjectTraits<T>::Coord offset)
+    {
+        ClearSelection();
+        for (T* o : objs)
+            if (T* copy = copyOf(o)) {
+                TEditObjectTraits<T>::Move(*copy, offset, offset);
+                SelectObject(copy, false);
+            }
+    }
+
+    TOperationType FCurrentOp = opNone;
+    TEditSelection<T> FSelection;
+    TRef<T> FEditObject;
+    TRef<T> FDraggedObject;
+    TRef<T> FLastClickedObj;
+    Point FDragStartPos{};
+    Point FLastDragPos{};
+    Point FSelectionStartPt{};
+    TBand FSelectionRect;
+    THitTestRegion FSizingHandle = htNone;
+    int FHelpLineIndex = -1;
+
+private:
+    // The select tool's press: true when it ended the press.
+    bool pressSelectTool(const Point& pt, bool exclusive, bool ctrl)
+    {
+        T* item = nullptr;
+        QPointF hitpt;
+        const THitTestRegion region = hitSelection(pt, item, hitpt);
+        if (item && pressHandle(item, region, pt))
+            return true;
+        if (!item && (startHelpLineDrag(region, hitpt) || pressPart(region, pt)))
+            return true;
+        if (item && region == htSelArea)
+            startObjectDrag(item, pt);
+        T* clicked = FLastClickedObj.get();
+        if (isSelectable(clicked)) {
+            if (ctrl)
+                DeselectObject(clicked);
+            else if (!FSelection.Contains(clicked) || !exclusive)
+                SelectObject(clicked, exclusive);
+        } else if (FCurrentOp == opNone) {
+            if (exclusive)
+                ClearSelection();
+            startBand(pt, opSelecting);
+            repaintViews();
+            return true;
+        }
+        return false;
+    }
+};
+
+// ---------------------------------------------------------------------------
 // TEditCanvas holds what the room canvas and the table designer's canvas
 // edit alike (editcanvas.cpp): the object tree shown, the selection in the
 // order it was made, the mouse operation under way and its moves (selecting,
@@ -202,7 +435,7 @@ private:
 // guide lines, zoom gestures), hit testing, moving and stepping through the
 // selection with the keys, copies, duplicates and groups, and the cursors.
 
-class TEditCanvas : public TZoomCanvas {
+class TEditCanvas : public TEditGestures<TOV_Object, QPoint> {
 public:
     explicit TEditCanvas(QWidget* parent = nullptr);
 
@@ -216,7 +449,6 @@ public:
     virtual bool SnapObject(TOV_Object* obj) const;
 
     TRoomEditMode CurrentEditMode() const { return FCurrentEditMode; }
-    TOperationType CurrentOp() const { return FCurrentOp; }
     TViewOptions viewoptions() const { return FViewOptions; }
     TMagnetModes MagnetModes() const { return FMagnetModes; }
     void SetMagnetModes(TMagnetModes m) { FMagnetModes = m; }
@@ -237,8 +469,8 @@ public:
     // when preferSelected.
     TOV_Object* getSelectableObjectAt(const QPoint& pt, bool preferSelected);
 
-    void SelectObject(TOV_Object* obj, bool exclusive);
-    void DeselectObject(TOV_Object* obj);
+    void SelectObject(TOV_Object* obj, bool exclusive) override;
+    void DeselectObject(TOV_Object* obj) override;
     // The objects in a rubber band (window pixels, any direction) join the
     // selection, or become it.
     virtual void SelectObjectsInRect(const QRect& selrect, bool exclusive) = 0;
@@ -249,8 +481,6 @@ public:
     void SelectNextObject(bool add) { selectNeighbour(true, add); }
     void SelectPreviousObject(bool add) { selectNeighbour(false, add); }
     void MoveSelection(int dx, int dy);
-    // Unmarks the selection and forgets the objects the canvas works on.
-    virtual void ClearSelection() = 0;
     // Deletes the selected objects through the tree's root
     // (TOV_Group::RemoveObjects).
     void RemoveSelection();
@@ -284,7 +514,6 @@ public:
 protected:
     // The design or room changed; every view of the tree repaints.
     virtual void modified() = 0;
-    virtual void repaintViews() = 0;
     // Whether the arrows, Tab and Delete edit the selection now.
     virtual bool keysEdit() const { return true; }
     // Every mark of the tree goes and the selection empties.
@@ -313,9 +542,9 @@ protected:
     THitTestRegion hitHelpLine(const QPointF& p, QPointF& roompt) const;
     // A press on a guide line starts moving it; a line moved out over the
     // top or left edge goes when it is let go.
-    bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt);
-    void dragHelpLine(const QPoint& pt);
-    void endHelpLineDrag();
+    bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt) override;
+    void dragHelpLine(const QPoint& pt) override;
+    void endHelpLineDrag() override;
     // The release of a zoom gesture at `pt`: the band (a click: one step at
     // the point) or the pressed object fills the visible area; the window
     // shows the new zoom and the target comes into view.
@@ -333,10 +562,7 @@ protected:
     bool startRotatingOrSizing(TOV_Object* item, THitTestRegion region, const QPoint& pt, bool onlyResizable);
     // The moves of a running turn or resize.
     void rotateToPoint(const QPoint& pt);
-    void sizeToPoint(const QPoint& pt, Qt::KeyboardModifiers mods);
-    // The objects' copies, each 30 units down and right, become the
-    // selection.
-    void duplicateObjects(const QList<TOV_Object*>& objs);
+    void sizeTo(const QPoint& pt, Qt::KeyboardModifiers mods) override;
     // The objects the clipboard and duplicate commands take, in order.
     virtual QList<TOV_Object*> commandObjects() const { return Selection(); }
     // The objects go into a new group of the tree (the tree frees the
@@ -367,23 +593,32 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
-    // ---- The mouse ----------------------------------------------------------------
-    // One state machine: a press starts an operation (FCurrentOp), moves
-    // carry it on, the release ends it. What a canvas adds comes in
-    // through the hooks below.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    // A press the canvas takes before the shared ones (another button, a
-    // tool or view mode of its own); true when it took it.
-    virtual bool pressOwn(QMouseEvent*, const QPoint&) { return false; }
-    // Whether the select tool picks and drags objects of that kind.
-    virtual bool isSelectable(const TOV_Object* obj) const = 0;
+    // ---- The mouse (the hooks of TEditGestures) ---------------------------------------
+    bool pressReaches() override;
+    bool showsTree() const override { return FObjTree != nullptr; }
+    QPoint pointOf(const QMouseEvent& event) const override { return event.position().toPoint(); }
+    // The zoom tools take hold of the object under the press (a seat: the
+    // table or group that holds it) or pull a band.
+    bool pressMode(QMouseEvent* event, const QPoint& pt) override;
+    TOV_Object* pressedObject(const QPoint& pt, bool preferSelected) override;
+    bool selectTool() const override { return FCurrentEditMode == remSelect; }
+    double dragThreshold() const override;
+    // The dragged object moves in whole room units, snapped unless Shift is
+    // held.
+    void dragTo(QMouseEvent* event, const QPoint& pt) override;
+    // Drawing, turning and the zoom band; what else moves is the canvas's
+    // own (moveOwn).
+    void moveOther(QMouseEvent* event, const QPoint& pt) override;
+    // The zoom gestures, the canvas's own releases (releaseOwn), drawing,
+    // turning, sizing and dragging end here.
+    bool releaseOther(QMouseEvent* event, const QPoint& pt) override;
+    void selectBand(const QPoint& pt, bool exclusive) override;
+    void releasedWithoutTree() override { FCurrentOp = opNone; }
     // The object a press on `obj` takes hold of (a seat: its table).
     virtual TOV_Object* pressTarget(TOV_Object* obj) const { return obj; }
     // The press of a drawing or placing tool (the line, shape, text and
     // picture tools); false when the current mode is none.
-    virtual bool pressTool(const QPoint& pt, bool snap);
+    bool pressTool(const QPoint& pt, bool snap) override;
     // The tools' presses: a new line or shape drawn from `pt`, a text or a
     // picture placed there.
     virtual void startDrawing(const QPoint& pt, bool snap) = 0;
@@ -405,25 +640,18 @@ protected:
     TOV_Object* settleDrop(TGroupDragObject* drag);
     // A snapped object moves from `from` to `to` (its top-left corner).
     virtual void moveSnapped(TOV_Object* obj, const TPoint& from, const TPoint& to) const;
-    // The part under a window point among the selected objects and what
-    // else the canvas lets the select tool take hold of; `item` the object
-    // hit.
-    virtual THitTestRegion hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt);
-    // A press on a handle of the selected `item`: true when it started an
-    // operation (turning, sizing).
-    virtual bool pressHandle(TOV_Object* item, THitTestRegion region, const QPoint& pt);
-    // A press on a part that is no object (besides the guide lines).
-    virtual bool pressPart(THitTestRegion, const QPoint&) { return false; }
-    // The pressed object's drag starts (the pointer moved 5 pixels): true
-    // when the canvas took the drag over (nothing moves then).
-    virtual bool dragStarts(QMouseEvent*) { return false; }
+    // The part under a window point among the selected objects and the
+    // guide lines.
+    THitTestRegion hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt) override;
+    // A press on a rotation or size handle (turning, sizing).
+    bool pressHandle(TOV_Object* item, THitTestRegion region, const QPoint& pt) override;
     // The dragged object is about to move to `pt`: true when the canvas
     // took it out of the window instead.
     virtual bool dragLeaves(const QPoint&) { return false; }
     // Whether the dragged object takes the rest of the selection along.
     virtual bool dragMovesSelection() const { return true; }
-    // The pointer moves with no button held.
-    virtual void hover(const QPoint& pt);
+    // The cursor over the part of a selected object under the pointer.
+    void hover(const QPoint& pt) override;
     // Whether the handles' cursors turn with the object.
     virtual bool turnsCursor(const TOV_Object*) const { return true; }
     // The object being drawn reaches the room point `p`.
@@ -434,40 +662,21 @@ protected:
     virtual bool releaseOwn(QMouseEvent*, const QPoint&) { return false; }
     // A turn or resize of `obj` was let go (applied already).
     virtual void sizingDone(TOV_Object*) {}
-    // Every release ends here.
-    virtual void released() {}
     // The object being drawn is let go: it joins the tree, selected, unless
     // it has no size (a click without a drag draws nothing).
     void finishDrawing();
-    // The selection's drag starts at `pt` on `obj`.
-    void startObjectDrag(TOV_Object* obj, const QPoint& pt);
-    // Starts a rubber band at `pt` for operation `op`.
-    void startBand(const QPoint& pt, TOperationType op);
-    // The rubber band from its start to `pt` (window pixels).
-    QRect bandTo(const QPoint& pt) const;
 
     // Every object of the tree the canvas holds is held in a handle, which
     // the tree's owner clears when it announces that the object goes.
     TRef<TOV_Group> FObjTree;
     TViewOptions FViewOptions;
     TRoomEditMode FCurrentEditMode = remSelect;
-    TOperationType FCurrentOp = opNone;
     TMagnetModes FMagnetModes{mmGridMagnetic, mmHelpLineMagnetic};
-    TEditSelection<TOV_Object> FSelection;
-    TRef<TOV_Object> FEditObject;
-    TRef<TOV_Object> FDraggedObject;
-    TRef<TOV_Object> FLastClickedObj;
-    QPoint FDragStartPos;
-    QPoint FLastDragPos;
     QPointF FRotationCenter;
     double FStartAngle = 0;
     double FAngleOffset = 0;
     TPoint FSizingStartPt;
-    THitTestRegion FSizingHandle = htNone;
-    QPoint FSelectionStartPt;
-    QRect FSelectionRect;
     bool FZoomIn = true;
-    int FHelpLineIndex = -1;
     QList<int> FZoomSteps;
     QRgb FCurrentLineColor = 0xFF000000;
     QRgb FCurrentFillColor = 0xFFFFFFFF;

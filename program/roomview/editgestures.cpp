@@ -2,7 +2,11 @@
 
 #include "roomview/editgestures.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 
 #include <algorithm>
@@ -179,6 +183,52 @@ Qt::CursorShape CursorShapeOf(int n)
     case -1: return Qt::IBeamCursor;
     default: return n >= 14 && n <= 21 ? Qt::ClosedHandCursor : n == 7 ? Qt::OpenHandCursor : Qt::ArrowCursor;
     }
+}
+
+QByteArray ObjectsDocument(const char* rootElement, const std::function<void(QIODevice&)>& writeObjects)
+{
+    QBuffer doc;
+    doc.open(QIODevice::WriteOnly);
+    doc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
+    doc.write(rootElement);
+    doc.write(">\n");
+    writeObjects(doc);
+    doc.write("</");
+    doc.write(rootElement);
+    doc.write(">\n");
+    return doc.data();
+}
+
+void PutObjectsDocument(const QByteArray& doc, const QString& format, TClipboardEncoding encoding)
+{
+    const QString text = QString::fromUtf8(doc);
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    if (encoding == TClipboardEncoding::Utf16)
+        mime->setData(format, QByteArray(reinterpret_cast<const char*>(text.utf16()), (text.size() + 1) * 2));
+    else
+        mime->setData(format, doc);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+bool ClipboardHolds(const QString& format)
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(format);
+}
+
+QByteArray ClipboardObjectsDocument(const QString& format, TClipboardEncoding encoding)
+{
+    if (!ClipboardHolds(format))
+        return {};
+    const QByteArray block = QGuiApplication::clipboard()->mimeData()->data(format);
+    if (encoding == TClipboardEncoding::Utf8)
+        return block;
+    // UTF-16 up to its closing zero.
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(block.constData()), block.size() / 2);
+    if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0)
+        text.truncate(zero);
+    return text.toUtf8();
 }
 
 const QImage& TGridPicture::Picture(const QSize& size, const QPointF& cell, int mod, const QColor& colour)

@@ -4,19 +4,24 @@
 // pixels and the canvas's units, when a press becomes a drag, rubber bands,
 // the rectangle a size handle gives, guide lines, the keys that edit a
 // selection, the cursors over the parts of an object, stepping through
-// siblings, and the cached grid picture. Each canvas keeps its own model and
+// siblings, the clipboard round trip of copied objects, and the cached grid
+// picture. Each canvas keeps its own model and
 // passes its own units, steps and tolerances.
 
 #include "rooms/helplines.h"
 #include "rooms/roomobject.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 
+class QIODevice;
 class QKeyEvent;
 class QPainter;
 class QPen;
@@ -137,6 +142,31 @@ T* NeighbourObject(T* root, T* ref, bool forward)
     if (!next)
         next = forward ? parent->GetFirstChild() : parent->GetLastChild();
     return next;
+}
+
+// ---- Clipboard ------------------------------------------------------------
+// Copied objects go to the clipboard as one XML document, as text and in the
+// canvas's own format; a room or table format holds the document in UTF-8,
+// the card format in UTF-16 up to a closing zero.
+enum class TClipboardEncoding : std::uint8_t { Utf8, Utf16 };
+// The document with the root element `rootElement` around what
+// `writeObjects` writes.
+QByteArray ObjectsDocument(const char* rootElement, const std::function<void(QIODevice&)>& writeObjects);
+void PutObjectsDocument(const QByteArray& doc, const QString& format, TClipboardEncoding encoding);
+bool ClipboardHolds(const QString& format);
+// The document the clipboard holds in `format`, in UTF-8; empty when none.
+QByteArray ClipboardObjectsDocument(const QString& format, TClipboardEncoding encoding);
+// Pasted copies that would hide exactly under objects of the tree move
+// aside: `place(step)` puts them for a step (0: where the document put
+// them) until `covers()` finds none covering, at most `maxSteps` steps on.
+template <class Place, class Covers>
+void StepAsideWhileCovering(int maxSteps, Place place, Covers covers)
+{
+    for (int step = 0; step <= maxSteps; ++step) {
+        place(step);
+        if (!covers())
+            return;
+    }
 }
 
 // ---- Grid -------------------------------------------------------------------

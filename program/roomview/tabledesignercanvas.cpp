@@ -367,15 +367,17 @@ void TTableDesignerCanvas::paste(TOV_Group& read)
                 return true;
         return false;
     };
-    for (int step = 0; step < kMaxPasteSteps; ++step) {
-        bool covers = false;
-        for (int i = 0; i < read.ChildCount() && !covers; ++i)
-            covers = coversOne(read.ChildAt(i));
-        if (!covers)
-            break;
-        for (int i = 0; i < read.ChildCount(); ++i)
+    const auto moveOn = [&read](int step) {
+        for (int i = 0; step > 0 && i < read.ChildCount(); ++i)
             read.ChildAt(i)->MoveRelative(kPasteOffset, kPasteOffset);
-    }
+    };
+    const auto covers = [&] {
+        for (int i = 0; i < read.ChildCount(); ++i)
+            if (coversOne(read.ChildAt(i)))
+                return true;
+        return false;
+    };
+    StepAsideWhileCovering(kMaxPasteSteps, moveOn, covers);
     FObjTree->AddCopiesOf(&read);
     int counter = 0;
     FObjTree->RenumSeats(counter);
