@@ -331,15 +331,6 @@ void TFormField_GuestList::DragDrop(const QList<TOV_Guest*>& guests)
     rebuild();
 }
 
-QList<TOV_Guest*> TFormField_GuestList::SelectedGuests() const
-{
-    QList<TOV_Guest*> out;
-    if (fControl)
-        for (int i : entriesOf(fControl->selectedItems(), fContents))
-            out << fContents[size_t(i)].second.get();
-    return out;
-}
-
 // ---- Role list ----------------------------------------------------------------------------------
 
 void TFormField_RoleList::Instantiate()

@@ -52,8 +52,6 @@ public:
     // Accepts any drag of guests; a drop of exactly one guest appends it.
     bool DragOver(const QList<TOV_Guest*>& guests) const;
     void DragDrop(const QList<TOV_Guest*>& guests);
-    // The guests of the selected items, for a drag out of the list.
-    QList<TOV_Guest*> SelectedGuests() const;
 
     // A drag of the selected items carries their guests (one guest, or
     // several in list order).

@@ -269,8 +269,6 @@ TEST_F(PickersTest, GuestListTakesDroppedGuests)
     EXPECT_TRUE(f->DragOver({a, b}));
     f->DragDrop({a, b});
     EXPECT_EQ(f->fControl->count(), 4);
-    f->fControl->item(1)->setSelected(true);
-    EXPECT_EQ(f->SelectedGuests(), QList<TOV_Guest*>({b}));
 }
 
 TEST_F(PickersTest, GuestFieldsTakeGuestsDraggedOntoThem)

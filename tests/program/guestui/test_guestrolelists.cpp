@@ -156,7 +156,7 @@ TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGues
     Choose(menu, list->Action(QStringLiteral("REMOVEPERSON")));
     EXPECT_EQ(guestField->fControl->count(), 1);
     EXPECT_EQ(guestField->GetData(), keys);
-    EXPECT_EQ(guestField->SelectedGuests(), QList<TOV_Guest*>());
+    EXPECT_TRUE(guestField->fControl->selectedItems().isEmpty());
     EXPECT_FALSE(form.grab().isNull());
     SavePicture(form, QStringLiteral("field_guestrolelists.png"));
 }
