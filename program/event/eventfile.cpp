@@ -78,14 +78,19 @@ QByteArray EventFileText(TEventDataset* event)
 // ---------------------------------------------------------------------------
 // Files
 
-std::unique_ptr<TEventDataset> LoadEventFile(const QString& fileName)
+QByteArray ReadWholeFile(const QString& fileName, qint64 maxSize, const QString& kind)
 {
-    if (!ov::IsRegularFileWithin(fileName, MaxEventFileSize))
-        throw EEventFileError(fileName + QStringLiteral(": not a readable event file"));
+    if (!ov::IsRegularFileWithin(fileName, maxSize))
+        throw EEventFileError(fileName + QStringLiteral(": not a readable ") + kind);
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EEventFileError(fileName + QStringLiteral(": ") + f.errorString());
-    const QByteArray bytes = f.readAll();
+    return f.readAll();
+}
+
+std::unique_ptr<TEventDataset> LoadEventFile(const QString& fileName)
+{
+    const QByteArray bytes = ReadWholeFile(fileName, MaxEventFileSize, QStringLiteral("event file"));
     std::unique_ptr<TEventDataset> event = ParseEventBuffer(bytes, fileName);
     event->SetReadFromFile(QFileInfo(fileName).absoluteFilePath());
     return event;

@@ -4,6 +4,7 @@
 // TEventDataset::writexml to a temporary file that replaces the old one,
 // which is kept as NAME.ove.bak.
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -16,6 +17,10 @@ class TEventDataset;
 // gigabytes with long texts.
 inline constexpr qint64 MaxEventFileSize = 128LL * 1024 * 1024;
 
+// The bytes of a file the readers take whole (an event or room file): a
+// regular file of at most maxSize bytes. Throws EEventFileError naming the
+// file ("<file>: not a readable <kind>", or why it could not be read).
+QByteArray ReadWholeFile(const QString& fileName, qint64 maxSize, const QString& kind);
 // Reads and parses the file. Throws EEventFileError naming the file.
 std::unique_ptr<TEventDataset> LoadEventFile(const QString& fileName);
 // Writes the event; on success clears Modified. Throws EInOutError (the old

@@ -3,12 +3,10 @@
 
 #include "event/roomreader.h"
 
+#include "event/eventfile.h"
 #include "event/eventparser.h"
-#include "platform/folders.h"
 #include "rooms/eventservices.h"
 #include "rooms/tableservices.h"
-
-#include <QFile>
 
 namespace {
 
@@ -36,12 +34,7 @@ TRoomReadResult ReadRoomObjects(const QByteArray& data, IEventData* guestEvent)
 
 std::unique_ptr<TOV_Group> ParseRoomFile(const QString& path)
 {
-    if (!ov::IsRegularFileWithin(path, MaxRoomFileSize))
-        throw EEventFileError(path + QStringLiteral(": not a readable room file"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EEventFileError(path + QStringLiteral(": ") + f.errorString());
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = ReadWholeFile(path, MaxRoomFileSize, QStringLiteral("room file"));
     try {
         return ParseRoomXml(bytes);
     } catch (const EEventFileError& e) {
