@@ -766,19 +766,14 @@ bool TOV_CardViewControl::event(QEvent* e)
 
 void TOV_CardViewControl::keyPressEvent(QKeyEvent* e)
 {
-    // Steps of a millimetre, ten with Shift.
-    const TEditKey key = EditKeyOf(*e);
-    switch (key.kind) {
-    case TEditKey::Next: SelectNext(false, key.add); break;
-    case TEditKey::Previous: SelectNext(true, key.add); break;
-    case TEditKey::Move: MoveSelection(float(key.steps.x()), float(key.steps.y())); break;
-    case TEditKey::Remove:
-        if (OnDeleteKey)
-            OnDeleteKey();
-        break;
-    case TEditKey::None: QWidget::keyPressEvent(e); return;
-    }
-    e->accept();
+    if (!editKey(e))
+        QWidget::keyPressEvent(e);
+}
+
+void TOV_CardViewControl::keyRemove()
+{
+    if (OnDeleteKey)
+        OnDeleteKey();
 }
 
 void TOV_CardViewControl::keyReleaseEvent(QKeyEvent* e)

@@ -185,6 +185,10 @@ protected:
     bool releaseOther(QMouseEvent* e, const QPointF& pt) override;
     void selectBand(const QPointF& pt, bool exclusive) override;
     void repaintViews() override { update(); }
+    // Steps of a millimetre, ten with Shift; Delete is the designer's.
+    void keyStep(bool forward, bool add) override { SelectNext(!forward, add); }
+    void keyMove(const QPoint& steps) override { MoveSelection(float(steps.x()), float(steps.y())); }
+    void keyRemove() override;
 
 private:
     void zoomChanged() override;

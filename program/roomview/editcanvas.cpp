@@ -506,19 +506,8 @@ void TEditCanvas::keyPressEvent(QKeyEvent* event)
         setZoomDirection(false);
         return;
     }
-    if (!keysEdit()) {
+    if (!keysEdit() || !editKey(event))
         TZoomCanvas::keyPressEvent(event);
-        return;
-    }
-    const TEditKey key = EditKeyOf(*event);
-    switch (key.kind) {
-    case TEditKey::Next: SelectNextObject(key.add); break;
-    case TEditKey::Previous: SelectPreviousObject(key.add); break;
-    case TEditKey::Move: MoveSelection(key.steps.x(), key.steps.y()); break;
-    case TEditKey::Remove: RemoveSelection(); break;
-    case TEditKey::None: TZoomCanvas::keyPressEvent(event); return;
-    }
-    event->accept();
 }
 
 void TEditCanvas::keyReleaseEvent(QKeyEvent* event)

@@ -372,6 +372,28 @@ protected:
     }
     // The rubber band from its start to `pt`.
     TBand bandTo(const Point& pt) const { return BandRect(FSelectionStartPt, pt); }
+    // The keys that edit the selection (EditKeyOf): Tab steps through the
+    // objects, an arrow moves the selection, Delete removes it; false for
+    // any other key.
+    bool editKey(QKeyEvent* event)
+    {
+        const TEditKey key = EditKeyOf(*event);
+        switch (key.kind) {
+        case TEditKey::Next: keyStep(true, key.add); break;
+        case TEditKey::Previous: keyStep(false, key.add); break;
+        case TEditKey::Move: keyMove(key.steps); break;
+        case TEditKey::Remove: keyRemove(); break;
+        case TEditKey::None: return false;
+        }
+        event->accept();
+        return true;
+    }
+    // The next (forward) or previous object, added to the selection or in
+    // its place.
+    virtual void keyStep(bool forward, bool add) = 0;
+    // The selection moves by whole steps of the canvas's units.
+    virtual void keyMove(const QPoint& steps) = 0;
+    virtual void keyRemove() = 0;
     // The copies `copyOf` makes of `objs` (nullptr: none), each `offset`
     // right of and below its original, become the selection.
     template <class CopyOf>
@@ -592,6 +614,9 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void keyStep(bool forward, bool add) override { selectNeighbour(forward, add); }
+    void keyMove(const QPoint& steps) override { MoveSelection(steps.x(), steps.y()); }
+    void keyRemove() override { RemoveSelection(); }
 
     // ---- The mouse (the hooks of TEditGestures) ---------------------------------------
     bool pressReaches() override;
