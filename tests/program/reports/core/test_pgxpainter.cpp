@@ -129,7 +129,8 @@ TEST_F(ReportPictures, EveryShippedReportIsDrawnAndAgreesWithItsPdf)
         const QImage page = RenderPgxPage(renderer, 0, 100, doc->Event());
         // The second page: the table goes on under the page header.
         if (QByteArray(type) == "GUESTLIST_TABLE" && renderer.PageCount() > 1) {
-            EXPECT_TRUE(RenderPgxPage(renderer, 1, 100, doc->Event()).save(PicturesFolder() + "/report_guestlist_table_2.png"));
+            EXPECT_TRUE(
+                RenderPgxPage(renderer, 1, 100, doc->Event()).save(PicturesFolder() + "/report_guestlist_table_2.png"));
         }
         EXPECT_TRUE(page.save(PicturesFolder() + "/report_" + QString::fromLatin1(type).toLower() + ".png"));
         // Something besides the white page is drawn.
