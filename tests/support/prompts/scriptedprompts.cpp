@@ -13,6 +13,18 @@ T popFront(std::deque<T>& queue)
     return value;
 }
 
+// The next answer queued, or nothing (counted as unanswered) when the test
+// queued none.
+template <class T>
+std::optional<T> nextAnswer(std::deque<T>& answers, int& unanswered)
+{
+    if (answers.empty()) {
+        ++unanswered;
+        return std::nullopt;
+    }
+    return popFront(answers);
+}
+
 } // namespace
 
 ScriptedPromptService::ScriptedPromptService() : previous_(InstallPromptService(this)) {}
@@ -46,34 +58,23 @@ void ScriptedPromptService::queueDialog(std::function<int(QDialog&)> answer)
 MessageAnswer ScriptedPromptService::message(const MessageRequest& request)
 {
     messages_.append(request);
-    if (messageAnswers_.empty()) {
-        ++unanswered_;
-        return MessageAnswer{MessageButtonResult(request.defaultButton), false};
-    }
-    const MessageAnswer a = messageAnswers_.front();
-    messageAnswers_.pop_front();
-    return a;
+    return nextAnswer(messageAnswers_, unanswered_)
+        .value_or(MessageAnswer{MessageButtonResult(request.defaultButton), false});
 }
 
 std::optional<QString> ScriptedPromptService::promptText(const TextPromptRequest& request)
 {
     texts_.append(request);
-    if (textAnswers_.empty()) {
-        ++unanswered_;
-        return std::nullopt;
-    }
-    return popFront(textAnswers_);
+    return nextAnswer(textAnswers_, unanswered_).value_or(std::nullopt);
 }
 
 bool ScriptedPromptService::promptForm(FormPromptRequest& request)
 {
     forms_.append(request);
-    if (formAnswers_.empty()) {
-        ++unanswered_;
+    const auto answer = nextAnswer(formAnswers_, unanswered_);
+    if (!answer)
         return false;
-    }
-    auto [ok, values] = formAnswers_.front();
-    formAnswers_.pop_front();
+    const auto& [ok, values] = *answer;
     if (!ok)
         return false;
     for (const auto& v : values) {
@@ -94,31 +95,22 @@ bool ScriptedPromptService::promptForm(FormPromptRequest& request)
 std::optional<QStringList> ScriptedPromptService::chooseFiles(const FileChooserRequest& request)
 {
     files_.append(request);
-    if (fileAnswers_.empty()) {
-        ++unanswered_;
-        return std::nullopt;
-    }
-    return popFront(fileAnswers_);
+    return nextAnswer(fileAnswers_, unanswered_).value_or(std::nullopt);
 }
 
 std::optional<QString> ScriptedPromptService::chooseFolder(const FolderChooserRequest& request)
 {
     folders_.append(request);
-    if (folderAnswers_.empty()) {
-        ++unanswered_;
-        return std::nullopt;
-    }
-    return popFront(folderAnswers_);
+    return nextAnswer(folderAnswers_, unanswered_).value_or(std::nullopt);
 }
 
 bool ScriptedPromptService::choosePrinter(PrintDialogRequest& request)
 {
     prints_.append(request);
-    if (printAnswers_.empty()) {
-        ++unanswered_;
+    const auto answer = nextAnswer(printAnswers_, unanswered_);
+    if (!answer)
         return false;
-    }
-    const auto [ok, from, to] = popFront(printAnswers_);
+    const auto [ok, from, to] = *answer;
     if (ok && from > 0)
         request.fromPage = from;
     if (ok && to > 0)
@@ -129,23 +121,17 @@ bool ScriptedPromptService::choosePrinter(PrintDialogRequest& request)
 std::optional<QColor> ScriptedPromptService::chooseColor(ColorChooserRequest& request)
 {
     colors_.append(request);
-    if (colorAnswers_.empty()) {
-        ++unanswered_;
-        return std::nullopt;
-    }
-    return popFront(colorAnswers_);
+    return nextAnswer(colorAnswers_, unanswered_).value_or(std::nullopt);
 }
 
 int ScriptedPromptService::runDialog(QDialog& dialog)
 {
     dialogs_.append(dialog.objectName());
-    if (dialogAnswers_.empty()) {
-        ++unanswered_;
+    const auto answer = nextAnswer(dialogAnswers_, unanswered_);
+    if (!answer)
         return QDialog::Rejected;
-    }
-    const auto answer = popFront(dialogAnswers_);
     dialog.show();
-    const int result = answer(dialog);
+    const int result = (*answer)(dialog);
     dialog.hide();
     return result;
 }
