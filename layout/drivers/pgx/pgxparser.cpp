@@ -8,12 +8,6 @@
 
 // --- TPgxRecord ---
 
-void TPgxRecord::Release()
-{
-    if (--m_refCount <= 0)
-        delete this;
-}
-
 void TPgxRecord::AddArg(TPgxArg* arg)
 {
     if (arg == nullptr)

@@ -75,8 +75,6 @@ public:
         m_args.clear();
         m_text.clear();
     }
-    void AddRef() { ++m_refCount; }
-    void Release();
     // Takes the argument's value and deletes it.
     void AddArg(TPgxArg* arg);
     void AddNumber(int kind, int value) { m_args.push_back(TValue{kind, value, 0.0, 0, 0}); }
@@ -118,7 +116,6 @@ private:
     const TValue* Value(int index, int kind) const;
 
     int m_type;
-    int m_refCount = 1;
     std::vector<TValue> m_args;
     std::string m_text;
 };
