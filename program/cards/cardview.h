@@ -203,6 +203,9 @@ private:
     void placePasted(int first);
     void setCursorForHit(THitTestRegion hit);
     TFormCardTextInput* newTextDialog();
+    // The band from its anchor to `pt` in millimetres, its size rounded to
+    // whole millimetres.
+    static TRectF roundedBand(const QPointF& anchor, const QPointF& pt);
 
     // What the control holds of the card between events: handles that the
     // card clears when the objects go.
