@@ -426,15 +426,7 @@ void TOV_CardViewControl::paintEvent(QPaintEvent*)
 THitTestRegion TOV_CardViewControl::HitTestSelection(const QPointF& point, TOV_CardObject*& obj, int& line,
                                                      QPointF& hitpoint) const
 {
-    line = -1;
-    const THitTestRegion found = FSelection.HitTest(point, obj, hitpoint);
-    if (found != htNone)
-        return found;
-    line = HelpLineAt(FHelpLines, point, kHelpLineReach);
-    if (line < 0)
-        return htNone;
-    hitpoint = point;
-    return HelpLineRegion(*FHelpLines->Items(line));
+    return hitSelectionOrHelpLine(point, kHelpLineReach, obj, hitpoint, line);
 }
 
 TOV_CardObject* TOV_CardViewControl::ObjectAtPoint(const QPointF& point, bool preferSelected) const
@@ -517,15 +509,9 @@ bool TOV_CardViewControl::pressHandle(TOV_CardObject* item, THitTestRegion regio
     return true;
 }
 
-bool TOV_CardViewControl::startHelpLineDrag(THitTestRegion region, const QPointF& hitpt)
+int TOV_CardViewControl::heldHelpLine(THitTestRegion, const QPointF& hitpt) const
 {
-    if (region != htHorzHelpLine && region != htVertHelpLine)
-        return false;
-    FHelpLineIndex = HelpLineAt(FHelpLines, hitpt, kHelpLineReach);
-    if (FHelpLineIndex < 0)
-        return false;
-    FCurrentOp = opHelpLineDrag;
-    return true;
+    return HelpLineAt(FHelpLines, hitpt, kHelpLineReach);
 }
 
 void TOV_CardViewControl::dragTo(QMouseEvent*, const QPointF& pt)
@@ -556,20 +542,16 @@ void TOV_CardViewControl::sizeTo(const QPointF& pt, Qt::KeyboardModifiers mods)
 
 void TOV_CardViewControl::dragHelpLine(const QPointF& pt)
 {
-    if (THelpLineItem* line = FHelpLines ? FHelpLines->Items(FHelpLineIndex) : nullptr) {
-        MoveHelpLine(*line, pt);
+    if (moveHeldHelpLine(pt)) {
         SetModified();
         update();
     }
 }
 
-void TOV_CardViewControl::endHelpLineDrag()
+void TOV_CardViewControl::helpLineLetGo(bool removed)
 {
-    if (FHelpLines && DropHelpLine(*FHelpLines, FHelpLineIndex))
+    if (removed)
         SetModified();
-    FHelpLineIndex = -1;
-    FCurrentOp = opNone;
-    update();
 }
 
 TRectF TOV_CardViewControl::roundedBand(const QPointF& anchor, const QPointF& pt)
