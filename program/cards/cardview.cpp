@@ -2,19 +2,15 @@
 
 #include "cards/cardlayouts.h"
 #include "cards/cardtext.h"
-#include "cards/cardtextdialog.h"
 #include "foundation/cursors.h"
 #include "foundation/drawing.h"
-#include "foundation/pathutils.h"
 #include "foundation/startup.h"
-#include "platform/prompts.h"
 #include "rooms/helplines.h"
 
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinter>
 
 #include <algorithm>
 #include <cmath>
@@ -77,14 +73,6 @@ void CollectCardPlaces(const TOV_CardObject* parent, int first, int end, std::ve
         places.push_back(CardPlace(o).rect);
         CollectCardPlaces(o, 0, o->ChildCount(), places);
     }
-}
-
-// The band from its anchor to `pt` in millimetres, its size rounded to
-// whole millimetres.
-TRectF RoundedBand(const QPointF& anchor, const QPointF& pt)
-{
-    return TRectF{float(anchor.x()), float(anchor.y()), float(std::nearbyint(pt.x() - anchor.x())),
-                  float(std::nearbyint(pt.y() - anchor.y()))};
 }
 
 // Guide lines are taken hold of this close (millimetres, at any zoom).
@@ -390,47 +378,6 @@ void TOV_CardViewControl::placePasted(int first)
         kMaxPasteSteps, [&](int step) { placeAt(5.0 * step); }, coversOne);
 }
 
-void TOV_CardViewControl::DrawForPrint(QPainter& g, const QSizeF& pageMm, double dotsPerMm) const
-{
-    if (!FObjTree)
-        return;
-    const double w = FObjTree->EWidth(), h = FObjTree->EHeight();
-    double scale = 1;
-    if (w != 0 && h != 0)
-        scale = std::min((pageMm.height() - 30) / h, (pageMm.width() - 30) / w);
-    g.save();
-    g.scale(dotsPerMm, dotsPerMm);
-    g.translate(15, 15);
-    g.scale(scale, scale);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setRenderHint(QPainter::TextAntialiasing);
-    // The card as it is printed: neither its shadow nor selection handles.
-    FObjTree->DrawCard(g, false, false);
-    g.restore();
-}
-
-bool TOV_CardViewControl::Print()
-{
-    if (!FObjTree)
-        return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(FObjTree->EHeight() < FObjTree->EWidth() ? QPageLayout::Landscape
-                                                                        : QPageLayout::Portrait);
-    ov::PrintDialogRequest request;
-    request.printer = &printer;
-    if (!ov::Prompts().choosePrinter(request))
-        return false;
-    printer.setDocName(QStringLiteral("Orvanel PrintJob"));
-    printer.setFullPage(true);
-    QPainter g;
-    if (!g.begin(&printer))
-        return false;
-    const QRectF paper = printer.paperRect(QPrinter::Millimeter);
-    DrawForPrint(g, paper.size(), printer.resolution() / 25.4);
-    g.end();
-    return true;
-}
-
 // ---- Painting -----------------------------------------------------------------------------
 
 const QImage& TOV_CardViewControl::gridImage()
@@ -479,15 +426,7 @@ void TOV_CardViewControl::paintEvent(QPaintEvent*)
 THitTestRegion TOV_CardViewControl::HitTestSelection(const QPointF& point, TOV_CardObject*& obj, int& line,
                                                      QPointF& hitpoint) const
 {
-    line = -1;
-    const THitTestRegion found = FSelection.HitTest(point, obj, hitpoint);
-    if (found != htNone)
-        return found;
-    line = HelpLineAt(FHelpLines, point, kHelpLineReach);
-    if (line < 0)
-        return htNone;
-    hitpoint = point;
-    return HelpLineRegion(*FHelpLines->Items(line));
+    return hitSelectionOrHelpLine(point, kHelpLineReach, obj, hitpoint, line);
 }
 
 TOV_CardObject* TOV_CardViewControl::ObjectAtPoint(const QPointF& point, bool preferSelected) const
@@ -528,47 +467,6 @@ void TOV_CardViewControl::SelectNext(bool previous, bool add)
         SelectObject(candidate, !add);
 }
 
-TFormCardTextInput* TOV_CardViewControl::newTextDialog()
-{
-    TFormCardTextInput* dialog = TextDialog ? TextDialog() : nullptr;
-    if (dialog)
-        dialog->SetETextObj(nullptr);
-    return dialog;
-}
-
-void TOV_CardViewControl::addNewObject(TOV_CardObject* obj)
-{
-    FObjTree->AddChild(obj);
-    SelectObject(obj, true);
-    FCurrentOp = opNone;
-    FitSize();
-    update();
-    SetCurrentEditMode(TCardEditMode::remSelect);
-    SetModified();
-}
-
-void TOV_CardViewControl::fitIntoCard(TOV_CardObject* obj, bool keepProportions) const
-{
-    const double cardW = FObjTree->EWidth(), cardH = FObjTree->EHeight();
-    TRectF r = obj->ERect();
-    if (r.Width <= 0 || r.Height <= 0 || cardW <= 0 || cardH <= 0)
-        return;
-    // Larger than the card: as large as the card, a picture keeping its
-    // proportions.
-    if (keepProportions) {
-        const double s = std::min({1.0, cardW / r.Width, cardH / r.Height});
-        r.Width = float(r.Width * s);
-        r.Height = float(r.Height * s);
-    } else {
-        r.Width = float(std::min<double>(r.Width, cardW));
-        r.Height = float(std::min<double>(r.Height, cardH));
-    }
-    // Over the right or bottom edge: moved in.
-    r.X = float(std::clamp<double>(r.X, 0, std::max(0.0, cardW - r.Width)));
-    r.Y = float(std::clamp<double>(r.Y, 0, std::max(0.0, cardH - r.Height)));
-    obj->SetERect(r);
-}
-
 void TOV_CardViewControl::setCursorForHit(THitTestRegion hit)
 {
     if (const int n = HitCursorNumber(hit))
@@ -592,53 +490,6 @@ TOV_CardObject* TOV_CardViewControl::pressedObject(const QPointF& pt, bool prefe
 
 bool TOV_CardViewControl::isSelectable(const TOV_CardObject* obj) const { return IsUserObject(obj); }
 
-bool TOV_CardViewControl::pressTool(const QPointF& pt, bool)
-{
-    switch (FCurrentEditMode) {
-    case TCardEditMode::remText:
-        if (TFormCardTextInput* dialog = newTextDialog())
-            if (RunCardTextDialog(*dialog) == QDialog::Accepted && !dialog->EText().isEmpty()) {
-                TOV_CardTextObject* text = TOV_CardTextObject::CreateText(
-                    float(pt.x()), float(pt.y()), dialog->EText(), dialog->EFontName(), dialog->EFontSize(),
-                    dialog->EFontStyle(), dialog->EFontColor(), dialog->EAlignment());
-                // A guest's field is as long as the guest's data, not as its
-                // placeholder: the text has the room up to the card's edge.
-                if (text->HoldsField())
-                    text->WriteEWidth(std::max(text->EWidth(), FObjTree->EWidth() - text->ERect().X));
-                fitIntoCard(text, false);
-                addNewObject(text);
-                return true;
-            }
-        return false;
-    case TCardEditMode::remTextRect: startBand(pt, opRectangle); return false;
-    case TCardEditMode::remImage: {
-        QString folder = PictureFolder ? PictureFolder().trimmed() : QString();
-        if (folder.isEmpty())
-            folder = DataFolderPath(QString(), QStringLiteral("clipart"));
-        const QString file = ChoosePicture ? ChoosePicture(folder) : QString();
-        if (file.isEmpty()) {
-            FCurrentOp = opNone;
-            return false;
-        }
-        const QString name = AdoptCardImage(file);
-        auto* image = new TOV_CardImageObject(float(pt.x()), float(pt.y()), 0, 0, name);
-        if (!image->EImage().isNull()) {
-            // At its print size: the resolution stored in the picture.
-            const QImage& picture = image->EImage();
-            const double dpiX = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() * 0.0254 : 96.0;
-            const double dpiY = picture.dotsPerMeterY() > 0 ? picture.dotsPerMeterY() * 0.0254 : 96.0;
-            image->WriteEWidth(float(picture.width() / dpiX * 25.4));
-            image->WriteEHeight(float(picture.height() / dpiY * 25.4));
-            fitIntoCard(image, true);
-        }
-        addNewObject(image);
-        return true;
-    }
-    case TCardEditMode::remSelect: return false;
-    }
-    return false;
-}
-
 THitTestRegion TOV_CardViewControl::hitSelection(const QPointF& pt, TOV_CardObject*& item, QPointF& hitpt)
 {
     int line = -1;
@@ -658,15 +509,9 @@ bool TOV_CardViewControl::pressHandle(TOV_CardObject* item, THitTestRegion regio
     return true;
 }
 
-bool TOV_CardViewControl::startHelpLineDrag(THitTestRegion region, const QPointF& hitpt)
+int TOV_CardViewControl::heldHelpLine(THitTestRegion, const QPointF& hitpt) const
 {
-    if (region != htHorzHelpLine && region != htVertHelpLine)
-        return false;
-    FHelpLineIndex = HelpLineAt(FHelpLines, hitpt, kHelpLineReach);
-    if (FHelpLineIndex < 0)
-        return false;
-    FCurrentOp = opHelpLineDrag;
-    return true;
+    return HelpLineAt(FHelpLines, hitpt, kHelpLineReach);
 }
 
 void TOV_CardViewControl::dragTo(QMouseEvent*, const QPointF& pt)
@@ -697,49 +542,28 @@ void TOV_CardViewControl::sizeTo(const QPointF& pt, Qt::KeyboardModifiers mods)
 
 void TOV_CardViewControl::dragHelpLine(const QPointF& pt)
 {
-    if (THelpLineItem* line = FHelpLines ? FHelpLines->Items(FHelpLineIndex) : nullptr) {
-        MoveHelpLine(*line, pt);
+    if (moveHeldHelpLine(pt)) {
         SetModified();
         update();
     }
 }
 
-void TOV_CardViewControl::endHelpLineDrag()
+void TOV_CardViewControl::helpLineLetGo(bool removed)
 {
-    if (FHelpLines && DropHelpLine(*FHelpLines, FHelpLineIndex))
+    if (removed)
         SetModified();
-    FHelpLineIndex = -1;
-    FCurrentOp = opNone;
-    update();
+}
+
+TRectF TOV_CardViewControl::roundedBand(const QPointF& anchor, const QPointF& pt)
+{
+    return TRectF{float(anchor.x()), float(anchor.y()), float(std::nearbyint(pt.x() - anchor.x())),
+                  float(std::nearbyint(pt.y() - anchor.y()))};
 }
 
 void TOV_CardViewControl::selectBand(const QPointF& pt, bool exclusive)
 {
     // Choosing objects leaves the design as it is.
-    SelectObjectsInRect(RoundedBand(FSelectionStartPt, pt), exclusive);
-}
-
-bool TOV_CardViewControl::releaseOther(QMouseEvent*, const QPointF& pt)
-{
-    if (FCurrentOp != opRectangle)
-        return false;
-    const TRectF dragged = RoundedBand(FSelectionStartPt, pt);
-    FCurrentOp = opNone;
-    bool created = false;
-    if (FCurrentEditMode == TCardEditMode::remTextRect)
-        if (TFormCardTextInput* dialog = newTextDialog())
-            if (RunCardTextDialog(*dialog) == QDialog::Accepted && !dialog->EText().isEmpty()) {
-                // A rectangle dragged up or left counts from its other corner.
-                const QRectF r = Normalised(QRectF(dragged.X, dragged.Y, dragged.Width, dragged.Height));
-                addNewObject(TOV_CardTextObject::CreateTextRect(
-                    TRectF{float(r.x()), float(r.y()), float(r.width()), float(r.height())}, dialog->EText(),
-                    dialog->EFontName(), dialog->EFontSize(), dialog->EFontStyle(), dialog->EFontColor(),
-                    dialog->EAlignment()));
-                created = true;
-            }
-    if (!created)
-        update();
-    return true;
+    SelectObjectsInRect(roundedBand(FSelectionStartPt, pt), exclusive);
 }
 
 // Drags of other windows pass over the card (so that the box scrolls at

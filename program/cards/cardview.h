@@ -171,7 +171,9 @@ protected:
     THitTestRegion hitSelection(const QPointF& pt, TOV_CardObject*& item, QPointF& hitpt) override;
     // A size handle of the pressed object sizes it alone.
     bool pressHandle(TOV_CardObject* item, THitTestRegion region, const QPointF& pt) override;
-    bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt) override;
+    THelpLines* helpLines() const override { return FHelpLines; }
+    // The first guide line within reach of the press.
+    int heldHelpLine(THitTestRegion region, const QPointF& hitpt) const override;
     // A pressed object is dragged as soon as the pointer moves at all; the
     // selection moves from the next move on.
     double dragThreshold() const override { return 0; }
@@ -180,7 +182,7 @@ protected:
     void hover(const QPointF& pt) override;
     void sizeTo(const QPointF& pt, Qt::KeyboardModifiers mods) override;
     void dragHelpLine(const QPointF& pt) override;
-    void endHelpLineDrag() override;
+    void helpLineLetGo(bool removed) override;
     // The frame of a text rectangle let go: the text goes into it.
     bool releaseOther(QMouseEvent* e, const QPointF& pt) override;
     void selectBand(const QPointF& pt, bool exclusive) override;
@@ -203,6 +205,9 @@ private:
     void placePasted(int first);
     void setCursorForHit(THitTestRegion hit);
     TFormCardTextInput* newTextDialog();
+    // The band from its anchor to `pt` in millimetres, its size rounded to
+    // whole millimetres.
+    static TRectF roundedBand(const QPointF& anchor, const QPointF& pt);
 
     // What the control holds of the card between events: handles that the
     // card clears when the objects go.

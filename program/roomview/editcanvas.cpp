@@ -209,11 +209,6 @@ TOV_Object* TEditCanvas::getSelectableObjectAt(const QPoint& pt, bool preferSele
     return obj == FObjTree ? nullptr : obj;
 }
 
-THitTestRegion TEditCanvas::hitTestSelected(const QPoint& pt, TOV_Object*& item, QPointF& objpt)
-{
-    return FSelection.HitTest(RoomPointF(pt), item, objpt);
-}
-
 // ---------------------------------------------------------------------------
 // Selection
 
@@ -649,56 +644,32 @@ void TEditCanvas::setZoomDirection(bool zoomIn)
 // ---------------------------------------------------------------------------
 // Guide lines
 
-THitTestRegion TEditCanvas::hitHelpLine(const QPointF& p, QPointF& roompt) const
+THelpLines* TEditCanvas::helpLines() const { return FObjTree ? FObjTree->HelpLines() : nullptr; }
+
+int TEditCanvas::heldHelpLine(THitTestRegion region, const QPointF& hitpt) const
 {
-    THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr;
-    const int i = HelpLineAt(lines, p, 2);
-    if (i < 0)
-        return htNone;
-    // The point on the line, so that a drag takes hold of this line.
-    const THelpLineItem& l = *lines->Items(i);
-    roompt = l.HelpLineType == hlHorz ? QPointF(p.x(), l.Position) : QPointF(l.Position, p.y());
-    return HelpLineRegion(l);
+    THelpLines* lines = helpLines();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const THelpLineItem* l = lines->Items(i);
+        const bool horz = l->HelpLineType == hlHorz;
+        if (horz == (region == htHorzHelpLine) && std::abs((horz ? hitpt.y() : hitpt.x()) - l->Position) < 0.5)
+            return i;
+    }
+    return -1;
 }
 
 bool TEditCanvas::startHelpLineDrag(THitTestRegion region, const QPointF& hitpt)
 {
-    if (region != htHorzHelpLine && region != htVertHelpLine)
+    if (!TEditGestures::startHelpLineDrag(region, hitpt))
         return false;
-    THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr;
-    FHelpLineIndex = -1;
-    for (int i = 0; lines && i < lines->Count() && FHelpLineIndex < 0; ++i) {
-        const THelpLineItem* l = lines->Items(i);
-        const bool horz = l->HelpLineType == hlHorz;
-        if (horz == (region == htHorzHelpLine) && std::abs((horz ? hitpt.y() : hitpt.x()) - l->Position) < 0.5)
-            FHelpLineIndex = i;
-    }
-    if (FHelpLineIndex < 0)
-        return false;
-    FCurrentOp = opHelpLineDrag;
     setCursorNumber(region == htHorzHelpLine ? 23 : 22);
     return true;
 }
 
 void TEditCanvas::dragHelpLine(const QPoint& pt)
 {
-    if (THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr)
-        if (THelpLineItem* l = lines->Items(FHelpLineIndex)) {
-            MoveHelpLine(*l, RoomPointF(pt));
-            update();
-        }
-}
-
-void TEditCanvas::endHelpLineDrag()
-{
-    if (THelpLines* lines = FObjTree ? FObjTree->HelpLines() : nullptr)
-        if (lines->Items(FHelpLineIndex)) {
-            DropHelpLine(*lines, FHelpLineIndex);
-            modified();
-        }
-    FHelpLineIndex = -1;
-    FCurrentOp = opNone;
-    update();
+    if (moveHeldHelpLine(RoomPointF(pt)))
+        update();
 }
 
 // ---------------------------------------------------------------------------
@@ -896,8 +867,15 @@ void TEditCanvas::selectBand(const QPoint& pt, bool exclusive)
 
 THitTestRegion TEditCanvas::hitSelection(const QPoint& pt, TOV_Object*& item, QPointF& hitpt)
 {
-    const THitTestRegion region = hitTestSelected(pt, item, hitpt);
-    return item ? region : hitHelpLine(RoomPointF(pt), hitpt);
+    const QPointF p = RoomPointF(pt);
+    int line = -1;
+    const THitTestRegion region = hitSelectionOrHelpLine(p, 2, item, hitpt, line);
+    if (line >= 0) {
+        // The point on the line, so that a drag takes hold of this line.
+        const THelpLineItem& l = *helpLines()->Items(line);
+        hitpt = l.HelpLineType == hlHorz ? QPointF(p.x(), l.Position) : QPointF(l.Position, p.y());
+    }
+    return region;
 }
 
 bool TEditCanvas::pressHandle(TOV_Object* item, THitTestRegion region, const QPoint& pt)

@@ -327,7 +327,21 @@ protected:
     virtual bool pressHandle(T* item, THitTestRegion region, const Point& pt) = 0;
     // A press on a guide line (at `hitpt`, the canvas's units) starts
     // moving it; false when `region` is no guide line.
-    virtual bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt) = 0;
+    virtual bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt)
+    {
+        if (region != htHorzHelpLine && region != htVertHelpLine)
+            return false;
+        FHelpLineIndex = heldHelpLine(region, hitpt);
+        if (FHelpLineIndex < 0)
+            return false;
+        FCurrentOp = opHelpLineDrag;
+        return true;
+    }
+    // The guide lines of the tree or card shown (nullptr: none).
+    virtual THelpLines* helpLines() const = 0;
+    // The index of the guide line a press on `region` at `hitpt` takes
+    // hold of; -1 for none.
+    virtual int heldHelpLine(THitTestRegion region, const QPointF& hitpt) const = 0;
     // A press on a part that is no object (besides the guide lines).
     virtual bool pressPart(THitTestRegion, const Point&) { return false; }
     // How far the pointer moves before a pressed object is dragged.
@@ -342,7 +356,17 @@ protected:
     virtual void sizeTo(const Point& pt, Qt::KeyboardModifiers mods) = 0;
     virtual void dragHelpLine(const Point& pt) = 0;
     // A guide line let go; one moved out over the top or left edge goes.
-    virtual void endHelpLineDrag() = 0;
+    void endHelpLineDrag()
+    {
+        THelpLines* lines = helpLines();
+        if (lines && lines->Items(FHelpLineIndex))
+            helpLineLetGo(DropHelpLine(*lines, FHelpLineIndex));
+        FHelpLineIndex = -1;
+        FCurrentOp = opNone;
+        update();
+    }
+    // The guide line held was let go; `removed`: it went.
+    virtual void helpLineLetGo(bool removed) = 0;
     // Moves and releases of operations only this canvas runs; the release
     // returns true when it ended the operation.
     virtual void moveOther(QMouseEvent*, const Point&) {}
@@ -372,6 +396,28 @@ protected:
     }
     // The rubber band from its start to `pt`.
     TBand bandTo(const Point& pt) const { return BandRect(FSelectionStartPt, pt); }
+    // The part of a selected object under `p` (the canvas's units), else
+    // the guide line within `reach` of it: `line` its index (-1: none),
+    // `hitpt` the point the object answered (`p` for none or a line).
+    THitTestRegion hitSelectionOrHelpLine(const QPointF& p, double reach, T*& item, QPointF& hitpt, int& line) const
+    {
+        line = -1;
+        const THitTestRegion region = FSelection.HitTest(p, item, hitpt);
+        if (item)
+            return region;
+        line = HelpLineAt(helpLines(), p, reach);
+        return line < 0 ? htNone : HelpLineRegion(*helpLines()->Items(line));
+    }
+    // The guide line held follows `p` (the canvas's units); false when
+    // none is held.
+    bool moveHeldHelpLine(const QPointF& p)
+    {
+        THelpLines* lines = helpLines();
+        THelpLineItem* line = lines ? lines->Items(FHelpLineIndex) : nullptr;
+        if (line)
+            MoveHelpLine(*line, p);
+        return line != nullptr;
+    }
     // The keys that edit the selection (EditKeyOf): Tab steps through the
     // objects, an arrow moves the selection, Delete removes it; false for
     // any other key.
@@ -559,14 +605,15 @@ protected:
     void selectInRect(const QRect& selrect, bool exclusive, bool childrenOnly);
     // The root's guide lines across the canvas, with the painter's pen.
     void paintHelpLines(QPainter& p) const;
-    // The guide line at a room point (within 2 units), htNone when none;
-    // `roompt` the point on it.
-    THitTestRegion hitHelpLine(const QPointF& p, QPointF& roompt) const;
+    THelpLines* helpLines() const override;
+    // The first line across the press's direction at the point: the hit
+    // point lies on the line the hit test found (within 2 units).
+    int heldHelpLine(THitTestRegion region, const QPointF& hitpt) const override;
     // A press on a guide line starts moving it; a line moved out over the
     // top or left edge goes when it is let go.
     bool startHelpLineDrag(THitTestRegion region, const QPointF& hitpt) override;
     void dragHelpLine(const QPoint& pt) override;
-    void endHelpLineDrag() override;
+    void helpLineLetGo(bool) override { modified(); }
     // The release of a zoom gesture at `pt`: the band (a click: one step at
     // the point) or the pressed object fills the visible area; the window
     // shows the new zoom and the target comes into view.
@@ -575,9 +622,6 @@ protected:
     void setZoomDirection(bool zoomIn);
 
     void setCursorNumber(int n);
-    // The part of a selected object under a window point (the last one hit
-    // wins); `item` the object, `objpt` the point in its own units.
-    THitTestRegion hitTestSelected(const QPoint& pt, TOV_Object*& item, QPointF& objpt);
     // A press on a rotation or size handle of `item` starts turning or
     // sizing it; false when `region` is neither, or it cannot turn (or,
     // with onlyResizable, cannot be resized).

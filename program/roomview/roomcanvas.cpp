@@ -415,14 +415,11 @@ TOV_Object* TRoomCanvas::ObjectAtPoint(const TPoint& pt) { return getObjectAt(QP
 
 THitTestRegion TRoomCanvas::HitTestSelection(const QPoint& pt, TOV_Object*& item, QPointF& roompt)
 {
-    const QPointF p = RoomPointF(pt);
-    THitTestRegion region = hitTestSelected(pt, item, roompt);
+    const THitTestRegion region = TEditCanvas::hitSelection(pt, item, roompt);
     if (region != htNone || !FObjTree)
         return region;
-    if ((region = hitHelpLine(p, roompt)) != htNone)
-        return region;
     TPrintAreaItem* area = nullptr;
-    return hitPrintArea(p, area);
+    return hitPrintArea(RoomPointF(pt), area);
 }
 
 THitTestRegion TRoomCanvas::hitPrintArea(const QPointF& p, TPrintAreaItem*& area) const
