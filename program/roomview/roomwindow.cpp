@@ -734,8 +734,8 @@ void TRoomWindow::FollowEvent()
     // The room's handle is cleared as the room goes: a room held is alive.
     if (FRoom)
         return;
-    if (FRoomLost && !FMultiRoomView)
-        return; // closing: its room went
+    if (Closing())
+        return;
     TEventDataset* ev = openEvent();
     TOV_Group* first = ev && ev->RoomList()->Count() > 0 ? ev->RoomList()->RoomGroupAt(0) : nullptr;
     if (!first && !FRoomLost && FShowsNothing)

@@ -230,6 +230,9 @@ public:
     void TreeChanged();
     // Shows any room of the event (the room selector), or one room only.
     bool MultiRoomView() const { return FMultiRoomView; }
+    // A window of one room whose room went: it is freed once the removal is
+    // over.
+    bool Closing() const { return FRoomLost && !FMultiRoomView; }
 
     // ---- TTableView --------------------------------------------------------
     void UpdateFormUIL() override;

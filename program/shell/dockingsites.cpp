@@ -10,10 +10,12 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -348,8 +350,54 @@ int TDockingSites::dockIntoPageControl(QWidget* window)
     const int position = std::min(from + DockTabPosition(kind, tabs), pages_.count());
     const int index = pages_.insertTab(position, window,
                                        QString(window->windowTitle()).replace(u'&', QStringLiteral("&&")));
-    pages_.setTabVisible(index, WindowHasContent(window));
+    const bool show = WindowHasContent(window);
+    pages_.setTabVisible(index, show && tabHolds_ == 0);
+    if (show && tabHolds_ > 0)
+        heldTabs_ << window;
     return index;
+}
+
+void TDockingSites::TakeOffPages(const QList<QWidget*>& windows)
+{
+    // Out of sight first: the row then lays out only the tabs in sight
+    // as each tab leaves.
+    QTabBar* row = pages_.tabBar();
+    for (QWidget* w : windows)
+        if (const int index = pages_.indexOf(w); index >= 0 && index != pages_.currentIndex())
+            row->setTabVisible(index, false);
+    for (QWidget* w : windows)
+        if (const int index = pages_.indexOf(w); index >= 0)
+            pages_.removeTab(index);
+}
+
+void TDockingSites::HoldPageTabs(bool hold)
+{
+    if (hold) {
+        ++tabHolds_;
+        return;
+    }
+    if (tabHolds_ == 0 || --tabHolds_ > 0)
+        return;
+    QSet<QWidget*> held;
+    for (const QPointer<QWidget>& w : std::exchange(heldTabs_, {}))
+        if (w && WindowHasContent(w))
+            held.insert(w.data());
+    int last = -1;
+    for (int i = 0; i < pages_.count(); ++i)
+        if (held.contains(pages_.widget(i)))
+            last = i;
+    // The tab row only marks itself for layout; the last tab goes through
+    // the page control, which lays the row out once and makes a tab current
+    // when none in sight is.
+    QTabBar* row = pages_.tabBar();
+    for (int i = 0; i <= last; ++i) {
+        if (!held.contains(pages_.widget(i)) || pages_.isTabVisible(i))
+            continue;
+        if (i == last || !pages_.isTabVisible(pages_.currentIndex()))
+            pages_.setTabVisible(i, true);
+        else
+            row->setTabVisible(i, true);
+    }
 }
 
 // ---- Showing windows where they are -------------------------------------------------------

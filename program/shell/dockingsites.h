@@ -87,6 +87,13 @@ public:
     void ShowToolWindow(QWidget* window, bool visible);
     bool ToolWindowShown(QWidget* window) const;
     void ShowDockPanel(QWidget* panel, bool makeVisible, QWidget* client);
+    // While held (holds nest), windows docked as pages wait with their tabs
+    // out of sight and come into sight together when the last hold ends.
+    // The tab row lays out every tab in sight again for each tab added, so
+    // a thousand tabs added one by one in sight cost a million layouts.
+    void HoldPageTabs(bool hold);
+    // Takes pages that are about to be freed off their tabs, all at once.
+    void TakeOffPages(const QList<QWidget*>& windows);
 
 private:
     // Docks a window as a tab at its place in the tab order; its index.
@@ -111,4 +118,6 @@ private:
     TActionRegistry& actions_;
     IDockFrame& redraw_;
     QList<QPointer<QWidget>> toolWindows_;
+    int tabHolds_ = 0;
+    QList<QPointer<QWidget>> heldTabs_;
 };

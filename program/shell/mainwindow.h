@@ -108,6 +108,8 @@ public:
     void ShowTableLibrary(bool visible) override { docking_->ShowTableLibrary(visible); }
     void ShowToolWindow(QWidget* window, bool visible) override { docking_->ShowToolWindow(window, visible); }
     bool ToolWindowShown(QWidget* window) const override { return docking_->ToolWindowShown(window); }
+    void HoldPageTabs(bool hold) override { docking_->HoldPageTabs(hold); }
+    void TakeOffPages(const QList<QWidget*>& windows) override { docking_->TakeOffPages(windows); }
     // The strip pictures of the relation matrix (16 x 16), the group states
     // (30 x 20) and the data sources (16 x 16); empty when the picture is
     // missing.

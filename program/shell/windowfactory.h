@@ -75,6 +75,11 @@ public:
     // Whether the window is shown where it is (a tab counts while the tab
     // is there, current or not).
     virtual bool ToolWindowShown(QWidget* window) const = 0;
+    // Windows docked as pages while held show their tabs when the last hold
+    // ends, all at once.
+    virtual void HoldPageTabs(bool hold) = 0;
+    // Takes windows that are about to be freed off their tabs, all at once.
+    virtual void TakeOffPages(const QList<QWidget*>& windows) = 0;
     // The view mode of the room windows (vmGuestMode 0, vmRoomDesigner 1).
     virtual int RoomViewMode() const = 0;
     virtual void SetViewMode(int mode) = 0;

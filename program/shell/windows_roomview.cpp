@@ -161,31 +161,32 @@ TRoomWindow* makeRoomView(TShellServices* main, bool shared, TOV_Group* room, bo
 
 // Without shared room windows every room has a window of its own: the
 // rooms of an opened event that no window shows get theirs, each on a tab
-// behind the page in front (a window is built when its tab is chosen). The
-// tab row is laid out once for all of them, and the room lists are filled
-// once, when all are there.
+// behind the page in front (a window is built when its tab is chosen). Their
+// tabs come into sight together, and the room lists are filled once, when
+// all are there.
 void openRoomTabs(TShellServices* main)
 {
     TEventDataset* event = main->State().EventData();
     TRoomWindows& windows = main->RoomWindows();
     QSet<const TOV_Group*> shown;
+    QList<QWidget*> closing;
     for (TRoomWindow* w : windows.Windows()) {
         w->FollowEvent();
         shown.insert(w->Room());
+        if (w->Closing())
+            closing << w;
     }
     QList<TOV_Group*> unshown;
     for (int i = 0; event && !EMultiRoomViews(main->State()) && i < event->RoomList()->Count(); ++i)
         if (TOV_Group* room = event->RoomList()->RoomGroupAt(i); !shown.contains(room))
             unshown << room;
-    // A hidden tab row takes new tabs without laying itself out each time.
-    QTabBar* tabs = main->PageControl() && !unshown.isEmpty() ? main->PageControl()->tabBar() : nullptr;
-    const bool relayout = tabs && !tabs->isHidden();
-    if (relayout)
-        tabs->hide();
+    // The windows of the rooms that went leave their tabs before the new
+    // tabs come: each tab leaving lays out the tabs in sight.
+    main->TakeOffPages(closing);
+    main->HoldPageTabs(true);
     for (TOV_Group* room : std::as_const(unshown))
         windows.NewRoomView(false, room, false);
-    if (relayout)
-        tabs->show();
+    main->HoldPageTabs(false);
     windows.UpdateRoomLists();
 }
 

@@ -77,6 +77,7 @@ TEST_F(LargeEventTest, AThousandRoomsOpenAtOnceEachOnItsTabBuiltWhenChosen)
     for (int i = 0; i < Rooms()->Count(); ++i) {
         TRoomWindow* w = FirstWindowShowing(RoomAt(i));
         ASSERT_TRUE(w && Window().PageControl()->indexOf(w) >= 0) << i;
+        EXPECT_TRUE(Window().PageControl()->isTabVisible(Window().PageControl()->indexOf(w))) << i;
     }
     EXPECT_EQ(Window().PageControl()->currentWidget(), front);
     // Only the windows a user has looked at are built.
