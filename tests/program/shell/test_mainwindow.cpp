@@ -638,7 +638,7 @@ public:
 
 TEST_F(ShellTest, NoBoxIsShownWhileAChangeIsDelivered)
 {
-    TOVMainWindow& w = Window();
+    Window();
     AskingListener listener(ProgramState()->EventNotices());
     prompts.queueMessage(ov::mrYes);
     ProgramState()->EventNotices()->AnnounceList(TGuestNotifier::lnSeatListChanged);

@@ -195,7 +195,7 @@ TEST_F(ProgramCommands, TheGroupColoursStartOverWithNewAndOpen)
     QString text = QString::fromUtf8(ReadFile(SampleCopy()));
     text.remove(QRegularExpression(QStringLiteral(R"( group(entry)?color="[^"]*")")));
     const QString file = WriteFile(QStringLiteral("nocolours.ove"), text.toUtf8());
-    TOVMainWindow& w = Ov(file);
+    Ov(file);
     const QList<ov::TColor> first = GroupColours();
     ASSERT_GE(first.size(), 2);
     ASSERT_NE(first[0], first[1]);
@@ -273,7 +273,7 @@ TEST_F(ProgramCommands, TheMainWindowsBarsAndDroppedFiles)
 // and the names of the related guests stay black, readable.
 TEST_F(ProgramCommands, RelationRowsThatAreOffKeepTheirNamesReadable)
 {
-    TOVMainWindow& w = OvWithSample();
+    OvWithSample();
     TPersonList* guests = ProgramState()->EventData()->GuestList();
     TOV_Guest* related = nullptr;
     for (int i = 0; i < guests->count() && !related; ++i)

@@ -295,7 +295,7 @@ TEST_F(ShellTest, SplashShowsTheStagesOfStarting)
 // writes them, in local time.
 TEST_F(ShellTest, DatesInTheUsersLanguage)
 {
-    TOVMainWindow& w = Window();
+    Window();
     const QDateTime t(QDate(2026, 12, 15), QTime(10, 30));
     ProgramState()->SystemData()->SetField("LANGUAGE", "DE");
     const QString de = UserDateTimeText(t);

@@ -282,7 +282,7 @@ TEST_F(ReportsInProgram, AFloatingPreviewOfARemovedReportGoesWithItsFrame)
 TEST_F(ReportsInProgram, ASharedPreviewShowsTheEventsFirstReportAfterOpening)
 {
     ShareOnePreview();
-    TOVMainWindow& w = Ov(SampleWithBudget());
+    Ov(SampleWithBudget());
     ASSERT_EQ(ProgramState()->EventData()->ReportList()->Count(), 2);
     ASSERT_EQ(Previews().size(), 1);
     TPgxViewer* shared = Previews().first();
