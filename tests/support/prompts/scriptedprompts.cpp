@@ -25,6 +25,17 @@ std::optional<T> nextAnswer(std::deque<T>& answers, int& unanswered)
     return popFront(answers);
 }
 
+// The next answer to a dialog a test confirms (with what it enters) or
+// cancels: nothing when it queued none or a cancel.
+template <class T>
+std::optional<T> nextConfirmed(std::deque<T>& answers, int& unanswered)
+{
+    std::optional<T> answer = nextAnswer(answers, unanswered);
+    if (answer && !std::get<0>(*answer))
+        return std::nullopt;
+    return answer;
+}
+
 } // namespace
 
 ScriptedPromptService::ScriptedPromptService() : previous_(InstallPromptService(this)) {}
@@ -71,13 +82,10 @@ std::optional<QString> ScriptedPromptService::promptText(const TextPromptRequest
 bool ScriptedPromptService::promptForm(FormPromptRequest& request)
 {
     forms_.append(request);
-    const auto answer = nextAnswer(formAnswers_, unanswered_);
+    const auto answer = nextConfirmed(formAnswers_, unanswered_);
     if (!answer)
         return false;
-    const auto& [ok, values] = *answer;
-    if (!ok)
-        return false;
-    for (const auto& v : values) {
+    for (const auto& v : answer->second) {
         bool found = false;
         for (auto& have : request.values) {
             if (have.first.compare(v.first, Qt::CaseInsensitive) == 0) {
@@ -107,15 +115,15 @@ std::optional<QString> ScriptedPromptService::chooseFolder(const FolderChooserRe
 bool ScriptedPromptService::choosePrinter(PrintDialogRequest& request)
 {
     prints_.append(request);
-    const auto answer = nextAnswer(printAnswers_, unanswered_);
+    const auto answer = nextConfirmed(printAnswers_, unanswered_);
     if (!answer)
         return false;
     const auto [ok, from, to] = *answer;
-    if (ok && from > 0)
+    if (from > 0)
         request.fromPage = from;
-    if (ok && to > 0)
+    if (to > 0)
         request.toPage = to;
-    return ok;
+    return true;
 }
 
 std::optional<QColor> ScriptedPromptService::chooseColor(ColorChooserRequest& request)
