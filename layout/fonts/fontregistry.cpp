@@ -250,12 +250,6 @@ TPRT_BaseFont* TPRTFontInfo::FindFontById(const std::string& id)
     return m_fontsById.Find(id, m_defaultFont);
 }
 
-TPRT_BaseFont* TPRTFontInfo::FindFontByKey(const std::string& key)
-{
-    EnsureInitialised();
-    return m_fontsByKey.Find(key, nullptr);
-}
-
 void TPRTFontInfo::SetFontFileConstructor(TFontFileKind kind, TFontFileConstructor constructor)
 {
     if (kind >= 0 && kind < fontFileKindCount)

@@ -57,8 +57,6 @@ public:
     bool HasFont(const std::string& family, int weight, bool italic);
     // The font of a configuration ID, else the default font.
     TPRT_BaseFont* FindFontById(const std::string& id);
-    // The entry under the exact key, no steps, no default; null when none.
-    TPRT_BaseFont* FindFontByKey(const std::string& key);
 
     // --- What the font configuration fills ---
 

@@ -11,6 +11,7 @@
 
 #include "drivers/recordingdriver.h"
 #include "fonts/fontconfigxml.h"
+#include "fonts/fontkey.h"
 #include "fonts/fontregistry.h"
 #include "fonts/truetype.h"
 
@@ -27,7 +28,14 @@ protected:
     void TearDown() override { set_subset_random_source(nullptr); }
 
     bool Parse(const std::string& text) { return TFontXmlParser(registry).ParseText(text); }
-    TPRT_BaseFont* Key(const std::string& key) { return registry.FindFontByKey(key); }
+    // The font a look-up finds when that font is registered under the name,
+    // weight and italic as its own key; null when the look-up gave a weight
+    // step, an alias or the default font.
+    TPRT_BaseFont* Registered(const std::string& name, int weight, bool italic)
+    {
+        TPRT_BaseFont* font = registry.FindFont(name, weight, italic);
+        return font->GetKey() == MakeFontKey(name, weight, italic) ? font : nullptr;
+    }
     // No font has the empty ID: its look-up answers the default font.
     TPRT_BaseFont* Default() { return registry.FindFontById(""); }
 
@@ -45,7 +53,7 @@ TEST_F(FontConfig, TheProgramsOneFontConfiguration)
     ASSERT_TRUE(Parse(one_font("name=\"Arial\" filename=\"" + kLiberationBold +
                                "\" embedded=\"true\" subset=\"true\" italic=\"false\" weight=\"bold\""
                                "encoding=\"Identity-H\"")));
-    auto* font = dynamic_cast<TPRT_TTFFontUnicode*>(Key("ARIAL_NORMAL_700"));
+    auto* font = dynamic_cast<TPRT_TTFFontUnicode*>(Registered("Arial", 700, false));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetFamilyName(), "Liberation Sans");
     EXPECT_EQ(font->GetPostScriptName(), "AAAAAA+LiberationSans-Bold");
@@ -55,8 +63,8 @@ TEST_F(FontConfig, TheProgramsOneFontConfiguration)
 
     // A bare file name is found below the installed font folders.
     ASSERT_TRUE(Parse(one_font("name=\"Sans\" filename=\"DejaVuSans.ttf\" encoding=\"Identity-H\"")));
-    ASSERT_NE(Key("SANS_NORMAL_400"), nullptr);
-    EXPECT_EQ(Key("SANS_NORMAL_400")->GetFamilyName(), "DejaVu Sans");
+    ASSERT_NE(Registered("Sans", 400, false), nullptr);
+    EXPECT_EQ(Registered("Sans", 400, false)->GetFamilyName(), "DejaVu Sans");
 }
 
 TEST_F(FontConfig, NamesInAnyCaseAndTrimmedValues)
@@ -64,12 +72,12 @@ TEST_F(FontConfig, NamesInAnyCaseAndTrimmedValues)
     ASSERT_TRUE(Parse("<FONTS><Font NAME='Body' FileName='" + kDejaVuSans +
                       "' Embedded=' TRUE ' Encoding='WinAnsi' Weight=' Regular ' Italic='TRUE'>"
                       "<ALIAS Name='Text'/></Font></FONTS>"));
-    auto* font = dynamic_cast<TPRT_TTFFont*>(Key("BODY_ITALIC_400"));
+    auto* font = dynamic_cast<TPRT_TTFFont*>(Registered("Body", 400, true));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(dynamic_cast<TPRT_TTFFontUnicode*>(font), nullptr);  // an 8-bit font
     EXPECT_TRUE(font->IsWinAnsiMode());
     EXPECT_FALSE(font->IsSubset());
-    EXPECT_EQ(Key("TEXT_ITALIC_400"), font);
+    EXPECT_EQ(registry.FindFont("Text", 400, true), font);
 }
 
 TEST_F(FontConfig, OpenTypeFilesAreNeverEmbedded)
@@ -78,7 +86,7 @@ TEST_F(FontConfig, OpenTypeFilesAreNeverEmbedded)
     // the CFF font's base name carries no encoding.
     ASSERT_TRUE(Parse(one_font("name='N' filename='NimbusSans-Regular.OTF' embedded='true' subset='true'"
                                " encoding='WinAnsi'")));
-    auto* font = dynamic_cast<TPRT_TTFFont*>(Key("N_NORMAL_400"));
+    auto* font = dynamic_cast<TPRT_TTFFont*>(Registered("N", 400, false));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->IsCFF());
     EXPECT_FALSE(font->IsSubset());
@@ -86,7 +94,7 @@ TEST_F(FontConfig, OpenTypeFilesAreNeverEmbedded)
 
     ASSERT_TRUE(Parse(one_font("name='N' weight='bold' filename='/usr/share/fonts/opentype/urw-base35/"
                                "NimbusSans-Bold.otf' embedded='true' encoding='WinAnsi'")));
-    ASSERT_NE(Key("N_NORMAL_700"), nullptr);
+    ASSERT_NE(Registered("N", 700, false), nullptr);
 }
 
 TEST_F(FontConfig, CollectionEntryIsPassedOn)
@@ -134,7 +142,7 @@ TEST_F(FontConfig, CollectionEntryIsPassedOn)
         std::ofstream(path, std::ios::binary) << out << body;
     }
     ASSERT_TRUE(Parse(one_font("name='C' filename='" + path + ",2' encoding='Identity-H'")));
-    auto* font = dynamic_cast<TPRT_TTFFont*>(Key("C_NORMAL_700"));  // its own weight: bold
+    auto* font = dynamic_cast<TPRT_TTFFont*>(Registered("C", 700, false));  // its own weight: bold
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetFamilyName(), "Liberation Sans");
     EXPECT_EQ(font->GetCollectionIndexText(), "2");
@@ -154,16 +162,16 @@ TEST_F(FontConfig, FontsThatCannotBeMadeAreNoError)
     EXPECT_TRUE(Parse(one_font("name='S' filename='" + file.string() + "'")));
     std::filesystem::remove(file);
     EXPECT_EQ(registry.OwnedFontCount(), before);
-    EXPECT_EQ(Key("S_NORMAL_400"), nullptr);
+    EXPECT_FALSE(registry.HasFont("S", 400, false));
 
     // Their ALIAS and OVERRIDE children act on nothing, and a later FONT does
     // not take over the failed one's name.
     EXPECT_TRUE(Parse("<fonts><font name='Gone' weight='bold' filename='gone.ttf'><alias name='G2'/></font>"
                       "<font filename='" +
                       kDejaVuSans + "' encoding='Identity-H'/></fonts>"));
-    EXPECT_EQ(Key("G2_NORMAL_700"), nullptr);
-    EXPECT_EQ(Key("GONE_NORMAL_700"), nullptr);
-    EXPECT_NE(Key("DEJAVU-SANS_NORMAL_400"), nullptr);
+    EXPECT_FALSE(registry.HasFont("G2", 700, false));
+    EXPECT_FALSE(registry.HasFont("Gone", 700, false));
+    EXPECT_NE(Registered("DejaVu Sans", 400, false), nullptr);
 }
 
 TEST_F(FontConfig, FontSetsAndFallbacks)
@@ -177,7 +185,8 @@ TEST_F(FontConfig, FontSetsAndFallbacks)
         "<fontset name='Nothing' weight='450' italic='true'><fallback name='Courier' weight='normal' italic='false'/></fontset>"
         "<fontset id='UNI'><fallback name='Times' weight='bold'/><fallback id='none'/></fontset>"
         "</fonts>"));
-    TPRT_BaseFont* times = Key("TIMES_NORMAL_400");
+    TPRT_BaseFont* times = Registered("Times", 400, false);
+    ASSERT_NE(times, nullptr);
     TPRT_BaseFont* uni = registry.FindFontById("uni");
     ASSERT_NE(uni, Default());
     // A FALLBACK without NAME appends the font of the set's own key: itself.
@@ -187,9 +196,9 @@ TEST_F(FontConfig, FontSetsAndFallbacks)
     // A set that matches nothing is the default font, and gets the fallbacks.
     TPRT_BaseFont* helvetica = Default();
     ASSERT_EQ(helvetica->GetFallbackFonts().Count(), 2);
-    EXPECT_EQ(helvetica->GetFallbackFonts()[1], Key("COURIER_NORMAL_400"));
+    EXPECT_EQ(helvetica->GetFallbackFonts()[1], Registered("Courier", 400, false));
     ASSERT_EQ(uni->GetFallbackFonts().Count(), 2);
-    EXPECT_EQ(uni->GetFallbackFonts()[1], Key("TIMES_NORMAL_700"));
+    EXPECT_EQ(uni->GetFallbackFonts()[1], Registered("Times", 700, false));
 }
 
 TEST_F(FontConfig, AliasesOverridesAndFontSettings)
@@ -205,13 +214,16 @@ TEST_F(FontConfig, AliasesOverridesAndFontSettings)
                       "<font name='Other' filename='" +
                       kLiberationBold +
                       "' encoding='Identity-H'"
-                      " lineheight='1.5em' underline-offset='-120'/>"
+                      " lineheight='1.5em' underline-offset='-120'>"
+                      "<alias name='Copy' weight='light'/><alias name='Copy' weight='extrabold' italic='true'/></font>"
                       "<fontset name='Courier'><alias name='Mono'/><override lineheight='1.0'/></fontset>"
                       "</fonts>"));
-    TPRT_BaseFont* body = Key("BODY_NORMAL_400");
+    TPRT_BaseFont* body = Registered("Body", 400, false);
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(Key("COPY_NORMAL_400"), body);
-    EXPECT_EQ(Key("COPY_ITALIC_700"), body);
+    // Other's aliases beside them are the first weight steps: an alias of
+    // Body at another weight would give Other.
+    EXPECT_EQ(registry.FindFont("Copy", 400, false), body);
+    EXPECT_EQ(registry.FindFont("Copy", 700, true), body);
     EXPECT_DOUBLE_EQ(body->GetLineHeightFactor(), 2.25);
     EXPECT_EQ(body->GetUnderlineOffset(), 16);
     EXPECT_EQ(body->GetUnderlineThickness(), 50);
@@ -219,13 +231,16 @@ TEST_F(FontConfig, AliasesOverridesAndFontSettings)
     EXPECT_EQ(body->GetWindowsName(), "Win");
 
     // No weight in the configuration: the key has the font's own (OS/2) weight.
-    TPRT_BaseFont* other = Key("OTHER_NORMAL_700");
+    TPRT_BaseFont* other = Registered("Other", 700, false);
     ASSERT_NE(other, nullptr);
     EXPECT_DOUBLE_EQ(other->GetLineHeightFactor(), 1.2);
     EXPECT_EQ(other->GetUnderlineOffset(), -120);
+    EXPECT_EQ(registry.FindFont("Copy", 300, false), other);
+    EXPECT_EQ(registry.FindFont("Copy", 800, true), other);
 
-    TPRT_BaseFont* courier = Key("COURIER_NORMAL_400");
-    EXPECT_EQ(Key("MONO_NORMAL_400"), courier);
+    TPRT_BaseFont* courier = Registered("Courier", 400, false);
+    ASSERT_NE(courier, nullptr);
+    EXPECT_EQ(registry.FindFont("Mono", 400, false), courier);
     EXPECT_DOUBLE_EQ(courier->GetLineHeightFactor(), 1.0);
 }
 
@@ -239,13 +254,15 @@ TEST_F(FontConfig, NestedFontElementsAreIgnored)
                       "<fontset name='Times'/>"
                       "<alias name='AfterInner'/></font>"
                       "<alias name='Outside'/><fallback name='Times'/></fonts>"));
-    EXPECT_EQ(Key("INNER_NORMAL_700"), nullptr);
-    EXPECT_EQ(Key("AFTERINNER_NORMAL_400"), Key("OUTER_NORMAL_400"));
-    EXPECT_EQ(Key("OUTSIDE_NORMAL_400"), nullptr);
+    EXPECT_FALSE(registry.HasFont("Inner", 700, false));
+    TPRT_BaseFont* outer = Registered("Outer", 400, false);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(registry.FindFont("AfterInner", 400, false), outer);
+    EXPECT_FALSE(registry.HasFont("Outside", 400, false));
 
     // Elements outside FONTS count for nothing.
     ASSERT_TRUE(Parse("<root><font name='Loose' filename='" + kDejaVuSans + "'/></root>"));
-    EXPECT_EQ(Key("LOOSE_NORMAL_400"), nullptr);
+    EXPECT_FALSE(registry.HasFont("Loose", 400, false));
 }
 
 TEST_F(FontConfig, Properties)
@@ -265,13 +282,13 @@ TEST_F(FontConfig, MalformedTextKeepsWhatWasRead)
     EXPECT_FALSE(Parse("<fonts><font name='First' filename='" + kDejaVuSans +
                        "' encoding='Identity-H'/><font name='Second' filename='" + kLiberationBold +
                        "' encoding='Identity-H'></fonts>"));
-    EXPECT_NE(Key("FIRST_NORMAL_400"), nullptr);
-    EXPECT_NE(Key("SECOND_NORMAL_700"), nullptr);  // its start was read
+    EXPECT_NE(Registered("First", 400, false), nullptr);
+    EXPECT_NE(Registered("Second", 700, false), nullptr);  // its start was read
     EXPECT_FALSE(Parse("not xml at all"));
     EXPECT_FALSE(Parse(""));
     // An encoding nobody knows fails the text (the 8-bit tables cannot be built).
     EXPECT_FALSE(Parse(one_font("name='X' filename='" + kDejaVuSans + "' encoding='no-such-encoding'")));
-    EXPECT_EQ(Key("X_NORMAL_400"), nullptr);
+    EXPECT_FALSE(registry.HasFont("X", 400, false));
     // The parser is usable again afterwards.
     EXPECT_TRUE(Parse("<?xml version='1.0'?>\n<fonts>\n</fonts>"));
 }
@@ -317,10 +334,12 @@ TEST_F(FontConfig, ResolverSendsConfigurationFromInsideALookup)
     registry.SetFontResolver(resolve_font);
     ASSERT_TRUE(Parse("<fonts><fontset name='Arial' weight='bold'><alias name='Heading'/></fontset>"
                       "<fontset name='Unknown'/></fonts>"));
-    TPRT_BaseFont* arial = Key("ARIAL_NORMAL_700");
+    EXPECT_EQ(g_resolverCalls, 2);
+    // Both keys are held now: the look-ups ask the resolver nothing more.
+    TPRT_BaseFont* arial = Registered("Arial", 700, false);
     ASSERT_NE(arial, nullptr);
     EXPECT_NE(dynamic_cast<TPRT_TTFFontUnicode*>(arial), nullptr);
-    EXPECT_EQ(Key("HEADING_NORMAL_700"), arial);
+    EXPECT_EQ(registry.FindFont("Heading", 700, false), arial);
     EXPECT_EQ(g_resolverCalls, 2);
     // Asked once per key.
     registry.FindFont("Unknown", 400, false);

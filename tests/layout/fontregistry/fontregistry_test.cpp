@@ -75,7 +75,6 @@ protected:
         g_log = ResolverLog();
         g_log.registry = &registry;
     }
-    TPRT_BaseFont* Key(const std::string& key) { return registry.FindFontByKey(key); }
     // No font has the empty ID: its look-up answers the default font.
     TPRT_BaseFont* Default() { return registry.FindFontById(""); }
 
@@ -89,10 +88,22 @@ TEST_F(FontRegistryTest, BuiltInFontsRegisterUnderTheirKeysWithHelveticaAsDefaul
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->GetKey(), "HELVETICA_NORMAL_400");
     EXPECT_EQ(registry.OwnedFontCount(), 14);
-    for (const char* key : {"HELVETICA_NORMAL_700", "HELVETICA_ITALIC_400", "HELVETICA_ITALIC_700", "TIMES_NORMAL_400",
-                            "TIMES_ITALIC_700", "COURIER_NORMAL_400", "COURIER_ITALIC_700", "SYMBOL_NORMAL_400",
-                            "ZAPFDINGBATS_NORMAL_400"})
-        EXPECT_NE(Key(key), nullptr) << key;
+    // Each is found under its own key, not by a weight step or as the default.
+    struct Case {
+        const char* family;
+        int weight;
+        bool italic;
+        const char* postScriptName;
+    };
+    const Case cases[] = {
+        {"Helvetica", 700, false, "Helvetica-Bold"},       {"Helvetica", 400, true, "Helvetica-Oblique"},
+        {"Helvetica", 700, true, "Helvetica-BoldOblique"}, {"Times", 400, false, "Times-Roman"},
+        {"Times", 700, true, "Times-BoldItalic"},          {"Courier", 400, false, "Courier"},
+        {"Courier", 700, true, "Courier-BoldOblique"},     {"Symbol", 400, false, "Symbol"},
+        {"ZapfDingbats", 400, false, "ZapfDingbats"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(registry.FindFont(c.family, c.weight, c.italic)->GetPostScriptName(), c.postScriptName);
 }
 
 TEST_F(FontRegistryTest, LookupsTryWeightStepsAndCacheUnderTheRequestedKey)
@@ -119,13 +130,17 @@ TEST_F(FontRegistryTest, LookupsTryWeightStepsAndCacheUnderTheRequestedKey)
         ASSERT_NE(font, nullptr) << c.family << c.weight;
         EXPECT_EQ(font->GetPostScriptName(), c.postScriptName) << c.family << c.weight;
         if (c.foundKey)
-            EXPECT_EQ(font, Key(c.foundKey));
+            EXPECT_EQ(font->GetKey(), c.foundKey);
         else
             EXPECT_EQ(font, Default());
     }
-    // The requested keys now answer at once.
-    EXPECT_EQ(Key("TIMES_NORMAL_500"), Key("TIMES_NORMAL_400"));
-    EXPECT_EQ(Key("COURIER-NEW_NORMAL_400"), Default());
+    // The requested keys now answer at once: a search by key finds the
+    // cached default, and a new font under the key of a step does not change
+    // what the cached key answers.
+    EXPECT_TRUE(registry.HasFont("Courier New", 400, false));
+    registry.RegisterFont(new FakeFont("Times", 400, false, "NewTimes"), "");
+    EXPECT_EQ(registry.FindFont("Times", 400, false)->GetPostScriptName(), "NewTimes");
+    EXPECT_EQ(registry.FindFont("Times", 500, false)->GetPostScriptName(), "Times-Roman");
 }
 
 TEST_F(FontRegistryTest, ResolverIsAskedOncePerMissingKeyWithTheNameAsPassed)
@@ -144,11 +159,14 @@ TEST_F(FontRegistryTest, ResolverThatRegistersTheFontMakesTheRetrySucceed)
     g_log.mode = 1;
     TPRT_BaseFont* font = registry.FindFont("Arial", 700, false);
     EXPECT_EQ(font->GetFamilyName(), "Arial");
-    EXPECT_EQ(font, Key("ARIAL_NORMAL_700"));
-    // Weight steps do not find it under another key, and nothing else was cached.
-    EXPECT_EQ(Key("ARIAL_NORMAL_600"), nullptr);
+    EXPECT_EQ(font->GetKey(), "ARIAL_NORMAL_700");
     EXPECT_EQ(registry.FindFont("Arial", 700, false), font);
     EXPECT_EQ(g_log.calls.size(), 1u);
+    // Nothing was registered or cached under another weight: a look-up there
+    // asks the resolver before it steps to the font.
+    g_log.mode = 0;
+    EXPECT_EQ(registry.FindFont("Arial", 600, false), font);
+    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"Arial/700/0", "Arial/600/0"}));
 }
 
 TEST_F(FontRegistryTest, ResolverLookingUpTheSameKeyAgainDoesNotRecurse)
@@ -163,14 +181,16 @@ TEST_F(FontRegistryTest, ResolverLookingUpTheSameKeyAgainDoesNotRecurse)
     EXPECT_EQ(g_log.calls.size(), 1u);
 }
 
-TEST_F(FontRegistryTest, HasFontSearchesWithoutCaching)
+TEST_F(FontRegistryTest, HasFontSearchesWithoutResolverOrCaching)
 {
-    EXPECT_TRUE(registry.HasFont("Times", 500, false));
-    EXPECT_EQ(Key("TIMES_NORMAL_500"), nullptr);
-    EXPECT_FALSE(registry.HasFont("Symbol", 400, true));
     registry.SetFontResolver(resolver);
+    EXPECT_TRUE(registry.HasFont("Times", 500, false));
+    EXPECT_FALSE(registry.HasFont("Symbol", 400, true));
     EXPECT_FALSE(registry.HasFont("Unknown", 400, false));
     EXPECT_TRUE(g_log.calls.empty());
+    // Nothing was cached: a look-up still finds the key missing.
+    registry.FindFont("Times", 500, false);
+    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"Times/500/0"}));
 }
 
 TEST_F(FontRegistryTest, IdsAliasesAndFallbacks)
@@ -183,7 +203,7 @@ TEST_F(FontRegistryTest, IdsAliasesAndFallbacks)
     registry.RegisterAlias(fake, "Other Name", 700, true);
     EXPECT_EQ(registry.FindFont("other name", 700, true), fake);
     registry.RegisterAlias(nullptr, "Null", 400, false);
-    EXPECT_EQ(Key("NULL_NORMAL_400"), nullptr);
+    EXPECT_FALSE(registry.HasFont("Null", 400, false));
 
     TPRT_BaseFont* helvetica = Default();
     registry.AddFallbackByKey(helvetica, "Fancy", 400, false);
@@ -232,8 +252,10 @@ TEST_F(FontRegistryTest, ResetKeepsPropertiesAndResolverAndForgetsEverythingElse
     registry.FindFont("Times", 500, false);
     registry.Reset();
     EXPECT_EQ(registry.OwnedFontCount(), 14);
-    EXPECT_EQ(Key("FANCY_NORMAL_400"), nullptr);
-    EXPECT_EQ(Key("TIMES_NORMAL_500"), nullptr);
+    EXPECT_FALSE(registry.HasFont("Fancy", 400, false));
+    // The cached step is gone: the key is missing again.
+    EXPECT_EQ(registry.FindFont("Times", 500, false)->GetPostScriptName(), "Times-Roman");
+    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"Times/500/0", "Times/500/0"}));
     EXPECT_EQ(registry.FindFontById("fancy"), Default());
     TRecordingDriver rec;
     registry.ApplyPgxProperties(&rec);

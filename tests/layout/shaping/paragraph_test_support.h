@@ -35,8 +35,8 @@ protected:
     {
         if (!register_dejavu())
             GTEST_SKIP() << "DejaVu Sans is not installed";
-        dejavu = font_registry().FindFontByKey("DEJAVU-SANS_NORMAL_400");
-        ASSERT_NE(dejavu, nullptr);
+        dejavu = font_registry().FindFont("DejaVu Sans", 400, false);
+        ASSERT_EQ(dejavu->GetKey(), "DEJAVU-SANS_NORMAL_400");
     }
     void TearDown() override { font_registry().Reset(); }
 
