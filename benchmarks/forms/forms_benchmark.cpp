@@ -1,11 +1,15 @@
 // A form of 200 fields on four pages (text, numeric, check, combo and date
-// fields, with conditions) built into a bare frame and bound to a data set,
-// as a dialog does before it shows.
+// fields, with conditions) read from its file, built into a bare frame and
+// bound to a data set, as a dialog does before it shows.
 
 #include "common/benchmain.h"
 #include "dynforms/dynframe.h"
 #include "foundation/dataset.h"
+#include "platform/folders.h"
 #include "support/program/fakemainform.h"
+#include "support/program/formfile.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -34,18 +38,26 @@ QString FormOf200Fields()
 void BM_Build200Fields(benchmark::State& state)
 {
     TFakeMainForm mainForm;
-    const QString text = FormOf200Fields();
+    // The form's file in a program folder of the benchmark's own; each pass
+    // reads it as the program does.
+    QTemporaryDir program;
+    ov::SetProgramFolder(program.path());
+    if (!WriteFormFile(program.path(), "BENCH", FormOf200Fields())) {
+        state.SkipWithError("cannot write the form's file");
+        return;
+    }
     TGenericDataSet data;
     for (int i = 0; i < 200; i += 3)
         data.SetField(QString("F%1").arg(i), "1");
     for (auto _ : state) {
         TdynamicFrame frame(&mainForm.State());
-        frame.LoadFormText("BENCH", text);
+        frame.LoadForm2("BENCH");
         frame.BuildForm();
         frame.FitSize();
         frame.SetDataSet(&data);
         benchmark::DoNotOptimize(frame.Fields().size());
     }
+    ov::SetProgramFolder({});
 }
 BENCHMARK(BM_Build200Fields)->Unit(benchmark::kMillisecond);
 

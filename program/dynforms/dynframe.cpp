@@ -509,12 +509,6 @@ void TdynamicFrame::LoadForm2(const QString& formid)
     FFrameName = formid;
 }
 
-void TdynamicFrame::LoadFormText(const QString& formid, const QString& text)
-{
-    FXmlForm = TOV_Form::FromText(text);
-    FFrameName = formid;
-}
-
 void TdynamicFrame::BuildForm()
 {
     clear();

@@ -162,8 +162,6 @@ public:
 
     // ---- Building -----------------------------------------------------------
     void LoadForm2(const QString& formid);
-    // A program from a text instead of a file (generated forms, tests).
-    void LoadFormText(const QString& formid, const QString& text);
     void BuildForm();
     void FitSize();
     void ApplyAnchors();

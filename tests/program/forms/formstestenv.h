@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "support/program/fakemainform.h"
+#include "support/program/formfile.h"
 #include "support/prompts/scriptedprompts.h"
 
 #include <QDir>
@@ -47,13 +48,19 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text.toUtf8());
     }
-    void writeForm(const QString& formId, const QString& text) { writeConfig("forms/" + formId + "_EN.xml", text); }
+    // The form's definition file for the current language.
+    void writeForm(const QString& formId, const QString& text)
+    {
+        ASSERT_TRUE(WriteFormFile(programDir.path(), formId, text));
+    }
 
-    // A frame built from a form definition text.
+    // A frame built from a form definition text, read from the form's file
+    // as the program reads it.
     std::unique_ptr<TdynamicFrame> build(const QString& text, const QString& formId = "TEST")
     {
         auto frame = std::make_unique<TdynamicFrame>(&mainForm.State());
-        frame->LoadFormText(formId, text);
+        writeForm(formId, text);
+        frame->LoadForm2(formId);
         frame->BuildForm();
         frame->FitSize();
         return frame;

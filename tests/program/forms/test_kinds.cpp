@@ -346,9 +346,10 @@ TEST_F(KindsTest, BlockLinesAndButtons)
     modify.setObjectName("MODIFYBUTTON");
     frame = std::make_unique<TdynamicFrame>(&mainForm.State());
     frame->ExternalCustomActions = {&modify};
-    frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="P"><field id="T" description="t"/>
+    writeForm("TEST", R"(<form><PAGE id="P" description="P"><field id="T" description="t"/>
         <field id="MODIFYBUTTON" type="BUTTON" description="Modify"/>
         <field id="NOACTION" type="BUTTON" description="Nothing"/></PAGE></form>)");
+    frame->LoadForm2("TEST");
     frame->BuildForm();
     frame->SetFormEnabled(false);
     QWidget* modifyButton = frame->GetField("MODIFYBUTTON")->GetWinControl();

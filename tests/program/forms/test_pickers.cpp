@@ -11,6 +11,7 @@
 #include "event/role.h"
 #include "foundation/refvariant.h"
 #include "rooms/dragobjects.h"
+#include "support/program/formfile.h"
 #include "support/program/guestdrags.h"
 
 #include <QComboBox>
@@ -36,11 +37,18 @@ protected:
         ASSERT_GT(event->GuestList()->count(), 3);
     }
 
+    // A new frame whose form is `text`, read from the form's file as the
+    // program reads it.
+    void load(const QString& text)
+    {
+        frame = std::make_unique<TdynamicFrame>(&mainForm.State());
+        ASSERT_TRUE(WriteFormFile(programDir.path(), "TEST", text));
+        frame->LoadForm2("TEST");
+    }
     template <class F>
     F* form(const QString& field)
     {
-        frame = std::make_unique<TdynamicFrame>(&mainForm.State());
-        frame->LoadFormText("TEST", "<form><PAGE id=\"P\" description=\"P\">" + field + "</PAGE></form>");
+        load("<form><PAGE id=\"P\" description=\"P\">" + field + "</PAGE></form>");
         frame->BuildForm();
         frame->FitSize();
         frame->SetDataSet(&data);
@@ -346,10 +354,9 @@ TEST_F(PickersTest, RelationGridKeepsEveryRelation)
     for (int i = 3; i < 8; ++i)
         entries << guests->GuestAt(i)->Key() + ":L2";
     data.SetField("RELATIONS", entries.join("|"));
-    frame = std::make_unique<TdynamicFrame>(&mainForm.State());
-    frame->UserData = self;
-    frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="P">
+    load(R"(<form><PAGE id="P" description="P">
         <field id="RELATIONS" type="RELATIONGRID" width="250"/></PAGE></form>)");
+    frame->UserData = self;
     frame->BuildForm();
     frame->FitSize();
     frame->SetDataSet(&data);
@@ -434,8 +441,7 @@ TEST_F(PickersTest, Picture)
     data.SetField("GROUPID", event->GroupList()->GroupAt(0)->EGroupID());
     data.SetField("GUESTS", event->GuestList()->GuestAt(2)->Key() + "|" + event->GuestList()->GuestAt(3)->Key());
     data.SetField("RELATIONS", event->GuestList()->GuestAt(4)->Key() + ":H2|" + event->GuestList()->GuestAt(5)->Key());
-    frame = std::make_unique<TdynamicFrame>(&mainForm.State());
-    frame->LoadFormText("TEST", R"(<form><PAGE id="P" description="Pickers">
+    load(R"(<form><PAGE id="P" description="Pickers">
         <field id="PARTNER" type="GUESTCOMBO" description="Partner" label-width="80" width="200"/><br/>
         <field id="GROUPID" type="GROUPCOMBO" description="Group" label-width="80" width="200"/><br/>
         <field id="ROLE" type="ROLECOMBO" description="Role" label-width="80" width="200"/><br/>

@@ -8,6 +8,7 @@
 #include "dynforms/dynframe.h"
 #include "dynforms/fieldkinds.h"
 #include "dynforms/gridfields.h"
+#include "support/program/formfile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,12 +38,13 @@ protected:
 TEST_F(SamplePictures, AmountFields)
 {
     mainForm.State().SystemData()->SetField("SYS_CURRENCY", "EUR");
-    auto frame = std::make_unique<TdynamicFrame>(&mainForm.State());
-    frame->LoadFormText("TEST", R"X(<form><PAGE id="P" description="Gifts">
+    ASSERT_TRUE(WriteFormFile(programDir.path(), "TEST", R"X(<form><PAGE id="P" description="Gifts">
         <field id="GIFT_1_EUR" type="MONEY" description="Gift" label-width="90" width="120"/><br/>
         <field id="GIFT_2_EUR" type="AMOUNT" description="Flowers" label-width="90" width="120"/><br/>
         <field id="GIFT_SUM_EUR" type="AMOUNT" description="Total" label-width="90" width="120"
-               formula="SUM(GIFT_,_EUR)"/></PAGE></form>)X");
+               formula="SUM(GIFT_,_EUR)"/></PAGE></form>)X"));
+    auto frame = std::make_unique<TdynamicFrame>(&mainForm.State());
+    frame->LoadForm2("TEST");
     frame->BuildForm();
     frame->FitSize();
     TGenericDataSet data;

@@ -2,8 +2,8 @@
 // them by drag (a guest dropped onto a group of the program's guest list
 // joins it, a role dropped onto a guest becomes its role),
 // and a listed guest removed in the guest list leaves the
-// field. No shipped form has these fields, so the form is the test's own;
-// everything around it is the program's.
+// field. No shipped form has these fields, so the form is the test's own,
+// a file among the program's forms; everything around it is the program's.
 
 #include "programenv.h"
 
@@ -20,6 +20,8 @@
 #include "guestui/guestwindows.h"
 #include "rooms/guest.h"
 #include "rooms/guestgroup.h"
+#include "support/program/formfile.h"
+#include "support/program/programfolder.h"
 
 #include <QDragEnterEvent>
 #include <QListWidget>
@@ -70,6 +72,10 @@ QPoint RowSpot(TGuestTreeviewFrame* list, TTreeNode* node)
 
 TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGuestLeavesItsList)
 {
+    // The built program folder with the test's form beside the shipped ones.
+    QTemporaryDir folder;
+    LinkProgramFolderWithout(folder.path(), QStringLiteral("config/forms/LISTS_EN.xml"));
+    ov::SetProgramFolder(folder.path());
     TOVMainWindow& w = OvWithSample();
     ASSERT_TRUE(RunMenuCommand(w, QStringLiteral("GUEST_PLACEMENT")));
     TGuestTreeviewFrame* list = Tool<TGuestTreeWindow>(w, ovwin::GuestList)->GuestTreeviewFrame();
@@ -101,11 +107,13 @@ TEST_F(GuestProgramTest, GuestsAndRolesLeaveTheirListFieldsByDragAndARemovedGues
     TGenericDataSet data;
     data.SetField(QStringLiteral("GUESTS"), loner->Key() + QLatin1Char('|') + other->Key());
     data.SetField(QStringLiteral("ROLES"), QString::number(role->RoleID()));
-    TdynamicFrame form(&w.State());
-    form.LoadFormText(QStringLiteral("LISTS"), QStringLiteral(R"(<form><PAGE id="P" description="Lists">
+    const QString lists = QStringLiteral(R"(<form><PAGE id="P" description="Lists">
         <field id="GUESTS" type="GUESTLIST" description="Guests" label-width="80" width="220" height="80"/><br/>
         <field id="ROLES" type="ROLELIST" description="Roles" label-width="80" width="220" height="60"/>
-        </PAGE></form>)"));
+        </PAGE></form>)");
+    ASSERT_TRUE(WriteFormFile(folder.path(), QStringLiteral("LISTS"), lists));
+    TdynamicFrame form(&w.State());
+    form.LoadForm2(QStringLiteral("LISTS"));
     form.BuildForm();
     form.FitSize();
     form.SetDataSet(&data);

@@ -6,6 +6,7 @@
 #include "plans/plangenerators.h"
 #include "platform/folders.h"
 #include "platform/xmlreader.h"
+#include "support/program/formfile.h"
 #include "support/prompts/scriptedprompts.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,18 @@ public:
 private:
     QHash<QString, QString> pending_;
 };
+
+// A frame of the form that includes the plan template `plan`, read from the
+// form's file in the program folder `program` as the program reads it, and
+// built.
+std::unique_ptr<TdynamicFrame> PlanForm(const QString& program, const QString& plan)
+{
+    EXPECT_TRUE(WriteFormFile(program, "EVENTPLAN", QStringLiteral("<form><include plan=\"%1\"/></form>").arg(plan)));
+    auto frame = std::make_unique<TdynamicFrame>(nullptr);
+    frame->LoadForm2("EVENTPLAN");
+    frame->BuildForm();
+    return frame;
+}
 
 } // namespace
 
@@ -291,21 +304,17 @@ TEST_F(PlanGenerators, FormIncludeBuildsThePlansPagesOrSaysWhy)
     Template("w.plan", R"(<plan-items><item-group id="DAY" description="Day">
         <line><item-text>When</item-text><item type="TIME" id="_START"/></line></item-group></plan-items>)");
     Template("broken.plan", "<plan-items>");
-    TdynamicFrame frame(nullptr);
-    frame.LoadFormText("EVENTPLAN", R"(<form><include plan="w.plan"/></form>)");
-    frame.BuildForm();
-    ASSERT_EQ(frame.Pages().size(), 1u);
-    EXPECT_EQ(frame.Pages()[0]->Description(), "Day");
-    EXPECT_NE(frame.GetField("DAY_START"), nullptr);
-    EXPECT_TRUE(frame.BuildErrors().isEmpty()) << frame.BuildErrors().join('\n').toStdString();
+    auto frame = PlanForm(program.path(), "w.plan");
+    ASSERT_EQ(frame->Pages().size(), 1u);
+    EXPECT_EQ(frame->Pages()[0]->Description(), "Day");
+    EXPECT_NE(frame->GetField("DAY_START"), nullptr);
+    EXPECT_TRUE(frame->BuildErrors().isEmpty()) << frame->BuildErrors().join('\n').toStdString();
 
     ov::ScriptedPromptService prompts;
     for (const char* plan : {"broken.plan", "../w.plan"}) {
         SCOPED_TRACE(plan);
-        TdynamicFrame bad(nullptr);
-        bad.LoadFormText("EVENTPLAN", QStringLiteral("<form><include plan=\"%1\"/></form>").arg(plan));
-        bad.BuildForm();
-        EXPECT_TRUE(bad.Pages().empty());
+        auto bad = PlanForm(program.path(), plan);
+        EXPECT_TRUE(bad->Pages().empty());
         ASSERT_FALSE(prompts.messages().isEmpty());
         EXPECT_TRUE(prompts.messages().last().text.contains(plan == QLatin1String("broken.plan")
                                                                 ? QStringLiteral("broken.plan")
@@ -341,11 +350,9 @@ TEST(ShippedPlans, EveryTemplateMakesAFormAndAReport)
     for (const QString& f : files) {
         SCOPED_TRACE(f.toStdString());
         EXPECT_FALSE(ReadPlanDescription(program.filePath("config/plans/pro/" + f)).isEmpty());
-        TdynamicFrame frame(nullptr);
-        frame.LoadFormText("EVENTPLAN", QStringLiteral("<form><include plan=\"%1\"/></form>").arg(f));
-        frame.BuildForm();
-        EXPECT_EQ(frame.Pages().size(), 2u);
-        EXPECT_TRUE(frame.BuildErrors().isEmpty()) << frame.BuildErrors().join('\n').toStdString();
+        auto frame = PlanForm(program.path(), f);
+        EXPECT_EQ(frame->Pages().size(), 2u);
+        EXPECT_TRUE(frame->BuildErrors().isEmpty()) << frame->BuildErrors().join('\n').toStdString();
         TPlanReportGenerator reports;
         QString report;
         reports.GenerateReport(f, report);

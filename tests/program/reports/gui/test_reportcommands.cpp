@@ -17,6 +17,7 @@
 #include "shell/windowfactory.h"
 #include "shell/windows_reports.h"
 #include "support/program/pgxpage.h"
+#include "support/program/programfolder.h"
 #include "support/prompts/scriptedprompts.h"
 
 #include <QComboBox>
@@ -32,25 +33,6 @@
 #include <QToolBar>
 
 namespace {
-
-// `folder` becomes a program folder like the built one, made of links to
-// its files, without the file `missing` (a path inside it).
-void LinkProgramFolderWithout(const QString& folder, const QString& missing)
-{
-    const QString from = QStringLiteral(OV_BIN_DIR);
-    const QStringList parts = missing.split(u'/');
-    QString rel;
-    for (int depth = 0; depth < parts.size(); ++depth) {
-        const QDir source(from + u'/' + rel);
-        QDir(folder).mkpath(rel.isEmpty() ? QStringLiteral(".") : rel);
-        for (const QString& name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (name == parts.at(depth))
-                continue;
-            QFile::link(source.filePath(name), folder + u'/' + rel + u'/' + name);
-        }
-        rel += (rel.isEmpty() ? QString() : QStringLiteral("/")) + parts.at(depth);
-    }
-}
 
 class ReportCommands : public ShellTest {
 protected:
