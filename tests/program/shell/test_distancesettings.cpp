@@ -5,6 +5,7 @@
 // both follow.
 
 #include "shellenv.h"
+#include "support/program/programfolder.h"
 
 #include "event/seating.h"
 #include "foundation/programstate.h"
@@ -39,18 +40,7 @@ protected:
         // The built program folder, its defaults file setting the distances.
         const QDir built(QStringLiteral(OV_BIN_DIR));
         const QDir copy(programDir.path());
-        for (const QFileInfo& entry : built.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (entry.fileName() != QLatin1String("config")) {
-                ASSERT_TRUE(QFile::link(entry.absoluteFilePath(), copy.filePath(entry.fileName())));
-            }
-        }
-        ASSERT_TRUE(copy.mkpath(QStringLiteral("config")));
-        for (const QFileInfo& entry :
-             QDir(built.filePath(QStringLiteral("config"))).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (entry.fileName() != QLatin1String("ovdefaults.ini")) {
-                ASSERT_TRUE(QFile::link(entry.absoluteFilePath(), copy.filePath("config/" + entry.fileName())));
-            }
-        }
+        LinkProgramFolderWithout(copy.path(), QStringLiteral("config/ovdefaults.ini"));
         QString defaults = QString::fromUtf8(ReadFile(built.filePath(QStringLiteral("config/ovdefaults.ini"))));
         QString settings;
         for (const TDistanceCase& c : kDistanceCases)
