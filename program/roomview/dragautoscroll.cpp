@@ -10,7 +10,7 @@ TDragAutoScroll::TDragAutoScroll(QScrollArea* box, QWidget* canvas, std::functio
     : QObject(box), FScrollBox(box), FCanvas(canvas), FMouseDragging(std::move(mouseDragging)),
       FScrollTimer(new QTimer(this))
 {
-    FScrollTimer->setInterval(50);
+    FScrollTimer->setInterval(TickMs);
     connect(FScrollTimer, &QTimer::timeout, this, [this] { Tick(); });
     canvas->installEventFilter(this);
 }
@@ -82,8 +82,6 @@ void TDragAutoScroll::DragEnded()
     FScrollTimer->stop();
     FScrollDelay = 10;
 }
-
-bool TDragAutoScroll::Active() const { return FScrollTimer->isActive(); }
 
 void TDragAutoScroll::Tick()
 {

@@ -31,7 +31,8 @@ public:
     void DragOver(const QPoint& canvasPos);
     void DragEnded();
     void Tick();
-    bool Active() const;
+    // The time between two ticks, in milliseconds.
+    static constexpr int TickMs = 50;
     // Something is being dragged over the canvas.
     bool Dragging() const { return FDragging; }
 

@@ -1041,7 +1041,6 @@ bool TRoomWindow::eventFilter(QObject* watched, QEvent* event)
 // Automatic scrolling while dragging
 
 void TRoomWindow::ScrollTick() { FAutoScroll->Tick(); }
-bool TRoomWindow::ScrollTimerActive() const { return FAutoScroll->Active(); }
 bool TRoomWindow::Dragging() const { return FAutoScroll && FAutoScroll->Dragging(); }
 
 TOVMainForm* TRoomWindow::HostMainWindow() const { return FWindows ? FWindows->MainWindow() : nullptr; }

@@ -296,7 +296,6 @@ public:
     // Automatic scrolling while something is dragged over the canvas: one
     // timer tick.
     void ScrollTick();
-    bool ScrollTimerActive() const;
 
 protected:
     // The seat or guest list changed: the window follows the open event and

@@ -201,8 +201,8 @@ void TTableDesignerView::buildControls()
     FScrollBox->viewport()->setPalette(pal);
     // Moving segments with the mouse near an edge scrolls the design, as
     // drags from the segment library do.
-    FAutoScroll = new TDragAutoScroll(
-        FScrollBox, FOVView, [c = FOVView] { return c->CurrentOp() == opStartDrag || c->CurrentOp() == opDragging; });
+    new TDragAutoScroll(FScrollBox, FOVView,
+                        [c = FOVView] { return c->CurrentOp() == opStartDrag || c->CurrentOp() == opDragging; });
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);

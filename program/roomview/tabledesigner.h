@@ -36,7 +36,6 @@ class QMenu;
 class QScrollArea;
 class QSpinBox;
 class QToolBar;
-class TDragAutoScroll;
 class TColorPickCombo;
 class TOVMainForm;
 class TOV_TEGroup;
@@ -83,8 +82,6 @@ public:
     void SetRulersVisible(bool on);
     QWidget* Ruler(Qt::Orientation o) const { return o == Qt::Horizontal ? FHorzRuler : FVertRuler; }
     QWidget* UnitBox() const { return FUnitBox; }
-    // Automatic scrolling while segments are dragged near an edge.
-    TDragAutoScroll* AutoScroll() const { return FAutoScroll; }
 
     // The view's commands by name (letter case ignored), nullptr when none.
     QAction* FindAction(const QString& name) const;
@@ -135,7 +132,6 @@ private:
     TOVMainForm* FMainWindow;
     std::unique_ptr<TOV_TEGroup> FRoot;
     TTableDesignerCanvas* FOVView = nullptr;
-    TDragAutoScroll* FAutoScroll = nullptr;
     QToolBar* FTopBar = nullptr;
     QToolBar* FLeftBar = nullptr;
     QToolBar* FShapeBar = nullptr;

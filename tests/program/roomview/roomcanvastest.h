@@ -5,6 +5,7 @@
 #include "roomviewtestenv.h"
 
 #include "rooms/dragobjects.h"
+#include "roomview/dragautoscroll.h"
 #include "roomview/roomwindow.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <optional>
 
@@ -90,6 +92,23 @@ protected:
         QDropEvent d(QPointF(pt), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &d);
         return d.isAccepted();
+    }
+
+    // The room scrolls to the right (+1) or the left (-1) by itself within
+    // the next ticks of the drag's auto-scroll.
+    bool scrollsTowards(int sign)
+    {
+        const int x = window->ScrollPosition().x();
+        return QTest::qWaitFor([&] { return (window->ScrollPosition().x() - x) * sign > 0; }, 10000);
+    }
+
+    // The room does not scroll over more ticks of the auto-scroll than the
+    // ten it waits at the start of a drag.
+    bool scrollStaysStill()
+    {
+        const QPoint at = window->ScrollPosition();
+        QTest::qWait(15 * TDragAutoScroll::TickMs);
+        return window->ScrollPosition() == at;
     }
 
     // Types text into a widget key by key, as a user does.

@@ -821,18 +821,17 @@ TEST_F(TableDesignerTest, DraggingASegmentToAnEdgeScrollsTheDesign)
     QTest::mousePress(tcanvas, Qt::LeftButton, {}, grip);
     QTest::mouseMove(tcanvas, grip + QPoint(20, 0));
     QTest::mouseMove(tcanvas, QPoint(vp.width() - 10, grip.y()));
-    EXPECT_TRUE(view->AutoScroll()->Active());
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->ScrollPosition().x() > 0; }, 10000));
     EXPECT_EQ(view->ScrollPosition().y(), 0);
     // The next move carries the segment on by what was scrolled.
     QTest::mouseMove(tcanvas, QPoint(vp.width() - 9, grip.y()) + QPoint(view->ScrollPosition().x(), 0));
     QTest::mouseRelease(tcanvas, Qt::LeftButton, {}, QPoint(vp.width() - 9, grip.y()) + view->ScrollPosition());
-    EXPECT_FALSE(view->AutoScroll()->Active());
     // (half the pixels at 200 %, give or take the grid's pull)
     EXPECT_GT(seg->ETopLeft().x - leftBefore, (vp.width() - 129 + view->ScrollPosition().x()) / 2 - 16);
-    // Let go, nothing scrolls any more: the scrolling's timer is stopped.
+    // Let go, nothing scrolls any more (over more ticks than the ten a new
+    // drag waits).
     const QPoint after = view->ScrollPosition();
-    QApplication::processEvents();
+    QTest::qWait(15 * TDragAutoScroll::TickMs);
     EXPECT_EQ(view->ScrollPosition(), after);
 
     // Back at the left edge with the button held: the design scrolls back.
@@ -840,9 +839,7 @@ TEST_F(TableDesignerTest, DraggingASegmentToAnEdgeScrollsTheDesign)
     QTest::mousePress(tcanvas, Qt::LeftButton, {}, grip2);
     QTest::mouseMove(tcanvas, grip2 - QPoint(20, 0));
     QTest::mouseMove(tcanvas, QPoint(view->ScrollPosition().x() + 5, grip2.y()));
-    for (int i = 0; i < 12; ++i)
-        view->AutoScroll()->Tick(); // the ten ticks a new drag waits, then two steps
-    EXPECT_LT(view->ScrollPosition().x(), after.x());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ScrollPosition().x() < after.x(); }, 10000));
     QTest::mouseRelease(tcanvas, Qt::LeftButton, {}, QPoint(view->ScrollPosition().x() + 5, grip2.y()));
 }
 

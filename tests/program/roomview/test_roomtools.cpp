@@ -389,27 +389,20 @@ TEST_F(RoomToolsTest, DraggingNearAnEdgeScrollsTheRoom)
         QApplication::sendEvent(canvas, &e);
     };
     dragMove({vp.width() / 2, vp.height() / 2});
-    EXPECT_FALSE(window->ScrollTimerActive());
+    EXPECT_TRUE(scrollStaysStill()) << "in the middle";
     dragMove({vp.width() - 10, vp.height() / 2});
-    EXPECT_TRUE(window->ScrollTimerActive());
-    const int x = window->ScrollPosition().x();
-    window->ScrollTick();
-    EXPECT_GT(window->ScrollPosition().x(), x);
+    EXPECT_TRUE(scrollsTowards(1)) << "right edge";
     // Left edge with the room scrolled: back to the left; top edge unscrolled: nothing.
     dragMove({5, vp.height() / 2});
-    const int x2 = window->ScrollPosition().x();
-    window->ScrollTick();
-    EXPECT_LT(window->ScrollPosition().x(), x2);
+    EXPECT_TRUE(scrollsTowards(-1)) << "left edge";
     dragMove({vp.width() / 2, 5});
-    EXPECT_FALSE(window->ScrollTimerActive());
-    // The drag ends: the timer stops at its next tick.
+    EXPECT_TRUE(scrollStaysStill()) << "top edge";
+    // Scrolling to the right, the drag ends: the room stops.
     dragMove({vp.width() - 10, vp.height() / 2});
+    EXPECT_TRUE(scrollsTowards(1)) << "right edge again";
     QDragLeaveEvent leave;
     QApplication::sendEvent(canvas, &leave);
-    const int x3 = window->ScrollPosition().x();
-    window->ScrollTick();
-    EXPECT_FALSE(window->ScrollTimerActive());
-    EXPECT_EQ(window->ScrollPosition().x(), x3);
+    EXPECT_TRUE(scrollStaysStill()) << "after the drag";
 }
 
 TEST_F(RoomToolsTest, RolesDroppedOnSeatsAndTables)

@@ -316,14 +316,14 @@ TEST_F(RoomWindowPartsTest, AutoScrollPausesAfterLeavingItsZoneAndAfterADragEnds
     QApplication::sendEvent(canvas, &enter);
     const QPoint right(vp.width() - 10, vp.height() / 2);
     dragMove(right);
-    ASSERT_TRUE(window->ScrollTimerActive());
     int x = window->ScrollPosition().x();
     window->ScrollTick();
     EXPECT_GT(window->ScrollPosition().x(), x) << "the first drag scrolls at once";
+    EXPECT_TRUE(scrollsTowards(1)) << "and on by itself";
 
     // Out of the zone and back: five ticks pass, the sixth scrolls.
     dragMove({vp.width() / 2, vp.height() / 2});
-    EXPECT_FALSE(window->ScrollTimerActive());
+    EXPECT_TRUE(scrollStaysStill()) << "out of the zone";
     dragMove(right);
     x = window->ScrollPosition().x();
     for (int i = 0; i < 5; ++i)
@@ -335,7 +335,7 @@ TEST_F(RoomWindowPartsTest, AutoScrollPausesAfterLeavingItsZoneAndAfterADragEnds
     // The drag ends; the next one waits ten ticks.
     QDropEvent drop(QPointF(right + window->ScrollPosition()), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &drop);
-    EXPECT_FALSE(window->ScrollTimerActive());
+    EXPECT_TRUE(scrollStaysStill()) << "after the drop";
     QApplication::sendEvent(canvas, &enter);
     dragMove(right);
     x = window->ScrollPosition().x();

@@ -242,14 +242,8 @@ TEST_F(CardsInOv, DraggingAtTheEdgeScrollsAndAResizedBoxScrollsBack)
     EXPECT_TRUE(WaitFor([down] { return down->value() > 0; })) << "the box scrolled down";
     Release(&view, edge + QPoint(0, down->value()));
     const int scrolled = down->value();
-    const TDragAutoScroll* scroller = nullptr;
-    for (QObject* o : box->children())
-        if (auto* s = dynamic_cast<const TDragAutoScroll*>(o))
-            scroller = s;
-    ASSERT_TRUE(scroller);
-    EXPECT_FALSE(scroller->Active()) << "no button held: no scrolling";
-    QApplication::processEvents();
-    EXPECT_EQ(down->value(), scrolled);
+    QTest::qWait(15 * TDragAutoScroll::TickMs); // more than the ten ticks a new drag waits
+    EXPECT_EQ(down->value(), scrolled) << "no button held: no scrolling";
     SavePicture(d, "card_designer_scrolled.png");
 
     down->setValue(down->maximum());
