@@ -68,6 +68,12 @@ function(ov_add_gtest name)
     # The files of a test folder compile as one unit: the headers they all
     # include (GoogleTest, Qt, the code under test) are read once.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # GCC reads each .cpp of a unity unit as if it were a header, so a test
+    # fixture in an anonymous namespace draws -Wsubobject-linkage; it means
+    # nothing here.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
   endif()
   if(A_GUI)
     set(labels gui ${A_LABELS})

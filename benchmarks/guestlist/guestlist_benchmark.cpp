@@ -15,7 +15,8 @@
 namespace {
 
 struct GuestListBench : TBenchEnv {
-    GuestListBench() : TBenchEnv({.fieldCatalogues = true, .eventNotices = true})
+    GuestListBench()
+        : TBenchEnv({.shippedFiles = {}, .writtenFiles = {}, .fieldCatalogues = true, .eventNotices = true})
     {
         Open(std::make_unique<TEventDataset>(ProgramRoleConfig()));
         const char* cities[] = {"Graz", "Basel", "Köln", "Hamburg", "Wien", "Bern", "Linz"};

@@ -20,7 +20,7 @@ constexpr int Guests = 1000;
 struct RelMatrixBench : TBenchEnv {
     std::unique_ptr<TRelationMatrixWindow> window;
 
-    RelMatrixBench() : TBenchEnv({.fieldCatalogues = true})
+    RelMatrixBench() : TBenchEnv({.shippedFiles = {}, .writtenFiles = {}, .fieldCatalogues = true})
     {
         Open(std::make_unique<TEventDataset>(ProgramRoleConfig()));
         QList<TOV_Guest*> guests;

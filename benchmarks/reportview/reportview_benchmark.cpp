@@ -33,8 +33,9 @@ struct Environment : TBenchEnv {
     TOV_Report report{QString(), QStringLiteral("Guest list")};
 
     Environment()
-        : TBenchEnv(
-              {.shippedFiles = {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map"}, .roles = true})
+        : TBenchEnv({.shippedFiles = {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map"},
+                     .writtenFiles = {},
+                     .roles = true})
     {
         Open(GenerateLargeEvent(100, 10));
         OVLayoutDLL().SetLibraryPath(QStringLiteral(OV_BIN_DIR "/libovlayout.so.1"));

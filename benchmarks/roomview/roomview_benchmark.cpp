@@ -24,6 +24,7 @@ struct Environment : TBenchEnv {
     Environment()
         : TBenchEnv({.shippedFiles = {"config/ovconfig.ini", "config/roles_pro.xml", "config/firstnames.map",
                                       "config/ovlang_EN.ini"},
+                     .writtenFiles = {},
                      .roles = true})
     {
         Open(GenerateLargeEvent(50, 10));

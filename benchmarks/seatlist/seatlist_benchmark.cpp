@@ -16,7 +16,7 @@
 namespace {
 
 struct SeatListBench : TBenchEnv {
-    SeatListBench() : TBenchEnv({.fieldCatalogues = true, .eventNotices = true})
+    SeatListBench() : TBenchEnv({.shippedFiles = {}, .writtenFiles = {}, .fieldCatalogues = true, .eventNotices = true})
     {
         // The event is made before the main form has roles of its own.
         std::unique_ptr<TEventDataset> ev = GenerateLargeEvent(500, 10);

@@ -18,7 +18,8 @@ static_assert(std::is_same_v<TFontResolverFnc, TLytFontResolverFnc>);
 static_assert(std::is_same_v<TImageResolverFnc, TLytImageResolverFnc>);
 static_assert(std::is_same_v<TImageDataResolverFnc, TLytImageDataResolverFnc>);
 // The codes the fonts and drivers report with are the header's.
-static_assert(kErrorFontRefused == LYT_ERR_FONT_REFUSED && kErrorImageRefused == LYT_ERR_IMAGE_REFUSED);
+static_assert(static_cast<int>(kErrorFontRefused) == static_cast<int>(LYT_ERR_FONT_REFUSED) &&
+              static_cast<int>(kErrorImageRefused) == static_cast<int>(LYT_ERR_IMAGE_REFUSED));
 
 namespace {
 

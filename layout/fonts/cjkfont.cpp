@@ -455,7 +455,7 @@ std::string TPRT_CJKFont::BuildWidthArray(const std::vector<int>& cids, const TC
         if (w == 0)
             continue;
         if (!started) {
-            out = "[" + std::to_string(c);
+            out.append("[").append(std::to_string(c));  // out is empty until here
             started = true;
         } else if (state == single) {
             if (c == lastCid + 1 && w == lastWidth) {
@@ -501,7 +501,8 @@ std::string TPRT_CJKFont::BuildVerticalWidthArray(const std::vector<int>& cids, 
     bool started = false, inRun = false;
     int lastCid = 0, lastV = 0, lastH = 0;
     const auto entry = [&] {
-        out += " " + std::to_string(lastCid) + " " + std::to_string(-lastV) + " " + std::to_string(lastH / 2) + " 880";
+        out.append(" ").append(std::to_string(lastCid) + " " + std::to_string(-lastV) + " " +
+                               std::to_string(lastH / 2) + " 880");
     };
     for (int c : cids) {
         const int v = vertical.Get(c, 0);
@@ -511,18 +512,18 @@ std::string TPRT_CJKFont::BuildVerticalWidthArray(const std::vector<int>& cids, 
         if (h == 0)
             h = 1000;
         if (!started) {
-            out = "[" + std::to_string(c);
+            out.append("[").append(std::to_string(c));  // out is empty until here
             started = true;
         } else if (!inRun) {
             if (c == lastCid + 1 && v == lastV && h == lastH) {
                 inRun = true;
             } else {
                 entry();
-                out += " " + std::to_string(c);
+                out.append(" ").append(std::to_string(c));
             }
         } else if (c != lastCid + 1 || v != lastV || h != lastH) {
             entry();
-            out += " " + std::to_string(c);
+            out.append(" ").append(std::to_string(c));
             inRun = false;
         }
         lastCid = c;

@@ -86,7 +86,7 @@ TDRV_Font::~TDRV_Font()
 
 void TDRV_Font::AddGlyph(int glyphId, int width, int character)
 {
-    m_usedGlyphs.Put(glyphId, std::make_unique<TGlyph>(TGlyph{glyphId, width, character, nullptr}));
+    m_usedGlyphs.Put(glyphId, std::make_unique<TGlyph>(TGlyph{glyphId, width, character, nullptr, {}}));
     if (glyphId < 0xFFFE && glyphId > m_highestGlyphId)
         m_highestGlyphId = glyphId;
 }

@@ -118,7 +118,7 @@ void TPRTFontInfo::MakeResourceNameUnique(TPRT_BaseFont* font)
     for (int n = 1;; ++n) {
         std::string suffix = encoding.empty() ? std::string() : "-" + encoding;
         if (n > 1 || suffix.empty())
-            suffix += "-" + std::to_string(n);
+            suffix.append("-").append(std::to_string(n));
         font->SetResourceSuffix(suffix);
         if (free())
             return;

@@ -40,7 +40,7 @@ void TPRT_TTFFont::TCharMap::Clear()
 
 void TPRT_TTFFont::TCharMap::Put(int key, int glyphId, int character, int width)
 {
-    glyphs.push_back(TGlyph{glyphId, width, character, nullptr});
+    glyphs.push_back(TGlyph{glyphId, width, character, nullptr, {}});
     map.Put(key, &glyphs.back());
 }
 

@@ -400,7 +400,7 @@ double Scale(double n, double d) { return d > 0 ? n / d : 0.0; }
             UpdatePath();                                                                                              \
             return r;                                                                                                  \
         }                                                                                                              \
-        const double W0 = FBRect.Width, H0 = FBRect.Height;                                                            \
+        [[maybe_unused]] const double W0 = FBRect.Width, H0 = FBRect.Height;                                           \
         const TPoint keep = FMoveOffset;                                                                               \
         (void)keep;                                                                                                    \
         return OldResize(SX, SY, TPoint{MX, MY}, NW, NH);                                                              \

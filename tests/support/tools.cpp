@@ -41,7 +41,8 @@ std::string read_file_bytes(const std::filesystem::path& path)
 void copy_file_whole(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::filesystem::path partial = to;
-    partial += "." + std::to_string(::getpid());
+    partial += ".";
+    partial += std::to_string(::getpid());
     std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::rename(partial, to);
 }

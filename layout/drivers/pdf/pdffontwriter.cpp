@@ -198,7 +198,7 @@ std::string widths_array(const TList<const TGlyph*>& glyphs)
         if (glyph->width == 1000)
             continue;
         if (any && glyph->glyphId == previous + 1) {
-            out += " " + std::to_string(glyph->width);
+            out.append(" ").append(std::to_string(glyph->width));
         } else {
             if (any)
                 out += " ] ";
@@ -314,8 +314,9 @@ std::string make_to_unicode_cmap(const TList<const TGlyph*>& glyphs)
         if (glyph->character <= 0 || glyph->glyphId < 0 || glyph->glyphId > 0xFFFF)
             continue;
         const std::string destination = utf16_hex(*glyph);
+        const std::string source = hex_word(glyph->glyphId);
         if (!destination.empty())
-            lines.push_back("<" + hex_word(glyph->glyphId) + "> <" + destination + ">\n");
+            lines.push_back("<" + source + "> <" + destination + ">\n");
     }
     std::string out = "/CIDInit /ProcSet findresource begin\n"
                       "12 dict begin\n"

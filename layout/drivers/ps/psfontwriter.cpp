@@ -168,7 +168,7 @@ void write_cff_font(TPRT_TTFFont& font, TPSDocument& document, TPSFont& psFont, 
         for (int code = font.GetLowestUsedCode(); code <= font.GetHighestUsedCode(); ++code) {
             if (!psFont.IsCodeUsed(code) || font.CodeGlyphName(code).empty())
                 continue;
-            vector += " " + std::to_string(code) + " " + ps_name_text(font.CodeGlyphName(code));
+            vector.append(" ").append(std::to_string(code) + " " + ps_name_text(font.CodeGlyphName(code)));
         }
         vector += " ]";
         text.Append(vector + " " + ps_name_text(resourceName) + " " + ps_name_text(cffName) + " RE\n");
@@ -349,7 +349,8 @@ void write_cid_font(TPRT_TTFFontUnicode& font, TPSDocument& document, TPSFont& p
 
     TPSStream cidFont;
     cidFont.Append("/CIDInit /ProcSet findresource begin\n");
-    cidFont.Append("(" + pdf_escape_string(cidName) + ")\n");
+    const std::string escapedName = pdf_escape_string(cidName);
+    cidFont.Append("(" + escapedName + ")\n");
     cidFont.Append("15 dict begin\n/CIDFontType 2 def\n");
     cidFont.Append("/CIDFontName " + ps_name_text(cidName) + " def\n");
     cidFont.Append("/CIDSystemInfo\n<< /Registry (Adobe)\n   /Ordering (Identity)\n   /Supplement 0\n>> def\n");

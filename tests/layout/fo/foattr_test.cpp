@@ -76,7 +76,6 @@ struct AttrCase {
 };
 
 TPRTFOObj* make_base(TPRTFOObj* parent) { return new TPRTFOObj(parent); }
-TPRTFOObj* make_paragraph(TPRTFOObj* parent) { return new TPRTFOParagraph(parent); }
 TPRTFOObj* make_image(TPRTFOObj* parent) { return new TPRTFOImage(parent); }
 TPRTFOObj* make_break(TPRTFOObj* parent) { return new TPRTFOPageBreak(parent); }
 TPRTFOObj* make_format(TPRTFOObj* parent) { return new TPRTFOPageFormat(parent); }

@@ -374,7 +374,7 @@ TEST(FOClone, ClassMembersAreCopied)
     auto* textAt = new TPRTFOTextAt(root);
     textAt->text = uwstring(u"at");
     textAt->positionMode = foPosRelativeAbsolute;
-    auto* queue = new TPRTFOQueue(root, "footer-page");
+    new TPRTFOQueue(root, "footer-page");  // its kind and name come from the name
 
     std::unique_ptr<TPRTFOObj, void (*)(TPRTFOObj*)> copy(root->Clone(), TPRTFOObj::Release);
     auto* group = dynamic_cast<TPRTFOGroup*>(copy.get());

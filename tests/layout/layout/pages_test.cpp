@@ -298,7 +298,7 @@ TEST(PagedDocument, LaysOutIntoPagesOfPgxThatReplayIntoAPdf)
     EXPECT_EQ(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Notes\n"), pages);
     EXPECT_EQ(count_matches(pgx, "(^|\n)RT -?[0-9]+ -?[0-9]+ 90 Turned by ninety degrees\n"), 1);
     EXPECT_EQ(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ Page \n"), pages);
-    EXPECT_GE(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \.{20,}\n"), 4);  // leaders
+    EXPECT_GE(count_matches(pgx, "(^|\n)T -?[0-9]+ -?[0-9]+ \\.{20,}\n"), 4);  // leaders
 
     const fs::path pdfPath = save_pgx_and_pdf(pgx, ovtest::OwnFolder("layout-output"), "document");
     ASSERT_FALSE(pdfPath.empty());

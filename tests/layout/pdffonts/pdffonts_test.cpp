@@ -331,10 +331,10 @@ TEST(PdfFontsToUnicode, CMapLinesBlocksPairsAndLigatures)
 {
     std::vector<TGlyph> glyphs;
     for (int i = 0; i < 150; ++i)
-        glyphs.push_back(TGlyph{100 + i, 500, 0x41 + i % 26});
-    glyphs.push_back(TGlyph{3, 500, 0x1D400});                // beyond U+FFFF
+        glyphs.push_back(TGlyph{100 + i, 500, 0x41 + i % 26, nullptr, {}});
+    glyphs.push_back(TGlyph{3, 500, 0x1D400, nullptr, {}});   // beyond U+FFFF
     glyphs.push_back(TGlyph{4, 500, 0x66, nullptr, U"ffi"});  // a ligature
-    glyphs.push_back(TGlyph{5, 500, 0});                      // no character: no line
+    glyphs.push_back(TGlyph{5, 500, 0, nullptr, {}});         // no character: no line
     TList<const TGlyph*> list;
     for (const TGlyph& g : glyphs)
         list.Add(&g);

@@ -163,8 +163,9 @@ TEST(PgxFormat, TableIsConsistent)
     // Every library record type appears once; signatures use known kinds.
     std::set<int> types;
     for (const TPgxMnemonic& m : kPgxMnemonics) {
-        if (m.type != 0)
+        if (m.type != 0) {
             EXPECT_TRUE(types.insert(m.type).second) << m.name;
+        }
         for (const char* s = m.signature; *s; ++s)
             EXPECT_NE(std::string("ibdoqwervDN").find(*s), std::string::npos) << m.name;
         EXPECT_EQ(pgx_find_mnemonic(m.name), &m);

@@ -156,8 +156,9 @@ TEST(TrueTypeSubset, TableListFileStructureAndChecksums)
         if (out.substr(entry, 4) == "head")
             data.replace(8, 4, std::string(4, '\0'));
         EXPECT_EQ(TTrueTypeFontSubset::TableChecksum(data), be32(out, entry + 4)) << out.substr(entry, 4);
-        if (out.substr(entry, 4) == "loca")
+        if (out.substr(entry, 4) == "loca") {
             EXPECT_EQ(be32(out, entry + 12), 8u);
+        }
     }
     EXPECT_EQ(TTrueTypeFontSubset::TableChecksum(out), 0xB1B0AFBAu);
     EXPECT_EQ(TTrueTypeFontSubset::TableChecksum("\x01\x02"), 0x01020000u);
@@ -288,7 +289,7 @@ TEST(TrueTypeSubset, DejaVuSubsetKeepsTheOutlinesOfAccentedLetters)
         hb_codepoint_t glyph = 0;
         ASSERT_TRUE(hb_font_get_nominal_glyph(source, c, &glyph));
         used.Put(static_cast<int>(glyph),
-                 std::make_unique<TGlyph>(TGlyph{static_cast<int>(glyph), 0, static_cast<int>(c)}));
+                 std::make_unique<TGlyph>(TGlyph{static_cast<int>(glyph), 0, static_cast<int>(c), nullptr, {}}));
     }
     TTrueTypeFontSubset subset(used, 0, false);
     TFontStream stream;

@@ -47,8 +47,9 @@ TEST_P(ShippedStyles, ConvertAndCollectCleanly)
 
     const std::string path = converter.FindXsiFile(s.name);
     ASSERT_FALSE(path.empty()) << s.name;
-    if (have_tool("xmllint"))
+    if (have_tool("xmllint")) {
         EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
+    }
 
     converter.Convert(s.name);
     const std::string text = converter.Result();

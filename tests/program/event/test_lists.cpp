@@ -225,7 +225,7 @@ TEST_F(ListTest, AGroupOfFiftyThousandMembersGrowsLinearly)
                 guests << addGuest(QString::number(i + 1), "A", "A");
         }
         TGroupList* groups = ev->GroupList();
-        for (const QString id :
+        for (const QString& id :
              {QStringLiteral("Staff"), QStringLiteral("STAFF"), QStringLiteral("Crew"), QStringLiteral("Guests")})
             for (TOV_Guest* g : guests)
                 groups->AddGuestToGroup(id, g);

@@ -107,8 +107,9 @@ TEST_F(NoticeTest, ARoomAnnouncesWhatGoesAndFreesItOnce)
     EXPECT_EQ(other->LabelCount(), 0);
     EXPECT_FALSE(room()->RemoveObjects({other->GetNthSeat(0)}));
     // Objects of another room are not this room's to free.
-    if (TOV_Group* second_room = room(1))
+    if (TOV_Group* second_room = room(1)) {
         EXPECT_FALSE(second_room->RemoveObjects({other}));
+    }
 }
 
 TEST_F(NoticeTest, GroupingAndUngroupingAnnounceOnlyWhatGoes)

@@ -463,8 +463,9 @@ TEST_F(HostileImportTest, NumbersOutsideTheRangeOfTheirFieldAreRefusedInEverySha
         const QList<QStringList> records = {{"Anna", "1", "1"}, {"Bert", QString::fromUtf8(c.age), c.price}};
         const QString said = CheckFieldRanges(records, columns, false, nullptr, ranges);
         EXPECT_EQ(!said.isEmpty(), c.refused) << c.age << " " << c.price << ": " << said.toStdString();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(said.contains("in line 2")) << said.toStdString();
+        }
     }
     // A long list with the bad value last is read once, in linear time.
     QList<QStringList> many(MaxImportRecords, QStringList{"Anna", "42", "1"});

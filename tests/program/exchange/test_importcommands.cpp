@@ -243,8 +243,9 @@ TEST_F(ImportCommandTest, TheExportHeaderAndTheImportColumnMenuNameTheFieldsInTh
             }
             // The preview's column titles are the captions too.
             for (int c = 0; c < grid->Fcontrol->DrawGrid1->columnCount(); ++c)
-                if (const QTableWidgetItem* title = grid->Fcontrol->DrawGrid1->horizontalHeaderItem(c))
+                if (const QTableWidgetItem* title = grid->Fcontrol->DrawGrid1->horizontalHeaderItem(c)) {
                     EXPECT_NE(title->text(), title->data(Qt::UserRole).toString());
+                }
             menu->close();
             looked = true;
         });
@@ -534,8 +535,9 @@ TEST_F(ImportCommandTest, AnEmptyFileIsNamedAndTheHeaderMenuTicksChoicesKeepsCou
         QMenu* menu = openMenu(0);
         ASSERT_NE(menu, nullptr);
         for (QAction* a : menu->actions())
-            if (a->text() == "# of Escorts")
+            if (a->text() == "# of Escorts") {
                 EXPECT_TRUE(a->isChecked()) << "a chosen counting column is ticked";
+            }
         auto* fields = menu->findChild<QListWidget*>("ImportColumnFields");
         ASSERT_NE(fields, nullptr);
         QListWidgetItem* surname = fields->findItems("Last name", Qt::MatchExactly).value(0);

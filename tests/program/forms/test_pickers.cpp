@@ -197,10 +197,11 @@ TEST_F(PickersTest, RoleCombo)
         ASSERT_NE(r, nullptr);
         EXPECT_NE(r->RoleID(), 0);
         EXPECT_NE(r->RoleType(), rtGuestGroupRole);
-        if (i > 1)
+        if (i > 1) {
             EXPECT_LE(
                 QString::localeAwareCompare(f->fControl->itemText(i - 1).toLower(), f->fControl->itemText(i).toLower()),
                 0);
+        }
         some = r;
     }
     f->SetData(QString::number(some->RoleID()));

@@ -65,8 +65,9 @@ TEST_F(SecondGuestList, ClosedItIsHiddenInTheLeftSiteBelowTheFirstGuestList)
     EXPECT_TRUE(DockOf(first)->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QDockWidget* d : w.findChildren<QDockWidget*>())
-        if (d->isVisible())
+        if (d->isVisible()) {
             EXPECT_TRUE(d->widget() && d->widget()->isVisibleTo(d)) << "no empty frame is left";
+        }
 
     // Its window command shows it there, below the first guest list.
     ASSERT_TRUE(RunMenuCommand(w, QStringLiteral("WINDOW_GUESTLIST2")));

@@ -53,8 +53,9 @@ TEST_F(PlansInOv, TheButtonBarsOfPlanAndBudgetShowEveryButtonWhole)
     OvWithSample();
     for (const auto& l : languages) {
         SCOPED_TRACE(l.name);
-        if (l.language)
+        if (l.language) {
             ASSERT_TRUE(ChooseMenuEntry(QLatin1String(l.language)));
+        }
         ExpectWholeButtons(ovwin::BudgetForm, "EVENT_BUDGET",
                            QStringLiteral("budget_window_%1.png").arg(QLatin1String(l.name)));
         ExpectWholeButtons(ovwin::PlanForm, "EVENT_PLAN",

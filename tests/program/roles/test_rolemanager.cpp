@@ -301,10 +301,11 @@ TEST_F(RoleManagerTest, ARoleFileWithACycleIsRefusedAndTheRolesStay)
         EXPECT_NE(roles->FindRoleByID(11), nullptr) << file;
         EXPECT_EQ(tree->Model()->rowCount(), nodes) << file;
         ASSERT_EQ(prompts.messages().size(), 1) << file;
-        if (QLatin1String(file) == QLatin1String("clash.rol"))
+        if (QLatin1String(file) == QLatin1String("clash.rol")) {
             EXPECT_TRUE(prompts.messages()[0].text.contains(
                 QStringLiteral("role A has the number %1, which the role of a guest group has").arg(groupRoleId)))
                 << prompts.messages()[0].text.toStdString();
+        }
     }
     // A sound file replaces the roles; cancelling the dialog changes nothing.
     WriteFile(program("good.rol"),

@@ -71,8 +71,9 @@ TEST(ObjectLibrary, ShippedLibraryBuildsEveryTemplateIntoARoom)
         EXPECT_GT(o->EHeight(), 0);
         EXPECT_FALSE(o->EHint().isEmpty());
         EXPECT_EQ(o->EName(), lib.NameAt(i));
-        if (lib.NameAt(i).startsWith("ROUND_TABLE_") && !lib.NameAt(i).contains("ROUND_SEATS"))
+        if (lib.NameAt(i).startsWith("ROUND_TABLE_") && !lib.NameAt(i).contains("ROUND_SEATS")) {
             EXPECT_EQ(o->SeatCount(), lib.NameAt(i).mid(12).toInt());
+        }
         // A room gets a copy, placed in rows.
         TOV_Object* c = o->CreateCopy(&room, false);
         ASSERT_NE(c, nullptr);

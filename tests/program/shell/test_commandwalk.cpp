@@ -461,7 +461,9 @@ public:
         if (top->isActiveWindow())
             return;
         top->activateWindow();
-        QTest::qWaitForWindowActive(top, 500);
+        // A window that does not become active in time is walked all the
+        // same: what its commands do is checked after each one.
+        (void)QTest::qWaitForWindowActive(top, 500);
     }
     static void ClosePopups()
     {
@@ -775,7 +777,8 @@ public:
         // known to) waits.
         if (after.Differences(before).isEmpty() && !onlyAsks(key) && user_->totalAsked() == 0 &&
             !knownFault(target.window, step, key))
-            QTest::qWaitFor(
+            // Whether or not a change comes, `after` holds what is seen.
+            (void)QTest::qWaitFor(
                 [&] {
                     after = Seen();
                     return !after.Differences(before).isEmpty();
@@ -1123,8 +1126,9 @@ public:
                 break;
             Click(menu, menu->actionGeometry(entry).center());
             // It opens after a short delay, as under the mouse; however
-            // long a loaded machine takes.
-            QTest::qWaitFor([menu] { return QApplication::activePopupWidget() != menu; }, kLateWorkMs);
+            // long a loaded machine takes. The wait ends either way; the
+            // entry is looked for in the menu that is open after it.
+            (void)QTest::qWaitFor([menu] { return QApplication::activePopupWidget() != menu; }, kLateWorkMs);
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             action = nullptr;
             if (menu && level + 2 == path.size()) {

@@ -191,7 +191,7 @@ TEST_F(ShellTest, HelpSaysSoWhenItCannotBeShown)
         help->trigger();
         // The opener's failure comes back from another process; the wait
         // only guards against one that never comes.
-        QTest::qWaitFor([&] { return !prompts.messages().isEmpty(); }, 300000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages().isEmpty(); }, 300000)) << opener;
         ASSERT_EQ(prompts.messages().size(), 1) << opener;
         EXPECT_EQ(prompts.messages()[0].caption, "Help");
         EXPECT_TRUE(prompts.messages()[0].text.contains("index.htm")) << prompts.messages()[0].text.toStdString();

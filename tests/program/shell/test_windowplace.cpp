@@ -69,7 +69,7 @@ public:
     {
         XReply<xcb_intern_atom_reply_t> r(
             xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr));
-        return r ? r->atom : XCB_ATOM_NONE;
+        return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
     std::vector<uint32_t> Cardinals(xcb_window_t w, const char* property)

@@ -151,7 +151,7 @@ TEST(XmlReader, BoundsTheTotalExpansionByTheTextsLength)
     EXPECT_LT(ovtest::PeakMemoryMegabytes(), ovtest::kRefusalMegabytes);
     // Refused before anything is expanded: twice the references take about
     // twice the time to find, not what their expansion would.
-    for (const QByteArray use : {QByteArray("<g>&x;</g>\n"), QByteArray("<g n=\"&x;\"/>\n")}) {
+    for (const QByteArray& use : {QByteArray("<g>&x;</g>\n"), QByteArray("<g n=\"&x;\"/>\n")}) {
         const auto refuse = [&](int refs) {
             ov::XmlReader reader;
             ov::XmlHandler none;

@@ -203,8 +203,9 @@ TEST_F(ReportPreview, PrintsSavesAndSends)
     EXPECT_TRUE(viewer.PrintReport());
     ASSERT_EQ(prompts.printDialogs().size(), 2);
     EXPECT_EQ(prompts.printDialogs().at(1).maxPage, pages);
-    if (!QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (!QStandardPaths::findExecutable("pdfinfo").isEmpty()) {
         EXPECT_EQ(PdfPages(prompts.file), 2);
+    }
 
     // Save as PDF: the chooser starts in the documents folder, the folder
     // chosen is remembered.
@@ -215,8 +216,9 @@ TEST_F(ReportPreview, PrintsSavesAndSends)
     EXPECT_EQ(prompts.fileChoosers().at(0).folder, docsDir.path());
     EXPECT_EQ(prompts.fileChoosers().at(0).defaultSuffix, "pdf");
     EXPECT_EQ(mainForm.State().SystemData()->GetField("PDF_DATADIR"), docsDir.filePath("out"));
-    if (!QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (!QStandardPaths::findExecutable("pdfinfo").isEmpty()) {
         EXPECT_EQ(PdfPages(pdf), pages);
+    }
     prompts.queueFiles(std::nullopt);
     EXPECT_FALSE(viewer.SaveAsPdf());
 

@@ -402,7 +402,7 @@ TEST_F(ReportsInProgram, TheReportSettingsChooseTheColumnsOfTheGuestList)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(columns->RowCount(), 0);
         bool first = true;
-        for (const QString key : {QStringLiteral("SURNAME"), QStringLiteral("MENUE")}) {
+        for (const QString& key : {QStringLiteral("SURNAME"), QStringLiteral("MENUE")}) {
             QListWidgetItem* item = nullptr;
             for (int i = 0; i < list->count() && !item; ++i)
                 if (list->item(i)->data(Qt::UserRole).toString() == key)

@@ -225,8 +225,9 @@ TEST_F(SeatingTest, PlusAndMinusSixAreWishesNotEscorts)
     EXPECT_EQ(a->Seat()->EParent(), b->Seat()->EParent());
     // b takes a seat next to a (no seat of the table is nearer).
     for (TOV_Seat* s : SeatsOf(a->Seat()->EParent()))
-        if (s != a->Seat())
+        if (s != a->Seat()) {
             EXPECT_LE(a->Seat()->CalcDistance(b->Seat()), a->Seat()->CalcDistance(s));
+        }
     EXPECT_NE(a->Seat()->EParent(), c->Seat()->EParent());
     EXPECT_TRUE(a->Seat()->EParent() == t1 || a->Seat()->EParent() == t2);
 }
@@ -489,8 +490,9 @@ TEST_F(SeatingTest, GeneratedInstancesGiveExactlyThePlainResult)
             int seated = 0;
             for (TOV_Guest* g : inst.guests)
                 seated += g->IsSeated() && g->Seat()->GetParentGroup() == inst.rooms[0] ? 1 : 0;
-            if (!c.filter)
+            if (!c.filter) {
                 EXPECT_GE(seated, std::min<int>(list.size(), inst.seatCount)) << "seed " << seed;
+            }
         }
     }
 }

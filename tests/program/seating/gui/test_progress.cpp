@@ -337,8 +337,9 @@ TEST_F(EventSeatingTest, InARoomAtOneTableAndAcrossRooms)
         std::count_if(roomSeatList.begin(), roomSeatList.end(), [](TOV_Seat* s) { return s->ESeatRole() > 0; }));
     EXPECT_GE(Seated(guests), std::min<int>(guests.size(), roomSeats) - reserved);
     for (TOV_Guest* g : guests)
-        if (g->IsSeated())
+        if (g->IsSeated()) {
             EXPECT_EQ(g->Seat()->GetParentGroup(), room);
+        }
 
     // At one table: guests dropped on it, without relations.
     for (TOV_Guest* g : guests)
