@@ -1126,9 +1126,13 @@ public:
                 break;
             Click(menu, menu->actionGeometry(entry).center());
             // It opens after a short delay, as under the mouse; however
-            // long a loaded machine takes. The wait ends either way; the
-            // entry is looked for in the menu that is open after it.
-            (void)QTest::qWaitFor([menu] { return QApplication::activePopupWidget() != menu; }, kLateWorkMs);
+            // long a loaded machine takes. A sub-menu that does not open
+            // fails the step: its entry would be looked for in the menu
+            // still open, and another command clicked.
+            if (!QTest::qWaitFor([menu] { return QApplication::activePopupWidget() != menu; }, kLateWorkMs)) {
+                ADD_FAILURE() << "the sub-menu did not open: " << qPrintable(key);
+                return;
+            }
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             action = nullptr;
             if (menu && level + 2 == path.size()) {
